@@ -1,0 +1,31 @@
+#pragma once
+// The process's terminal as the layers above see it: whether there is one,
+// how to send bytes to it, and the ways out that must put it back.
+// Implemented under platform/posix; nothing above this layer includes a
+// system header for the terminal.
+
+#include <cstddef>
+
+// True when standard output is a terminal (else output is a transcript).
+bool outputIsTerminal();
+// True when the terminal's locale wants UTF-8 (else ASCII look-alikes).
+bool terminalIsUtf8();
+// Writes all bytes to standard output (retrying short writes).
+void writeOutput(const char* bytes, size_t length);
+// The terminal's size in cells; 80 x 25 when it cannot be read.
+void terminalSize(int& columns, int& rows);
+
+// Restore actions run once on every way out: normal exit, the end of a run,
+// a fatal signal (crash). The last registered runs first. Actions must be
+// async-signal-safe (write(2) of prepared bytes, tcsetattr).
+using RestoreAction = void (*)();
+void addTerminalRestore(RestoreAction action);
+void runTerminalRestores();
+
+// Signals: SIGINT, SIGTERM and SIGHUP set the stop flag; SIGWINCH sets the
+// resize flag; SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT run the restore actions
+// and then die with the signal. Installed once at start-up.
+void installSignalHandlers();
+bool stopRequested();
+// True once per resize: reading clears the flag.
+bool takeResizeFlag();
