@@ -1,0 +1,36 @@
+#pragma once
+// File: random access to one file of this machine, for the table engine.
+// Paths given here are host paths (see HostPath.h). Every operation reports
+// failure by its result; none throws. Reads past the end return what exists.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class File {
+ public:
+  enum class Mode { ReadWrite, ReadOnly, CreateTruncate };
+
+  virtual ~File() = default;
+  // Opens `hostPath`. ReadWrite falls back to nothing (no silent read-only);
+  // CreateTruncate makes an empty file (mode 0644), replacing any file.
+  // Returns nullptr on failure; `errnoOut` receives the system's error number.
+  static std::unique_ptr<File> open(const std::string& hostPath, Mode mode, int* errnoOut = nullptr);
+
+  // Reads up to `length` bytes at `offset`; returns the number read, or -1.
+  virtual long read(uint64_t offset, void* buffer, size_t length) = 0;
+  // Writes all `length` bytes at `offset`; false on any failure.
+  virtual bool write(uint64_t offset, const void* buffer, size_t length) = 0;
+  // Current size in bytes, or -1.
+  virtual int64_t size() = 0;
+  virtual bool truncate(uint64_t length) = 0;
+  // Puts written data on stable storage (fdatasync).
+  virtual bool sync() = 0;
+};
+
+// File system helpers on host paths.
+bool pathExists(const std::string& hostPath);          // file or directory
+bool makeDirectory(const std::string& hostPath);       // false when it exists or fails
+bool removeFile(const std::string& hostPath);          // false when missing or fails
+bool renameFile(const std::string& from, const std::string& to);  // replaces `to`

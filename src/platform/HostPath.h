@@ -1,0 +1,17 @@
+#pragma once
+// The program keeps the original path forms ("CTL\_MDC.DBF",
+// "DISKINFO\CD000041.DBF", "E:\DOCS\"). hostPath maps such a path to a path of
+// this machine: each backslash becomes "/", and a leading drive "X:" (A to Z,
+// either case) becomes the directory named by QUENNET_DRIVE_X. Nothing else
+// changes (no case folding).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The mapped path; none when the path starts with a drive that has no
+// directory (variable unset or empty) or with a "drive letter" outside A to Z.
+std::optional<std::string> hostPath(std::string_view path);
+
+// The directory of drive `letter` (A to Z, either case); none when unset.
+std::optional<std::string> driveDirectory(char letter);
