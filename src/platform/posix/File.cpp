@@ -1,0 +1,93 @@
+// Files of this machine through POSIX descriptors.
+#include "platform/File.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class PosixFile : public File {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { ::close(fd_); }
+
+  long read(uint64_t offset, void* buffer, size_t length) override {
+    size_t done = 0;
+    while (done < length) {
+      ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, length - done,
+                          static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return -1;
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    return static_cast<long>(done);
+  }
+
+  bool write(uint64_t offset, const void* buffer, size_t length) override {
+    size_t done = 0;
+    while (done < length) {
+      ssize_t n = ::pwrite(fd_, static_cast<const char*>(buffer) + done, length - done,
+                           static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+  int64_t size() override {
+    struct stat info;
+    if (::fstat(fd_, &info) != 0) return -1;
+    return static_cast<int64_t>(info.st_size);
+  }
+
+  bool truncate(uint64_t length) override { return ::ftruncate(fd_, static_cast<off_t>(length)) == 0; }
+  bool sync() override { return ::fdatasync(fd_) == 0; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<File> File::open(const std::string& hostPath, Mode mode, int* errnoOut) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case Mode::ReadWrite: flags |= O_RDWR; break;
+    case Mode::ReadOnly: flags |= O_RDONLY; break;
+    case Mode::CreateTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+  }
+  int fd;
+  do {
+    fd = ::open(hostPath.c_str(), flags, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errnoOut) *errnoOut = errno;
+    return nullptr;
+  }
+  // A directory opens read-only without complaint; it is not a file.
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (errnoOut) *errnoOut = EISDIR;
+    ::close(fd);
+    return nullptr;
+  }
+  if (errnoOut) *errnoOut = 0;
+  return std::make_unique<PosixFile>(fd);
+}
+
+bool pathExists(const std::string& hostPath) {
+  struct stat info;
+  return ::stat(hostPath.c_str(), &info) == 0;
+}
+
+bool makeDirectory(const std::string& hostPath) { return ::mkdir(hostPath.c_str(), 0755) == 0; }
+
+bool removeFile(const std::string& hostPath) { return ::unlink(hostPath.c_str()) == 0; }
+
+bool renameFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}

@@ -1,0 +1,52 @@
+#include "platform/Cp437.h"
+#include "platform/HostPath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+TEST(Cp437Test, EveryHighByteRoundTripsThroughUnicode) {
+  for (int c = 0x80; c <= 0xFF; ++c) {
+    EXPECT_EQ(unicodeToCp437(cp437ToUnicode(static_cast<uint8_t>(c))), c) << "byte " << c;
+  }
+  EXPECT_EQ(cp437ToUnicode(201), U'\u2554');  // box corner
+  EXPECT_EQ(cp437ToUnicode(176), U'\u2591');  // light shade
+  EXPECT_EQ(unicodeToCp437(U'\u20AC'), -1);   // the euro sign has no byte
+}
+
+TEST(Cp437Test, AsciiLookAlikes) {
+  EXPECT_EQ(cp437ToAscii(201), '+');
+  EXPECT_EQ(cp437ToAscii(205), '=');
+  EXPECT_EQ(cp437ToAscii(186), '|');
+  EXPECT_EQ(cp437ToAscii(196), '-');
+  EXPECT_EQ(cp437ToAscii(176), '#');
+  EXPECT_EQ(cp437ToAscii(0x81), 'u');
+  EXPECT_EQ(cp437ToAscii('A'), 'A');
+}
+
+TEST(Cp437Test, FileNamesBecomeCodePage437) {
+  struct Case {
+    std::string host;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"README.TXT", "README.TXT"},
+      {"\xC3\xBC" "ber.txt", "\x81" "ber.txt"},  // u umlaut
+      {"\xE2\x82\xAC.txt", "_.txt"},            // euro: no byte
+      {"a\xFF" "b", "a_b"},                     // invalid byte
+      {"tab\tname", "tab_name"},                // control character
+      {"cut\xC3", "cut_"},                      // sequence cut short at the end
+  };
+  for (const Case& c : cases) EXPECT_EQ(fileNameToCp437(c.host), c.want) << c.host;
+}
+
+TEST(HostPathTest, MapsBackslashesAndDrives) {
+  setenv("QUENNET_DRIVE_E", "/media/cd", 1);
+  unsetenv("QUENNET_DRIVE_Q");
+  EXPECT_EQ(hostPath("CTL\\_MDC.DBF").value(), "CTL/_MDC.DBF");
+  EXPECT_EQ(hostPath("E:\\DOCS\\").value(), "/media/cd/DOCS/");
+  EXPECT_EQ(hostPath("e:\\*.*").value(), "/media/cd/*.*");
+  EXPECT_FALSE(hostPath("Q:\\").has_value());
+  EXPECT_FALSE(hostPath("1:\\").has_value());
+  EXPECT_FALSE(hostPath(";:\\").has_value());
+}
