@@ -1,0 +1,26 @@
+#include "app/ScreenFrame.h"
+
+#include "input/ConsoleInput.h"
+#include "screen/Console.h"
+#include "screen/TextWin.h"
+
+void setUpScreen() {
+  setTextColor(15);
+  setTextBackground(0);
+  setCursorShape(CursorHidden);
+  theConsoleInput->setUpperCase(true);
+  theTextWin.clear();
+}
+
+void endScreen(EndMode mode) {
+  setTextColor(7);
+  setTextBackground(0);
+  setCursorShape(CursorUnderline);
+  if (mode == EndMode::ClearScreen) {
+    clearWindow();
+  } else {
+    theTextWin.newline();
+    moveCursor(theTextWin.cursorCol(), theTextWin.cursorRow());
+  }
+  flushConsole();
+}

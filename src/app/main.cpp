@@ -1,0 +1,11 @@
+// quennet: the disc cataloguer. "quennet /C" checks every configured drive and
+// changer slot unattended; "quennet" alone edits the changer configuration.
+#include "app/Program.h"
+#include "platform/Terminal.h"
+
+int main(int argc, char** argv) {
+  installSignalHandlers();
+  int status = quennetMain(argc, argv);
+  runTerminalRestores();
+  return status;
+}
