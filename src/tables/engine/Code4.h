@@ -1,0 +1,76 @@
+#pragma once
+// Code4: the table engine context. It holds the two settings the program
+// changes, the current error code and the tables opened through it, and it
+// shows the error report through the installed ErrorReporter.
+//
+// Error convention: an error sets a negative code and shows the report
+//   "\r\n\r\nError Number" + code right-aligned in 6 columns + "\r\n" + text
+//   + ("\r\n" + detail) for up to three details + "\r\nPress a key ..."
+// then waits for a key. While the code is negative every table operation fails
+// at once with -1; only clearError() resets it. A file that cannot be opened
+// with the open-failure report turned off sets the positive code 70 without a
+// report; the next open or create starts again from 0.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tables/engine/EngineError.h"
+#include "tables/engine/ErrorReporter.h"
+
+namespace engine {
+class Table;
+}
+
+class Code4 {
+ public:
+  Code4();
+  // Shuts the context down: closes every table still open (changed records
+  // are written first).
+  virtual ~Code4();
+  Code4(const Code4&) = delete;
+  Code4& operator=(const Code4&) = delete;
+
+  // Settings. Both are on after construction.
+  // On: a table file that cannot be opened is an error (-70, with report).
+  // Off: it sets the code 70, no report.
+  void setReportOpenFailure(bool on) { reportOpenFailure_ = on; }
+  bool reportOpenFailure() const { return reportOpenFailure_; }
+  // On: create refuses to replace an existing file (-20, with report).
+  // Off: create replaces it.
+  void setRefuseOverwrite(bool on) { refuseOverwrite_ = on; }
+  bool refuseOverwrite() const { return refuseOverwrite_; }
+
+  // The current error code: 0, the positive 70, or a negative engine code.
+  int errorCode() const { return errorCode_; }
+  void clearError() { errorCode_ = 0; }
+
+  // Installs the reporter (not owned; null restores the default, which writes
+  // the report to standard output and waits for nothing).
+  void setReporter(engine::ErrorReporter* reporter) { reporter_ = reporter; }
+
+  // Raises an error: the code is set and the report shown. Sets nothing when
+  // the code is already negative (the first error is the one reported).
+  // Returns -1, the result of a failed operation.
+  int raise(const engine::EngineError& error);
+  int raise(int code, std::vector<std::string> details);
+
+  // Closes every table still open, writing changed records. Returns 0, or the
+  // negative code of the first failure.
+  int closeAll();
+
+  // The report text for a code and its details.
+  static std::string reportText(int code, const std::vector<std::string>& details);
+
+  // Used by the table handles.
+  void registerTable(const std::shared_ptr<engine::Table>& table);
+  void unregisterTable(const engine::Table* table);
+  void setErrorCode(int code) { errorCode_ = code; }
+
+ private:
+  bool reportOpenFailure_ = true;
+  bool refuseOverwrite_ = true;
+  int errorCode_ = 0;
+  engine::ErrorReporter* reporter_ = nullptr;
+  std::vector<std::shared_ptr<engine::Table>> tables_;
+};

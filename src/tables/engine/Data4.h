@@ -1,0 +1,77 @@
+#pragma once
+// Data4: the handle of one open table (dBASE-style data file, with its memo
+// file and production compound index when the table has them). A handle of
+// none means no open table. Copies of a handle share the same open table
+// (same record buffer, same current record); close() on one copy closes it
+// for all, and the others then see no open table.
+//
+// Table names are passed in the program's form ("CTL\_MDC.DBF"); a name
+// without extension gets ".DBF", and the name is upper-cased.
+// Record numbers are 32-bit, from 1. No tag is ever selected: every move is
+// in record-number order.
+//
+// Results: 0 for success; -1 when the context's error code is negative (every
+// operation then fails at once) or the handle is none; the codes named below.
+
+#include <cstdint>
+#include <memory>
+
+class Code4;
+class Field4info;
+class Tag4info;
+
+namespace engine {
+class Table;
+}
+
+class Data4 {
+ public:
+  // Results of moves.
+  static constexpr int kEof = 3;  // positioned past the last record
+  static constexpr int kBof = 4;  // moved before record 1
+
+  Data4() = default;
+  virtual ~Data4() = default;  // does not close the table
+  Data4(const Data4&) = default;
+  Data4& operator=(const Data4&) = default;
+
+  // Opens the table `name` (with its memo file when the version byte has its
+  // top bit set or the memo flag is set, and its production index when the
+  // header marks one) and makes this handle refer to it. Returns 0; on
+  // failure the handle is none and the context's code says why (70 or -70 for
+  // a file that cannot be opened, -200 for a damaged table, -310 for a damaged
+  // index, -340 for a damaged memo file, -400 for an index expression this
+  // engine does not evaluate). No record is current afterwards.
+  int open(Code4& context, const char* name);
+  // Creates the table `name` from `fields` (and a production index with
+  // `tags` when given and not empty), replacing an existing file unless the
+  // context refuses to; a memo file is written when a field is of type M or
+  // G. Returns 0 with the table open; on failure -1, handle none, code set.
+  int create(Code4& context, const char* name, const Field4info& fields, const Tag4info* tags);
+  // Writes a changed record, closes memo and index files; the handle is none
+  // afterwards (also for the copies). Returns 0, or a negative code.
+  int close();
+
+  bool isValid() const;
+  long recCount() const;  // records, deleted ones included; -1 on error
+  long recNo() const;     // current record; 0 when none is current
+  int eof() const;        // nonzero past the last record
+  int bof() const;        // nonzero after a skip before record 1
+
+  int top();              // record 1; kEof with both flags on an empty table
+  int go(long recNo);     // 0; a number outside 1..count raises -70
+  int skip(long n);       // 0, kEof past the last, kBof before record 1;
+                          // raises -910 with no current record
+  int appendStart(int useMemo);
+  int append();
+  int appendBlank();
+  void deleteRec();
+  void recall();
+  int deleted() const;    // nonzero when the deletion byte is not blank
+  int pack();
+
+  engine::Table* table() const;
+
+ protected:
+  std::shared_ptr<engine::Table> table_;
+};
