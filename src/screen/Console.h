@@ -58,8 +58,21 @@ void writeCells(int left, int top, int right, int bottom, const uint8_t* buffer)
 
 // Presentation. The sink is flushed once before each key wait, sleep, child
 // process and exit; redrawn whole after a child process or a resize.
+// flushConsole costs next to nothing when nothing changed since the last one.
 void flushConsole();
+// Sends the whole screen again at once (the terminal's contents are unknown).
 void redrawConsole();
+// A text window ended a line without drawing (its newline above its bottom
+// row): the transcript ends its line; the screen does not change.
+void noteLineEnd();
+// Chooses the output from standard output: the terminal when it is one, else
+// the transcript. Called once by the entry function before anything is drawn;
+// until then (and in tests) nothing is sent anywhere.
+void startConsoleOutput();
+// On a terminal, presents the screen on the alternate screen (interactive
+// mode) or on the normal one (unattended mode, the default); the normal screen
+// comes back at exit. No effect on a transcript or before startConsoleOutput.
+void useAlternateScreen(bool on);
 
 // Test support: the raw cell model, and a fresh console (blank cells in
 // attribute 7, whole-screen window, cursor at (1,1)) with no output sink.

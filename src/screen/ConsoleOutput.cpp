@@ -1,0 +1,59 @@
+// The console's output for the real process: the terminal when standard output
+// is one, else the transcript. The terminal is put back on every way out
+// through the terminal restore list.
+
+#include <cstring>
+
+#include "platform/Terminal.h"
+#include "platform/TerminalWriter.h"
+#include "screen/Console.h"
+#include "screen/TerminalSink.h"
+#include "screen/TranscriptSink.h"
+
+namespace {
+
+class ProcessTerminal : public TerminalPort {
+ public:
+  void write(const std::string& bytes) override { writeOutput(bytes.data(), bytes.size()); }
+  void size(int& columns, int& rows) override { terminalSize(columns, rows); }
+  bool resized() override { return takeResizeFlag(); }
+};
+
+// Prepared before any restore can run, so that the restore only writes.
+char restoreBytes[64];
+size_t restoreLength = 0;
+
+void prepareRestore(bool alternate) {
+  std::string bytes = TerminalWriter::restoreSequence();
+  if (alternate) bytes += "\x1b[?1049l";
+  std::memcpy(restoreBytes, bytes.data(), bytes.size());
+  restoreLength = bytes.size();
+}
+
+void restoreTerminalLook() { writeOutput(restoreBytes, restoreLength); }
+
+ProcessTerminal processTerminal;
+TerminalSink* terminalSink = nullptr;
+
+}  // namespace
+
+void startConsoleOutput() {
+  if (consoleSink()) return;
+  if (!outputIsTerminal()) {
+    static TranscriptSink transcript(
+        [](const std::string& bytes) { writeOutput(bytes.data(), bytes.size()); }, terminalIsUtf8());
+    setConsoleSink(&transcript);
+    return;
+  }
+  static TerminalSink terminal(processTerminal, terminalIsUtf8());
+  terminalSink = &terminal;
+  prepareRestore(false);
+  addTerminalRestore(restoreTerminalLook);
+  setConsoleSink(&terminal);
+}
+
+void useAlternateScreen(bool on) {
+  if (!terminalSink || consoleSink() != terminalSink) return;
+  prepareRestore(on);
+  terminalSink->useAlternateScreen(on);
+}
