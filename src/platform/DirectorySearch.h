@@ -1,0 +1,84 @@
+#pragma once
+// DirectorySearch: the find-first / find-next service of this machine. It
+// walks one host directory, one entry at a time, and describes each entry as
+// the original system's search did: name in code page 437, attribute bits,
+// size, packed local last-write date and time.
+//
+// - Entries come in the directory's own order; "." and ".." are never returned.
+// - Information is that of stat following symbolic links; an entry whose
+//   information cannot be read (a dangling link) is left out.
+// - Attributes: kAttrDirectory for a directory, kAttrReadOnly when the owner
+//   may not write; hidden and system come only from a FAT file system's own
+//   attribute byte. kAttrArchived is never set.
+// - An entry that carries the hidden, system or directory bit is returned
+//   only when the search mask holds each such bit it carries.
+// - A search below another search's current entry never enters a directory
+//   whose device and inode already lie on the chain of searches above it, so a
+//   tree with symbolic-link cycles is walked to an end.
+//
+// Implemented under platform/posix.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+constexpr uint8_t kAttrReadOnly = 0x01;
+constexpr uint8_t kAttrHidden = 0x02;
+constexpr uint8_t kAttrSystem = 0x04;
+constexpr uint8_t kAttrDirectory = 0x10;
+constexpr uint8_t kAttrArchived = 0x20;
+
+// Identity of a file on this machine (device and inode).
+struct FileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileId& other) const { return device == other.device && inode == other.inode; }
+};
+
+struct DirectoryEntry {
+  std::string name;      // code page 437 (see fileNameToCp437)
+  std::string hostName;  // the name's own bytes, to reach the entry on this machine
+  uint64_t size = 0;
+  uint8_t attributes = 0;
+  uint16_t date = 0;  // packed, see DosDateTime.h
+  uint16_t time = 0;
+  FileId id;
+};
+
+class DirectorySearch {
+ public:
+  DirectorySearch();
+  ~DirectorySearch();
+  DirectorySearch(const DirectorySearch&) = delete;
+  DirectorySearch& operator=(const DirectorySearch&) = delete;
+
+  // Starts a search of `hostDirectory` for names matching `pattern` (see
+  // Wildcard.h) with attribute mask `mask`, ending any search under way.
+  // True when a first entry was found (then entry() holds it); false when the
+  // directory is missing, unreadable or holds no matching entry.
+  bool start(const std::string& hostDirectory, const std::string& pattern, uint8_t mask);
+
+  // Starts a search of the directory that is `parent`'s current entry, by its
+  // real name (whatever bytes it holds). False as for start(), and also when
+  // that directory lies on the chain of `parent` and the searches above it.
+  // `parent` must outlive this search while it is under way.
+  bool startBelow(const DirectorySearch& parent, const std::string& pattern, uint8_t mask);
+
+  // Moves to the next matching entry; false when there is none (or a read
+  // failed part-way: the search then ends).
+  bool next();
+
+  // The current entry; valid after a true start / startBelow / next.
+  const DirectoryEntry& entry() const { return entry_; }
+
+  // Ends the search and releases its handle (also done by the destructor).
+  void end();
+
+ private:
+  struct Handle;
+  bool open(int directoryFd, const DirectorySearch* parent, const std::string& pattern, uint8_t mask);
+  bool onChain(const FileId& id) const;
+
+  std::unique_ptr<Handle> handle_;
+  DirectoryEntry entry_;
+};

@@ -1,0 +1,81 @@
+#include "platform/posix/LocalTime.h"
+
+#include <array>
+#include <cstdint>
+
+namespace {
+
+// localtime_r takes a lock and searches the zone's transitions for every
+// call; a scan converts one time per file. Zone offsets change at most once
+// within a quarter of an hour, so the offset found at both ends of such a
+// bucket holds for every second inside it, and the calendar arithmetic can be
+// done here.
+constexpr time_t kBucketSeconds = 900;
+constexpr size_t kCacheSlots = 64;
+
+struct OffsetSlot {
+  time_t bucket = -1;
+  long offset = 0;
+  bool valid = false;
+};
+
+thread_local std::array<OffsetSlot, kCacheSlots> offsetCache;
+
+bool localOffset(time_t seconds, long& offset) {
+  struct tm local;
+  if (!localtime_r(&seconds, &local)) return false;
+  offset = local.tm_gmtoff;
+  return true;
+}
+
+// Finds the zone offset for `seconds`; false when the bucket holds a change
+// of offset (the caller then converts that one time the slow way).
+bool cachedOffset(time_t seconds, long& offset) {
+  const time_t bucket = seconds >= 0 ? seconds / kBucketSeconds : (seconds - kBucketSeconds + 1) / kBucketSeconds;
+  OffsetSlot& slot = offsetCache[static_cast<size_t>(bucket) % kCacheSlots];
+  if (slot.bucket != bucket) {
+    long atStart = 0, atEnd = 0;
+    slot.bucket = bucket;
+    slot.valid = localOffset(bucket * kBucketSeconds, atStart) &&
+                 localOffset(bucket * kBucketSeconds + kBucketSeconds - 1, atEnd) && atStart == atEnd;
+    slot.offset = atStart;
+  }
+  offset = slot.offset;
+  return slot.valid;
+}
+
+// Days since 1970-01-01 to a civil date (proleptic Gregorian calendar).
+void civilFromDays(int64_t days, int& year, int& month, int& day) {
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t dayOfEra = days - era * 146097;
+  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const int64_t monthIndex = (5 * dayOfYear + 2) / 153;  // March = 0
+  day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+  month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+  year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+}  // namespace
+
+PackedDateTime packedLocalTime(time_t seconds) {
+  long offset = 0;
+  if (!cachedOffset(seconds, offset)) {
+    struct tm local;
+    if (!localtime_r(&seconds, &local)) return {};
+    return packDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                        local.tm_sec);
+  }
+  const int64_t localSeconds = static_cast<int64_t>(seconds) + offset;
+  int64_t days = localSeconds / 86400;
+  int64_t secondOfDay = localSeconds % 86400;
+  if (secondOfDay < 0) {
+    secondOfDay += 86400;
+    --days;
+  }
+  int year = 0, month = 0, day = 0;
+  civilFromDays(days, year, month, day);
+  return packDateTime(year, month, day, static_cast<int>(secondOfDay / 3600),
+                      static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60));
+}

@@ -1,0 +1,164 @@
+#include "platform/DirectorySearch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "platform/DosDateTime.h"
+
+namespace {
+
+class DirectorySearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quennet-search-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
+
+  std::string path(const std::string& relative) const { return root_ + "/" + relative; }
+  void file(const std::string& relative, const std::string& contents = "") const {
+    std::ofstream(path(relative), std::ios::binary) << contents;
+  }
+  void dir(const std::string& relative) const { ASSERT_EQ(mkdir(path(relative).c_str(), 0755), 0); }
+  void setLocalTime(const std::string& relative, int year, int month, int day, int h, int m, int s) const {
+    struct tm local = {};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = h;
+    local.tm_min = m;
+    local.tm_sec = s;
+    local.tm_isdst = -1;
+    const struct timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path(relative).c_str(), times, 0), 0);
+  }
+  // Every entry of one directory by name.
+  std::map<std::string, DirectoryEntry> list(const std::string& relative, const std::string& pattern = "*.*",
+                                             uint8_t mask = kAttrDirectory | kAttrReadOnly) const {
+    std::map<std::string, DirectoryEntry> found;
+    DirectorySearch search;
+    for (bool more = search.start(path(relative), pattern, mask); more; more = search.next()) {
+      found[search.entry().name] = search.entry();
+    }
+    return found;
+  }
+
+  std::string root_;
+};
+
+// Walks the whole tree below a search depth first; returns the number of
+// entries met, giving up (so that a failing test still ends) past `limit`.
+int walk(DirectorySearch& search, int limit) {
+  int count = 0;
+  do {
+    ++count;
+    if (count > limit) return count;
+    if (search.entry().attributes & kAttrDirectory) {
+      DirectorySearch below;
+      if (below.startBelow(search, "*.*", kAttrDirectory)) count += walk(below, limit - count);
+    }
+  } while (search.next());
+  return count;
+}
+
+TEST_F(DirectorySearchTest, DescribesEntries) {
+  file("A.TXT", "hello");
+  dir("DOCS");
+  file("RO.TXT");
+  chmod(path("RO.TXT").c_str(), 0444);
+  setLocalTime("A.TXT", 1994, 3, 15, 12, 34, 56);
+  setLocalTime("DOCS", 2001, 1, 2, 9, 5, 1);
+  const int big = open(path("BIG.ISO").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(big, 0);
+  ASSERT_EQ(ftruncate(big, 3000000000LL), 0);  // sparse: a size past 32 bits
+  close(big);
+
+  auto found = list("");
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(found["A.TXT"].size, 5u);
+  EXPECT_EQ(found["A.TXT"].attributes, 0);
+  EXPECT_EQ(found["A.TXT"].date, packDateTime(1994, 3, 15, 0, 0, 0).date);
+  EXPECT_EQ(found["A.TXT"].time, packDateTime(1994, 3, 15, 12, 34, 56).time);
+  EXPECT_EQ(found["DOCS"].attributes, kAttrDirectory);
+  EXPECT_EQ(found["DOCS"].size, 0u);
+  EXPECT_EQ(packedSeconds(found["DOCS"].time), 0);
+  EXPECT_EQ(packedMinutes(found["DOCS"].time), 5);
+  EXPECT_EQ(found["RO.TXT"].attributes, kAttrReadOnly);
+  EXPECT_EQ(found["BIG.ISO"].size, 3000000000ULL);
+}
+
+TEST_F(DirectorySearchTest, YearsOutsideThePackedRangeGiveZero) {
+  file("OLD.TXT");
+  file("FAR.TXT");
+  setLocalTime("OLD.TXT", 1975, 6, 1, 12, 0, 0);
+  setLocalTime("FAR.TXT", 2108, 6, 1, 12, 0, 0);
+  auto found = list("");
+  for (const char* name : {"OLD.TXT", "FAR.TXT"}) {
+    EXPECT_EQ(found[name].date, 0) << name;
+    EXPECT_EQ(found[name].time, 0) << name;
+  }
+}
+
+TEST_F(DirectorySearchTest, MaskAndPatternSelectEntries) {
+  file("A.TXT");
+  file("B.DOC");
+  file("AB.TXT");
+  dir("SUB.TXT");
+  symlink("nowhere", path("DANGLING.TXT").c_str());
+  EXPECT_EQ(list("", "*.*", 0).size(), 3u);  // no directories without the bit
+  auto txt = list("", "*.TXT");
+  EXPECT_EQ(txt.size(), 3u);
+  EXPECT_TRUE(txt.count("SUB.TXT"));
+  EXPECT_FALSE(txt.count("DANGLING.TXT"));
+  auto one = list("", "?.TXT");
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_TRUE(one.count("A.TXT"));
+  EXPECT_TRUE(list("MISSING").empty());
+}
+
+TEST_F(DirectorySearchTest, OddNamesShowAsCodePage437AndStillLeadBelow) {
+  dir("odd\xFFname");
+  file("odd\xFFname/INSIDE.TXT", "x");
+  DirectorySearch search;
+  ASSERT_TRUE(search.start(root_, "*.*", kAttrDirectory));
+  EXPECT_EQ(search.entry().name, "odd_name");
+  EXPECT_EQ(search.entry().hostName, "odd\xFFname");
+  DirectorySearch below;
+  ASSERT_TRUE(below.startBelow(search, "*.*", kAttrDirectory));
+  EXPECT_EQ(below.entry().name, "INSIDE.TXT");
+}
+
+TEST_F(DirectorySearchTest, LinkCyclesEnd) {
+  dir("A");
+  dir("A/B");
+  file("A/B/F.TXT");
+  ASSERT_EQ(symlink("..", path("A/B/UP").c_str()), 0);     // back to A
+  ASSERT_EQ(symlink(root_.c_str(), path("A/ROOT").c_str()), 0);  // back to the top
+  ASSERT_EQ(symlink(".", path("A/B/SELF").c_str()), 0);
+  DirectorySearch search;
+  ASSERT_TRUE(search.start(root_, "*.*", kAttrDirectory));
+  // A, A/B, A/B/F.TXT, A/B/UP, A/B/SELF, A/ROOT: each met once, none entered.
+  EXPECT_EQ(walk(search, 1000), 6);
+}
+
+TEST_F(DirectorySearchTest, LinkToASiblingIsFollowed) {
+  dir("A");
+  file("A/F.TXT");
+  ASSERT_EQ(symlink("A", path("LINK").c_str()), 0);
+  DirectorySearch search;
+  ASSERT_TRUE(search.start(root_, "*.*", kAttrDirectory));
+  EXPECT_EQ(walk(search, 1000), 4);  // A, A/F.TXT, LINK, LINK/F.TXT
+}
+
+}  // namespace
