@@ -213,6 +213,12 @@ void noteLineEnd() {
   model.changed = true;
 }
 
+void useAlternateScreen(bool on) {
+  if (!model.sink) return;
+  model.sink->useAlternateScreen(on);
+  model.changed = true;
+}
+
 uint8_t cellChar(int col, int row) { return cellAt(col, row)[0]; }
 uint8_t cellAttr(int col, int row) { return cellAt(col, row)[1]; }
 

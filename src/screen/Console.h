@@ -70,8 +70,9 @@ void noteLineEnd();
 // until then (and in tests) nothing is sent anywhere.
 void startConsoleOutput();
 // On a terminal, presents the screen on the alternate screen (interactive
-// mode) or on the normal one (unattended mode, the default); the normal screen
-// comes back at exit. No effect on a transcript or before startConsoleOutput.
+// mode) or on the normal one (unattended mode, the default) from the next
+// flush on; the normal screen comes back at exit. No effect on a transcript or
+// before startConsoleOutput.
 void useAlternateScreen(bool on);
 
 // Test support: the raw cell model, and a fresh console (blank cells in

@@ -32,8 +32,18 @@ void prepareRestore(bool alternate) {
 
 void restoreTerminalLook() { writeOutput(restoreBytes, restoreLength); }
 
+// The terminal sink of the process: what it restores at exit follows the
+// screen it uses.
+class ProcessTerminalSink : public TerminalSink {
+ public:
+  using TerminalSink::TerminalSink;
+  void useAlternateScreen(bool on) override {
+    prepareRestore(on);
+    TerminalSink::useAlternateScreen(on);
+  }
+};
+
 ProcessTerminal processTerminal;
-TerminalSink* terminalSink = nullptr;
 
 }  // namespace
 
@@ -45,15 +55,8 @@ void startConsoleOutput() {
     setConsoleSink(&transcript);
     return;
   }
-  static TerminalSink terminal(processTerminal, terminalIsUtf8());
-  terminalSink = &terminal;
+  static ProcessTerminalSink terminal(processTerminal, terminalIsUtf8());
   prepareRestore(false);
   addTerminalRestore(restoreTerminalLook);
   setConsoleSink(&terminal);
-}
-
-void useAlternateScreen(bool on) {
-  if (!terminalSink || consoleSink() != terminalSink) return;
-  prepareRestore(on);
-  terminalSink->useAlternateScreen(on);
 }
