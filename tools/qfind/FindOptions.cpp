@@ -1,0 +1,111 @@
+#include "FindOptions.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: quenfind [OPTION]... PATTERN\n"
+    "Find files in every disc catalogue of a Quennet data directory (the directory\n"
+    "that holds CTL and DISKINFO). PATTERN is a file name or a wildcard pattern:\n"
+    "\"?\" stands for one character, \"*\" for any run (\"README.TXT\", \"*.DOC\",\n"
+    "\"DATA00??.DAT\", \"SETUP*\"); quote it so that the shell leaves it alone.\n"
+    "\n"
+    "  -c, --case      match the case of letters exactly (default: ignore case)\n"
+    "  -p, --path      match PATTERN against the path and name (\\DOCS\\README.TXT;\n"
+    "                  \"/\" in PATTERN stands for \"\\\")\n"
+    "      --csv       write CSV (RFC 4180, UTF-8): catalogue,drive,disc,file,size,date\n"
+    "  -d, --dir DIR   search the data directory DIR instead of the current one\n"
+    "  -h, --help      show this help\n"
+    "\n"
+    "Each match shows the catalogue, the drive (and changer disc) where the disc was\n"
+    "last seen (\"-\" when no changer position names it), the size as stored, the\n"
+    "date and the path and name. Exit status: 0 when a file matched, 1 when none\n"
+    "did, 2 when an error stopped the search.\n";
+
+class OptionReader {
+ public:
+  explicit OptionReader(const std::vector<std::string>& args) : args_(args) {}
+
+  FindOptionsResult read() {
+    bool optionsEnded = false;
+    for (index_ = 0; index_ < args_.size() && result_.error.empty(); ++index_) {
+      const std::string& arg = args_[index_];
+      if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+        takePattern(arg);
+      } else if (arg == "--") {
+        optionsEnded = true;
+      } else if (arg.compare(0, 2, "--") == 0) {
+        readLong(arg);
+      } else {
+        readShortCluster(arg);
+      }
+    }
+    finish();
+    return result_;
+  }
+
+ private:
+  void takePattern(const std::string& arg) {
+    if (patterns_++ == 0) result_.options.pattern = arg;
+  }
+
+  void readLong(const std::string& arg) {
+    FindOptions& o = result_.options;
+    if (arg == "--case") o.exactCase = true;
+    else if (arg == "--path") o.matchPath = true;
+    else if (arg == "--csv") o.csv = true;
+    else if (arg == "--help") o.help = true;
+    else if (arg == "--dir") takeDirectory(nextValue("--dir"));
+    else if (arg.compare(0, 6, "--dir=") == 0) takeDirectory(arg.substr(6));
+    else result_.error = "unknown option " + arg;
+  }
+
+  void readShortCluster(const std::string& arg) {
+    FindOptions& o = result_.options;
+    for (size_t i = 1; i < arg.size(); ++i) {
+      switch (arg[i]) {
+        case 'c': o.exactCase = true; break;
+        case 'p': o.matchPath = true; break;
+        case 'h': o.help = true; break;
+        case 'd':
+          takeDirectory(i + 1 < arg.size() ? arg.substr(i + 1) : nextValue("-d"));
+          return;
+        default:
+          result_.error = std::string("unknown option -") + arg[i];
+          return;
+      }
+    }
+  }
+
+  std::string nextValue(const char* option) {
+    if (index_ + 1 < args_.size()) return args_[++index_];
+    result_.error = std::string("option ") + option + " needs a directory";
+    return {};
+  }
+
+  void takeDirectory(const std::string& dir) {
+    if (result_.error.empty() && dir.empty()) result_.error = "the data directory is empty";
+    result_.options.dataDirectory = dir;
+  }
+
+  void finish() {
+    if (!result_.error.empty() || result_.options.help) {
+      result_.ok = result_.error.empty();
+      return;
+    }
+    if (patterns_ == 0) result_.error = "no PATTERN given";
+    else if (patterns_ > 1) result_.error = "only one PATTERN may be given";
+    else if (result_.options.pattern.empty()) result_.error = "PATTERN is empty";
+    result_.ok = result_.error.empty();
+  }
+
+  const std::vector<std::string>& args_;
+  size_t index_ = 0;
+  int patterns_ = 0;
+  FindOptionsResult result_;
+};
+
+}  // namespace
+
+FindOptionsResult parseFindOptions(const std::vector<std::string>& args) { return OptionReader(args).read(); }
+
+const char* findUsage() { return kUsage; }

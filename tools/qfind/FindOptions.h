@@ -1,0 +1,33 @@
+#pragma once
+// FindOptions: the command line of the search command.
+//
+//   quenfind [-c] [-p] [--csv] [-d DIR] [--] PATTERN
+//
+// Short options may be joined ("-cp"); "-d" takes its value joined ("-dDIR")
+// or as the next argument, "--dir" as "--dir=DIR" or the next argument. "--"
+// ends the options, so that a pattern may begin with "-".
+
+#include <string>
+#include <vector>
+
+struct FindOptions {
+  std::string pattern;        // as typed (the terminal's characters)
+  bool exactCase = false;     // -c, --case
+  bool matchPath = false;     // -p, --path
+  bool csv = false;           // --csv
+  std::string dataDirectory;  // -d, --dir; empty: the current directory
+  bool help = false;          // -h, --help
+};
+
+struct FindOptionsResult {
+  bool ok = false;
+  std::string error;  // when not ok: what was wrong, one line, no program name
+  FindOptions options;
+};
+
+// Reads the arguments after the program name. Not ok for an unknown option,
+// a missing value, no pattern or more than one pattern (unless help was asked).
+FindOptionsResult parseFindOptions(const std::vector<std::string>& args);
+
+// The usage text printed by --help and after a usage error (ends with "\n").
+const char* findUsage();

@@ -1,0 +1,107 @@
+#include "FindPattern.h"
+
+#include <array>
+
+#include "platform/Cp437.h"
+
+namespace {
+
+// Capital of every byte: a to z, and the code page 437 letters whose other
+// case exists in the code page (found through their Unicode forms: the Latin-1
+// small letters lie 0x20 above their capitals).
+const std::array<uint8_t, 256>& foldTable() {
+  static const std::array<uint8_t, 256> table = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+      t[c] = static_cast<uint8_t>(c);
+      if (c >= 'a' && c <= 'z') {
+        t[c] = static_cast<uint8_t>(c - 'a' + 'A');
+      } else if (c >= 0x80) {
+        const char32_t u = cp437ToUnicode(static_cast<uint8_t>(c));
+        if (u >= 0xE0 && u <= 0xFE && u != 0xF7) {
+          const int capital = unicodeToCp437(u - 0x20);
+          if (capital >= 0) t[c] = static_cast<uint8_t>(capital);
+        }
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+FindPattern::FindPattern(std::string pattern, Case letterCase)
+    : pattern_(pattern == "*.*" ? std::string("*") : std::move(pattern)), case_(letterCase) {}
+
+uint8_t FindPattern::fold(uint8_t c) { return foldTable()[c]; }
+
+std::vector<uint8_t> FindPattern::caseVariants(uint8_t c) {
+  std::vector<uint8_t> variants;
+  const uint8_t capital = fold(c);
+  for (int b = 0; b < 256; ++b)
+    if (fold(static_cast<uint8_t>(b)) == capital) variants.push_back(static_cast<uint8_t>(b));
+  return variants;
+}
+
+bool FindPattern::sameChar(uint8_t patternChar, uint8_t textChar) const {
+  if (patternChar == textChar) return true;
+  return case_ == Case::Ignore && fold(patternChar) == fold(textChar);
+}
+
+// A set of positions instead of back-tracking: each text character moves
+// every live position at once, so the work is text length times pattern
+// length whatever the pattern holds.
+std::vector<char> FindPattern::reach(std::string_view text) const {
+  const size_t size = pattern_.size();
+  std::vector<char> live(size + 1, 0), next(size + 1, 0);
+  auto closeOverStars = [&](std::vector<char>& set) {
+    for (size_t p = 0; p < size; ++p)
+      if (set[p] && pattern_[p] == '*') set[p + 1] = 1;
+  };
+  live[0] = 1;
+  closeOverStars(live);
+  for (char ch : text) {
+    std::fill(next.begin(), next.end(), 0);
+    bool any = false;
+    for (size_t p = 0; p < size; ++p) {
+      if (!live[p]) continue;
+      const char want = pattern_[p];
+      if (want == '*') {
+        next[p] = 1;
+        any = true;
+      } else if (want == '?' || sameChar(static_cast<uint8_t>(want), static_cast<uint8_t>(ch))) {
+        next[p + 1] = 1;
+        any = true;
+      }
+    }
+    live.swap(next);
+    if (!any) return live;
+    closeOverStars(live);
+  }
+  return live;
+}
+
+bool FindPattern::matches(std::string_view text) const { return reach(text)[pattern_.size()] != 0; }
+
+bool FindPattern::matchesBeginning(std::string_view text) const {
+  for (char flag : reach(text))
+    if (flag) return true;
+  return false;
+}
+
+bool FindPattern::matchesStoredName(std::string_view name, size_t width) const {
+  if (shortestMatch() > width && name.size() == width) return matchesBeginning(name);
+  return matches(name);
+}
+
+size_t FindPattern::shortestMatch() const {
+  size_t count = 0;
+  for (char ch : pattern_)
+    if (ch != '*') ++count;
+  return count;
+}
+
+std::string FindPattern::literalPrefix() const {
+  return pattern_.substr(0, pattern_.find_first_of("*?"));
+}

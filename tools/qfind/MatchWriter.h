@@ -1,0 +1,59 @@
+#pragma once
+// MatchWriter: writes the matches of a search, either aligned for reading in
+// a terminal (in the terminal's character set) or as CSV for other programs.
+//
+// Readable form, one header line, one line per match, a closing count:
+//   Catalogue    Seen            Size Date       Path and name
+//   CD000041.DBF E: Disk 3       1234 1994-03-15 \DOCS\README.TXT
+//   CD000042.DBF -           ******** 1999-12-31 \BIG.ISO
+//   2 matches on 2 discs
+// The path and name come last: it is the only column without a fixed width,
+// so every line aligns while matches are written as they are found.
+//
+// CSV form (RFC 4180, UTF-8, CRLF line ends, header line first):
+//   catalogue,drive,disc,file,size,date
+//   CD000041.DBF,E,3,\DOCS\README.TXT,1234,1994-03-15
+// drive and disc are empty when no changer position names the catalogue; a
+// field holding a comma, a quote, CR or LF is quoted, its quotes doubled.
+
+#include <ostream>
+#include <string>
+
+struct FoundFile {
+  std::string catalogue;    // catalogue file name, code page 437
+  char drive = 0;           // drive letter where the disc was last seen; 0: none
+  long disc = 0;            // disc number in the changer; 0 or less: a plain drive
+  std::string pathAndName;  // code page 437
+  std::string size;         // the stored text, blanks removed ("1234", "********")
+  std::string date;         // the stored text "YYYYMMDD", or blanks when empty
+};
+
+class MatchWriter {
+ public:
+  enum class Form { Readable, Csv };
+  enum class Charset { Utf8, Ascii };  // of the readable form; CSV is always UTF-8
+
+  MatchWriter(std::ostream& out, Form form, Charset charset);
+
+  // Writes the header line.
+  void begin();
+  // Writes one match.
+  void write(const FoundFile& file);
+  // Readable form: the closing count ("1 match on 1 disc"). CSV: nothing.
+  void finish(long matches, long discs);
+
+  // "YYYYMMDD" as "YYYY-MM-DD"; blanks as ""; any other text without blanks.
+  static std::string dateText(const std::string& stored);
+  // "E:", "E: Disk 3", or "-" when the drive is 0.
+  static std::string seenText(char drive, long disc);
+  // One CSV field, quoted when it needs to be.
+  static std::string csvField(const std::string& utf8);
+
+ private:
+  std::string convert(const std::string& cp437, Charset charset) const;
+  void writeCsv(const FoundFile& file);
+
+  std::ostream& out_;
+  Form form_;
+  Charset charset_;
+};
