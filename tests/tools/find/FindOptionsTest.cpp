@@ -1,0 +1,61 @@
+#include "FindOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct OptionCase {
+  std::vector<std::string> args;
+  bool ok;
+  const char* pattern;
+  bool exactCase, matchPath, csv;
+  const char* dir;
+};
+
+const OptionCase kCases[] = {
+    {{"README.TXT"}, true, "README.TXT", false, false, false, ""},
+    {{"-c", "*.DOC"}, true, "*.DOC", true, false, false, ""},
+    {{"--case", "--path", "--csv", "X"}, true, "X", true, true, true, ""},
+    {{"-cp", "X"}, true, "X", true, true, false, ""},
+    {{"X", "-p"}, true, "X", false, true, false, ""},
+    {{"-d", "/data", "X"}, true, "X", false, false, false, "/data"},
+    {{"-d/data", "X"}, true, "X", false, false, false, "/data"},
+    {{"--dir=/data", "X"}, true, "X", false, false, false, "/data"},
+    {{"--dir", "/data", "X"}, true, "X", false, false, false, "/data"},
+    {{"--", "-README-"}, true, "-README-", false, false, false, ""},
+    {{"-"}, true, "-", false, false, false, ""},
+    {{}, false, "", false, false, false, ""},
+    {{"A", "B"}, false, "A", false, false, false, ""},
+    {{""}, false, "", false, false, false, ""},
+    {{"-x", "A"}, false, "", false, false, false, ""},
+    {{"--colour", "A"}, false, "", false, false, false, ""},
+    {{"A", "-d"}, false, "A", false, false, false, ""},
+    {{"--dir=", "A"}, false, "", false, false, false, ""},
+};
+
+TEST(FindOptionsTest, ReadsTheCommandLine) {
+  for (const OptionCase& c : kCases) {
+    std::string row;
+    for (const std::string& a : c.args) row += "[" + a + "]";
+    FindOptionsResult r = parseFindOptions(c.args);
+    ASSERT_EQ(r.ok, c.ok) << row << " error: " << r.error;
+    if (!c.ok) {
+      EXPECT_FALSE(r.error.empty()) << row;
+      continue;
+    }
+    EXPECT_EQ(r.options.pattern, c.pattern) << row;
+    EXPECT_EQ(r.options.exactCase, c.exactCase) << row;
+    EXPECT_EQ(r.options.matchPath, c.matchPath) << row;
+    EXPECT_EQ(r.options.csv, c.csv) << row;
+    EXPECT_EQ(r.options.dataDirectory, c.dir) << row;
+  }
+}
+
+TEST(FindOptionsTest, HelpNeedsNoPattern) {
+  FindOptionsResult r = parseFindOptions({"--help"});
+  EXPECT_TRUE(r.ok);
+  EXPECT_TRUE(r.options.help);
+  EXPECT_TRUE(parseFindOptions({"-h"}).options.help);
+}
+
+}  // namespace
