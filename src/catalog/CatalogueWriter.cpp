@@ -1,0 +1,154 @@
+#include "catalog/CatalogueWriter.h"
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "catalog/CatalogNames.h"
+#include "catalog/CheckAbort.h"
+#include "core/EndMode.h"
+#include "platform/File.h"
+#include "platform/HostPath.h"
+#include "platform/Terminal.h"
+#include "screen/Console.h"
+#include "screen/TextWin.h"
+
+namespace catalog {
+
+namespace {
+
+constexpr int kCreateFailurePauseMs = 3000;
+// On a terminal the progress lines are shown at this pace at most: sending
+// the whole screen for each of thousands of directories would cost more
+// than the scan.
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+
+void removeProgramPath(const RWCString& path) {
+  const std::optional<std::string> host = hostPath(path.view());
+  if (host) removeFile(*host);
+}
+
+bool renameProgramPath(const RWCString& from, const RWCString& to) {
+  const std::optional<std::string> hostFrom = hostPath(from.view());
+  const std::optional<std::string> hostTo = hostPath(to.view());
+  return hostFrom && hostTo && renameFile(*hostFrom, *hostTo);
+}
+
+void showProgress() {
+  static auto lastShown = std::chrono::steady_clock::time_point();
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastShown < kProgressInterval) return;
+  lastShown = now;
+  flushConsole();
+}
+
+RWCString dateText(const FileFinder& entry) {
+  if (entry.packedDate() == 0) return RWCString();
+  const CalendarDate date = entry.date();
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", date.year % 10000, date.month % 100, date.day % 100);
+  return RWCString(text);
+}
+
+// The table under its unfinished name while it is written. Unless finished,
+// it is closed and removed when the scan ends early (the run-abort unwinds
+// through here).
+class UnfinishedCatalogue {
+ public:
+  UnfinishedCatalogue(DataFile& table, const RWCString& path) : table_(table), path_(path) {}
+  ~UnfinishedCatalogue() {
+    if (finished_) return;
+    table_.close();
+    removeUnfinishedFiles();
+  }
+  UnfinishedCatalogue(const UnfinishedCatalogue&) = delete;
+  UnfinishedCatalogue& operator=(const UnfinishedCatalogue&) = delete;
+
+  void removeUnfinishedFiles() const {
+    removeProgramPath(indexPathOf(path_));
+    removeProgramPath(path_);
+  }
+  void markFinished() { finished_ = true; }
+
+ private:
+  DataFile& table_;
+  RWCString path_;
+  bool finished_ = false;
+};
+
+}  // namespace
+
+struct CatalogueWriter::Fields {
+  DataFile& table;
+  DataField fileName, path, size, date;
+
+  explicit Fields(DataFile& catalogue) : table(catalogue) {
+    fileName.init(table, kFileNameField);
+    path.init(table, kPathField);
+    size.init(table, kSizeField);
+    date.init(table, kDateField);
+  }
+};
+
+void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter) {
+  const RWCString temporaryPath = unfinishedPath(finalPath);
+  DataFile table(temporaryPath.data());
+  table.addField(kFileNameField, 'C', 12, 0);
+  table.addField(kPathField, 'C', 45, 0);
+  table.addField(kSizeField, 'N', 8, 0);
+  table.addField(kDateField, 'D', 1, 0);
+  table.addTag(kFileNameField, kFileNameField, nullptr, 0, 0);
+  if (table.create() != 0) abortCheckAfterPause("cannot create " + finalPath, kCreateFailurePauseMs);
+
+  UnfinishedCatalogue unfinished(table, temporaryPath);
+  {
+    Fields fields(table);
+    scanDirectory(RWCString(1, driveLetter) + ":\\", nullptr, fields);
+  }
+  unfinished.markFinished();
+  table.close();
+  // The index first: a table under its own name always has its index beside it.
+  if (!renameProgramPath(indexPathOf(temporaryPath), indexPathOf(finalPath)) ||
+      !renameProgramPath(temporaryPath, finalPath)) {
+    unfinished.removeUnfinishedFiles();
+    abortCheckAfterPause("cannot create " + finalPath, kCreateFailurePauseMs);
+  }
+}
+
+void CatalogueWriter::scanDirectory(const RWCString& directoryPath, const FileFinder* parent, Fields& fields) {
+  theTextWin.newline().write("Indexing ").write(directoryPath);
+  showProgress();
+  FileFinder finder;
+  finder.includeDirectories(true);
+  const RWCString pathText = directoryPath.substr(2);
+  bool none = parent ? finder.firstBelow(*parent) : finder.first(directoryPath + "*.*");
+  for (; !none; none = finder.next()) {
+    if (stopRequested()) throw EndMode::KeepOutput;
+    const RWCString name = finder.name();
+    if (finder.isDirectory()) {
+      if (name.isNull() || name[0] != '.') scanDirectory(directoryPath + name + "\\", &finder, fields);
+      continue;
+    }
+    fields.table.appendStart(0);
+    fields.fileName.putText(name);
+    fields.path.putText(pathText);
+    // More than eight digits cannot be stored; the engine marks any such size
+    // with asterisks, also one past the range of its integer.
+    fields.size.putInt(finder.size() > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(finder.size()));
+    fields.date.putText(dateText(finder));
+    fields.table.append();
+  }
+}
+
+void CatalogueWriter::clearUnfinished() {
+  for (const char* pattern : {"~*.DBF", "~*.CDX"}) {
+    FileFinder finder;
+    for (bool none = finder.first(cataloguePath(pattern)); !none; none = finder.next()) {
+      removeProgramPath(cataloguePath(RWCString(finder.hostName())));
+    }
+  }
+}
+
+}  // namespace catalog

@@ -1,0 +1,56 @@
+#pragma once
+// CatalogueWriter: creates the catalogue of one disc and fills it by a
+// depth-first scan of the whole disc: one record per file (FILENAME, PATH,
+// SIZE, DATE), none for directories, and one line "Indexing " + directory on
+// theTextWin per directory scanned. Directories whose name begins with "."
+// are not scanned; files whose name begins with "." are catalogued.
+//
+// A catalogue is written under its unfinished name (see unfinishedPath) and
+// takes its own name only after the scan has finished and the table is
+// closed: first the index, then the table. A catalogue whose scan was cut
+// short (a stop signal, a crash, a power loss) is therefore never found under
+// its own name; clearUnfinished removes what such a scan left.
+//
+// Record fields:
+//   FILENAME  the name as the directory search gives it (cut to 12)
+//   PATH      the directory without drive: "\" for the root, "\DOCS\" below (cut to 45)
+//   SIZE      bytes, right-aligned; more than eight digits stored as "********"
+//   DATE      YYYYMMDD of the last-write date; blank when the stamp has no date
+
+#include "catalog/FileFinder.h"
+#include "core/RWCString.h"
+#include "core/RWLocaleSnapshot.h"
+#include "tables/DataFile.h"
+
+namespace catalog {
+
+class CatalogueWriter {
+ public:
+  explicit CatalogueWriter(const RWLocaleSnapshot& locale) : locale_(locale) {}
+
+  // Creates the catalogue `cataloguePath` ("DISKINFO\CD000041.DBF") with its
+  // FILENAME tag, replacing any file of that name, and fills it from the root
+  // of drive `driveLetter`.
+  // Failures end the run: a catalogue that cannot be created or given its
+  // name: "Aborting: cannot create " + cataloguePath, a pause of three
+  // seconds, the run-abort KeepOutput. A stop signal during the scan: the
+  // run-abort KeepOutput. In both cases the unfinished files are removed.
+  void catalogueDisc(const RWCString& cataloguePath, char driveLetter);
+
+  // Removes the unfinished catalogues ("DISKINFO\~*.DBF" and their indexes)
+  // that an earlier check left behind.
+  static void clearUnfinished();
+
+ private:
+  // The catalogue's field accessors, bound once for the whole scan.
+  struct Fields;
+  // Writes "Indexing " + `directoryPath` ("E:\DOCS\") and one record per
+  // file of that directory, scanning each subdirectory as it is met. The root
+  // is searched by its path (`parent` null), every other directory as the
+  // current entry of `parent`.
+  void scanDirectory(const RWCString& directoryPath, const FileFinder* parent, Fields& fields);
+
+  const RWLocaleSnapshot& locale_;
+};
+
+}  // namespace catalog
