@@ -27,5 +27,7 @@ void runTerminalRestores();
 // and then die with the signal. Installed once at start-up.
 void installSignalHandlers();
 bool stopRequested();
+// Forgets a stop request (tests that raise the stop signal on purpose).
+void clearStopRequest();
 // True once per resize: reading clears the flag.
 bool takeResizeFlag();

@@ -1,0 +1,63 @@
+// Signal handling: the stop request (Ctrl+C, kill, hang-up), the resize flag,
+// and putting the terminal back before the process dies of a fatal signal.
+
+#include <signal.h>
+
+#include <csignal>
+#include <initializer_list>
+
+#include "platform/Terminal.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopFlag = 0;
+volatile std::sig_atomic_t resizeFlag = 0;
+
+void onStop(int) { stopFlag = 1; }
+void onResize(int) { resizeFlag = 1; }
+
+// The handler is reset to the default on entry (SA_RESETHAND), so raising the
+// signal again ends the process the way the signal would have, core included.
+void onFatal(int signalNumber) {
+  runTerminalRestores();
+  ::raise(signalNumber);
+}
+
+void install(int signalNumber, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  ::sigaction(signalNumber, &action, nullptr);
+}
+
+// A stack overflow must still reach the fatal handler.
+void useAlternateSignalStack() {
+  static char stack[64 * 1024];
+  stack_t alternate{};
+  alternate.ss_sp = stack;
+  alternate.ss_size = sizeof stack;
+  ::sigaltstack(&alternate, nullptr);
+}
+
+}  // namespace
+
+void installSignalHandlers() {
+  useAlternateSignalStack();
+  // No SA_RESTART: a key wait cut short by the signal looks at the flag at once.
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) install(s, onStop, 0);
+  install(SIGWINCH, onResize, SA_RESTART);
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    install(s, onFatal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+  }
+}
+
+bool stopRequested() { return stopFlag != 0; }
+
+void clearStopRequest() { stopFlag = 0; }
+
+bool takeResizeFlag() {
+  if (!resizeFlag) return false;
+  resizeFlag = 0;
+  return true;
+}
