@@ -1,0 +1,22 @@
+#include "input/StrInput.h"
+
+#include "input/ConsoleInput.h"
+#include "screen/Console.h"
+
+StrInput::StrInput(RWCString& variable, int fieldWidth) : InputField(fieldWidth), value(&variable) {}
+
+void StrInput::show() {
+  showLabel();
+  openField();
+  writeText(value->data());
+  restoreConsoleState();
+}
+
+KeyCode StrInput::edit() {
+  openField();
+  const KeyCode key = theConsoleInput->editString(*value, width);
+  restoreConsoleState();
+  return key;
+}
+
+int StrInput::check() { return strCheck ? strCheck(value) : 0; }
