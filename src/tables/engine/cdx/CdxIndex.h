@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/File.h"
 #include "tables/engine/EngineError.h"
 
 namespace engine {
@@ -35,6 +36,7 @@ struct CdxEntry {
 };
 
 class CdxTag;
+struct CdxHeader;
 
 class CdxIndex {
  public:
@@ -46,8 +48,16 @@ class CdxIndex {
   // checking every number before use. On failure: nullptr and `error` set
   // (kErrRead when unreadable, kErrIndex when damaged), naming the file.
   static std::unique_ptr<CdxIndex> open(const std::string& path, EngineError& error);
+  // The same over a file already open (a MemoryFile in tests); `name` is
+  // the name that error details give.
+  static std::unique_ptr<CdxIndex> create(std::unique_ptr<File> file, const std::string& name,
+                                          const std::vector<CdxTagSpec>& tags, EngineError& error);
+  static std::unique_ptr<CdxIndex> open(std::unique_ptr<File> file, const std::string& name, EngineError& error);
 
+  // Writes changed pages (errors ignored: call flush first to see them).
   ~CdxIndex();
+  // Tags in the order of their headers in the file: the order given to
+  // `create`, which is also the order in which they were created elsewhere.
   int tagCount() const;
   CdxTag& tag(int i);
   CdxTag* findTag(const std::string& name);
@@ -55,16 +65,35 @@ class CdxIndex {
   // Writes changed pages. Returns false and sets `error` on a write failure.
   bool flush(EngineError& error);
 
+  // Most entries a node may hold, below what its page would take (0: no
+  // limit, the default). A small limit makes a few keys split nodes at
+  // every level; for tests.
+  void setNodeEntryLimit(int entries);
+  // Most decoded nodes kept in memory (default CdxPageCache::kDefaultLimit);
+  // changed nodes beyond it are written out early.
+  void setCacheLimit(size_t nodes);
+
  private:
   struct Impl;
   explicit CdxIndex(std::unique_ptr<Impl> impl);
+  static bool readDirectory(Impl* impl, EngineError& error);
+  static std::unique_ptr<CdxTag> readTag(Impl* impl, const std::string& name, uint32_t headerOffset,
+                                         EngineError& error);
+  static std::unique_ptr<CdxTag> makeTag(Impl* impl, const std::string& name, uint32_t headerOffset,
+                                         const uint8_t* headerBytes, const CdxHeader& header);
   std::unique_ptr<Impl> impl_;
   friend class CdxTag;
 };
 
 class CdxTag {
  public:
+  // For a tag read from a file, `keyType` is 'C' until `setKeyType` (the
+  // file does not record it), and `keyLength` comes from the tag header.
   const CdxTagSpec& spec() const;
+  // Declares the key type ('C', 'N', 'D' or 'L') of a tag read from a file,
+  // from its key expression; it decides the pad byte of trailing
+  // compression. Call before using the tag; writes pending changes first.
+  bool setKeyType(char keyType, EngineError& error);
 
   // Adds a pair. A unique tag takes the pair only when no pair has the key.
   // Returns false and sets `error` when the file is damaged or unwritable.
@@ -77,13 +106,19 @@ class CdxTag {
 
   // Walks in tag order. `seek` positions on the first pair whose key is >= the
   // given key (compared over the given key's length, so a prefix seeks to the
-  // first key beginning with it) in tag order. Each returns false at the end
-  // or on damage (then `error` is set).
+  // first key beginning with it) in tag order; in a descending tag, on the
+  // first pair (in descending order) whose key so compared is <= the given
+  // key. Each returns false at the end or on damage (then `error` is set).
+  // Changes to the tag between calls are allowed: `next` continues after the
+  // pair it returned last.
   bool first(CdxEntry& out, EngineError& error);
   bool seek(const std::string& keyOrPrefix, CdxEntry& out, EngineError& error);
   bool next(CdxEntry& out, EngineError& error);
 
-  // Reads every page of the tag and checks structure, order and sibling links.
+  // Reads every page of the tag and checks structure, order and sibling
+  // links: each level a doubly linked chain in key order, each interior pair
+  // the last pair of its child, all leaves at one depth, no page twice,
+  // unique keys in a unique tag. On a fault: false, kErrIndex naming it.
   bool verify(EngineError& error);
 
  private:
