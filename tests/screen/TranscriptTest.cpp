@@ -1,0 +1,59 @@
+// A run whose standard output is not a terminal logs what its windows write.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "screen/Console.h"
+#include "screen/TextWin.h"
+#include "screen/TranscriptSink.h"
+
+namespace {
+
+class TranscriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetConsoleForTest();
+    setConsoleSink(&sink_);
+  }
+  void TearDown() override { setConsoleSink(nullptr); }
+
+  std::string flushed() {
+    flushConsole();
+    return out_;
+  }
+
+ private:
+  std::string out_;
+  TranscriptSink sink_{[this](const std::string& bytes) { out_ += bytes; }, true};
+};
+
+TEST_F(TranscriptTest, UnattendedRunLogsItsProgressLines) {
+  theTextWin.clear();
+  theTextWin.newline();
+  theTextWin.newline().write("Checking disk changers...");
+  theTextWin.newline().write("Checking drive ").write('E').write(':');
+  theTextWin.newline().write("Indexing ").write("E:\\");
+  theTextWin.newline().write("Indexing ").write("E:\\DOCS\\");
+  theTextWin.newline().write("Checking drive ").write('F').write(':');
+  theTextWin.write(" - verified.");
+  theTextWin.newline();  // the end of the run
+  EXPECT_EQ(flushed(),
+            "\n\nChecking disk changers...\nChecking drive E:\nIndexing E:\\\nIndexing E:\\DOCS\\\n"
+            "Checking drive F: - verified.\n");
+}
+
+TEST_F(TranscriptTest, ScrollingNewlineEndsOneLine) {
+  TextWin win(1, 1, 80, 2);
+  win.write("a").newline().write("b").newline().write("c").newline().write("d").newline();
+  EXPECT_EQ(flushed(), "a\nb\nc\nd\n");
+}
+
+TEST_F(TranscriptTest, DirectTextBesideTheWindow) {
+  writeText("\r\nPlease run KORVETT.EXE to install Tamsel.\r\n");
+  theTextWin.clear();
+  theTextWin.write("x\tyz").newline();
+  EXPECT_EQ(flushed(), "\nPlease run KORVETT.EXE to install Tamsel.\nx      yz\n");
+}
+
+}  // namespace
