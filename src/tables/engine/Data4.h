@@ -70,8 +70,12 @@ class Data4 {
   int deleted() const;    // nonzero when the deletion byte is not blank
   int pack();
 
-  engine::Table* table() const;
+  // The open table and its context (for the field accessors); none when the
+  // handle is none or the table was closed through another copy.
+  std::shared_ptr<engine::Table> table() const;
+  Code4* context() const { return context_; }
 
  protected:
   std::shared_ptr<engine::Table> table_;
+  Code4* context_ = nullptr;
 };

@@ -16,6 +16,7 @@ enum ErrorCode : int {
   kErrData = -200,        // "File is not a Data File"
   kErrFieldName = -210,   // "Unrecognized Field Name"
   kErrIndex = -310,       // "Index File is Damaged"
+  kErrMemo = -340,        // "Memo File is Damaged"
   kErrExpression = -400,  // "Unsupported Key Expression"
   kErrInfo = -910,        // "Unexpected Information"
   kErrMemory = -920,      // "Out of Memory"

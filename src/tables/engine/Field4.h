@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class Code4;
 class Data4;
 
 namespace engine {
@@ -50,7 +51,10 @@ class Field4 {
   void assignInt(long value);
 
  protected:
+  std::shared_ptr<engine::Table> boundTable() const;
+
   std::weak_ptr<engine::Table> table_;
+  Code4* context_ = nullptr;
   int index_ = -1;
 };
 

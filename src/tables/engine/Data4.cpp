@@ -1,0 +1,138 @@
+#include "tables/engine/Data4.h"
+
+#include "tables/engine/Code4.h"
+#include "tables/engine/Field4info.h"
+#include "tables/engine/Table.h"
+#include "tables/engine/TableName.h"
+#include "tables/engine/Tag4info.h"
+
+using engine::EngineError;
+using engine::Table;
+
+namespace {
+
+// Runs one table operation: -1 at once while the context holds an error or
+// the handle has no open table; an error of the operation is raised.
+template <class Operation>
+int run(Code4* context, const std::shared_ptr<Table>& table, Operation operation) {
+  if (!context || context->errorCode() < 0 || !table || !table->isOpen()) return -1;
+  EngineError error;
+  int result = operation(*table, error);
+  if (error.failed()) return context->raise(error);
+  return result;
+}
+
+}  // namespace
+
+int Data4::open(Code4& context, const char* name) {
+  table_.reset();
+  context_ = &context;
+  if (context.errorCode() < 0) return -1;
+  context.setErrorCode(0);
+  std::string fileName = engine::tableFileName(name ? name : "");
+  EngineError error;
+  bool cannotOpen = false;
+  std::unique_ptr<Table> table = Table::open(fileName, error, cannotOpen);
+  if (!table) {
+    if (!cannotOpen) return context.raise(error);
+    if (context.reportOpenFailure()) return context.raise(engine::kErrRead, {"File Name:", fileName});
+    context.setErrorCode(-engine::kErrRead);
+    return -1;
+  }
+  table_ = std::move(table);
+  context.registerTable(table_);
+  return 0;
+}
+
+int Data4::create(Code4& context, const char* name, const Field4info& fields, const Tag4info* tags) {
+  table_.reset();
+  context_ = &context;
+  if (context.errorCode() < 0) return -1;
+  context.setErrorCode(0);
+  EngineError error;
+  std::unique_ptr<Table> table =
+      Table::create(engine::tableFileName(name ? name : ""), fields.fields(), tags ? tags->tags() : std::vector<TagDef>(),
+                    context.refuseOverwrite(), error);
+  if (!table) return context.raise(error);
+  table_ = std::move(table);
+  context.registerTable(table_);
+  return 0;
+}
+
+int Data4::close() {
+  if (!table_ || !context_) return -1;
+  std::shared_ptr<Table> table = std::move(table_);
+  context_->unregisterTable(table.get());
+  if (!table->isOpen()) return -1;
+  EngineError error;
+  bool closed = table->close(error);
+  if (context_->errorCode() < 0) return -1;
+  return closed ? 0 : context_->raise(error);
+}
+
+std::shared_ptr<Table> Data4::table() const { return table_ && table_->isOpen() ? table_ : nullptr; }
+
+bool Data4::isValid() const { return table() != nullptr; }
+
+long Data4::recCount() const {
+  return run(context_, table_, [](Table& t, EngineError&) { return static_cast<int>(t.recordCount()); });
+}
+
+long Data4::recNo() const {
+  std::shared_ptr<Table> t = table();
+  return t && t->recNo() <= t->recordCount() ? static_cast<long>(t->recNo()) : 0;
+}
+
+int Data4::eof() const {
+  return run(context_, table_, [](Table& t, EngineError&) { return t.eof() ? 1 : 0; });
+}
+
+int Data4::bof() const {
+  return run(context_, table_, [](Table& t, EngineError&) { return t.bof() ? 1 : 0; });
+}
+
+int Data4::top() {
+  return run(context_, table_, [](Table& t, EngineError& e) { return t.top(e); });
+}
+
+int Data4::go(long recNo) {
+  return run(context_, table_, [recNo](Table& t, EngineError& e) { return t.go(recNo, e); });
+}
+
+int Data4::skip(long n) {
+  return run(context_, table_, [n](Table& t, EngineError& e) { return t.skip(n, e); });
+}
+
+int Data4::appendStart(int useMemo) {
+  return run(context_, table_, [useMemo](Table& t, EngineError& e) { return t.appendStart(useMemo != 0, e); });
+}
+
+int Data4::append() {
+  return run(context_, table_, [](Table& t, EngineError& e) { return t.append(e); });
+}
+
+int Data4::appendBlank() {
+  return run(context_, table_, [](Table& t, EngineError& e) { return t.appendBlank(e); });
+}
+
+void Data4::deleteRec() {
+  run(context_, table_, [](Table& t, EngineError&) {
+    t.setDeleted(true);
+    return 0;
+  });
+}
+
+void Data4::recall() {
+  run(context_, table_, [](Table& t, EngineError&) {
+    t.setDeleted(false);
+    return 0;
+  });
+}
+
+int Data4::deleted() const {
+  return run(context_, table_, [](Table& t, EngineError&) { return t.deleted() ? 1 : 0; });
+}
+
+int Data4::pack() {
+  return run(context_, table_, [](Table& t, EngineError& e) { return t.pack(e); });
+}

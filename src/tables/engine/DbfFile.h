@@ -1,0 +1,126 @@
+#pragma once
+// DbfFile: the data file of a table (".DBF", FoxPro 2 / dBASE III layout).
+// All integers little-endian.
+//
+//   OFFSET   SIZE  CONTENT
+//   0        1     version: 0x03 without memo file, 0xF5 with an FPT memo file
+//   1        3     date of last update: year modulo 100, month, day
+//   4        4     record count (deleted records included)
+//   8        2     header length = file offset of record 1
+//   10       2     record length = 1 (deletion byte) + sum of field lengths
+//   12       2     reserved, zero
+//   14       1     index-update mark (dBASE IV's incomplete-transaction byte):
+//                  1 while this engine has changed the production index and
+//                  not yet closed the table; 0 otherwise
+//   15       13    reserved, zero
+//   28       1     flags: 0x01 production (structural) CDX exists, 0x02 memo
+//   29       1     code page mark (0x01 = code page 437; 0x00 = none)
+//   30       2     zero
+//   32       32*n  field descriptors:
+//                    0 name (11, NUL padded)  11 type letter  12 displacement (4)
+//                    16 length  17 decimals  18 flags  19..31 zero
+//   32+32*n  1     0x0D terminator (some writers add one 0x00 after it)
+//   hlen     rlen  record 1: deletion byte (' ' active, anything else deleted),
+//                  then the fields in descriptor order, no separators
+//   ...            records 2..N
+//   end      1     0x1A end-of-file mark (may be missing)
+//
+// Crash safety: appended records reach the file before the header counts
+// them, so the header never counts more records than the file holds. Appends
+// are gathered in memory and written in batches; the count in the header
+// follows each batch. On open, the count is the smaller of the header's count
+// and the number of whole records the file holds.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tables/engine/EngineError.h"
+
+class File;
+
+namespace engine {
+
+struct DbfField {
+  std::string name;    // upper case, at most 10 characters
+  char type = 'C';     // C N F D L M G P
+  uint8_t length = 0;
+  uint8_t decimals = 0;
+  uint32_t offset = 0;  // inside the record; the deletion byte is offset 0
+};
+
+class DbfFile {
+ public:
+  static constexpr uint8_t kVersionPlain = 0x03;
+  static constexpr uint8_t kVersionMemo = 0xF5;
+  static constexpr uint8_t kFlagIndex = 0x01;
+  static constexpr uint8_t kFlagMemo = 0x02;
+  static constexpr uint8_t kCodePage437 = 0x01;
+
+  // Opens `hostPath` for reading and writing; `name` names the file in
+  // errors. A file that cannot be opened: nullptr, error untouched,
+  // `*errnoOut` set (the caller decides between 70 and -70). A damaged file:
+  // nullptr and kErrData with the file name and what was wrong.
+  static std::unique_ptr<DbfFile> open(const std::string& hostPath, const std::string& name, EngineError& error,
+                                       int* errnoOut);
+  // Writes a new, empty table with `fields` (offsets are computed here),
+  // replacing any file. `withIndex` sets the production-index flag.
+  static std::unique_ptr<DbfFile> create(const std::string& hostPath, const std::string& name,
+                                         std::vector<DbfField> fields, bool withIndex, EngineError& error);
+  ~DbfFile();
+
+  const std::string& name() const { return name_; }
+  const std::vector<DbfField>& fields() const { return fields_; }
+  uint16_t recordLength() const { return recordLength_; }
+  uint32_t recordCount() const { return recordCount_; }
+  bool hasMemoFile() const;
+  bool hasIndexFile() const;
+  bool indexMarkedStale() const { return indexStale_; }
+
+  // Writes the index-update mark at once (set before the first index change,
+  // cleared after the index reached the file).
+  bool markIndexStale(bool stale, EngineError& error);
+
+  // Reads record `recNo` (1..recordCount) into `out` (recordLength bytes).
+  bool read(uint32_t recNo, char* out, EngineError& error);
+  // Writes an existing record.
+  bool write(uint32_t recNo, const char* record, EngineError& error);
+  // Adds a record after the last one (gathered; see flush).
+  bool append(const char* record, EngineError& error);
+  // Writes gathered records, then the header (count and date).
+  bool flush(EngineError& error);
+  // Writes gathered records and the header; when anything was written in
+  // this session, puts the end mark right after the last record and cuts the
+  // file there (dropping what an interrupted append may have left behind).
+  bool finish(EngineError& error);
+  // Keeps the first `count` records: header, end mark, file cut after it.
+  bool truncate(uint32_t count, EngineError& error);
+
+ private:
+  DbfFile() = default;
+  bool parseHeader(const std::vector<uint8_t>& header, int64_t fileSize, EngineError& error);
+  bool parseFields(const std::vector<uint8_t>& header, EngineError& error);
+  bool writeHeaderCount(EngineError& error);
+  bool writePending(EngineError& error);
+  bool cutAfterLastRecord(EngineError& error);
+  uint64_t recordOffset(uint32_t recNo) const;
+  bool fail(int code, const std::string& what, EngineError& error) const;
+
+  std::unique_ptr<File> file_;
+  std::string name_;
+  std::vector<DbfField> fields_;
+  uint8_t version_ = kVersionPlain;
+  uint8_t flags_ = 0;
+  uint16_t headerLength_ = 0;
+  uint16_t recordLength_ = 0;
+  uint32_t recordCount_ = 0;    // records including the gathered ones
+  uint32_t writtenCount_ = 0;   // records already written to the file
+  uint32_t headerCount_ = 0;    // count as the header on the file holds it
+  bool indexStale_ = false;
+  bool dateStale_ = false;
+  bool modified_ = false;      // something was written since open      // a record changed since the header was written
+  std::vector<char> pending_;   // gathered records writtenCount_+1 ..
+};
+
+}  // namespace engine

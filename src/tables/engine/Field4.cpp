@@ -1,0 +1,145 @@
+#include "tables/engine/Field4.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tables/engine/Code4.h"
+#include "tables/engine/Data4.h"
+#include "tables/engine/Table.h"
+
+namespace {
+
+constexpr size_t kTextLimit = 256;
+
+// The buffer shared by every text read of an ordinary field, and the one of
+// memo reads (memos may be longer than 256 characters).
+char sharedText[kTextLimit + 1];
+std::string sharedMemo;
+
+bool isMemo(char type) { return type == 'M' || type == 'G' || type == 'P'; }
+
+const std::string& noName() {
+  static const std::string empty;
+  return empty;
+}
+
+// Decimal text of `value` with `decimals` zeros after a point; all "*" when
+// it is wider than `width`.
+std::string integerText(long value, int width, int decimals) {
+  char digits[64];
+  std::snprintf(digits, sizeof digits, "%ld", value);
+  std::string text = digits;
+  if (decimals > 0) text += "." + std::string(static_cast<size_t>(decimals), '0');
+  if (static_cast<int>(text.size()) > width) return std::string(static_cast<size_t>(width), '*');
+  return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Table> Field4::boundTable() const {
+  std::shared_ptr<engine::Table> table = table_.lock();
+  if (!table || !table->isOpen() || index_ < 0) return nullptr;
+  return table;
+}
+
+int Field4::init(Data4& data, const char* name) {
+  unbind();
+  context_ = data.context();
+  std::shared_ptr<engine::Table> table = data.table();
+  if (!context_ || context_->errorCode() < 0 || !table) return -1;
+  std::string wanted = name ? name : "";
+  for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  int index = table->fieldIndex(wanted);
+  if (index < 0) return context_->raise(engine::kErrFieldName, {wanted});
+  table_ = table;
+  index_ = index;
+  return 0;
+}
+
+void Field4::unbind() {
+  table_.reset();
+  index_ = -1;
+}
+
+bool Field4::isBound() const { return boundTable() != nullptr; }
+
+const std::string& Field4::name() const {
+  std::shared_ptr<engine::Table> table = boundTable();
+  return table ? table->field(index_).name : noName();
+}
+
+char Field4::type() const {
+  std::shared_ptr<engine::Table> table = boundTable();
+  if (!table) return 0;
+  char t = table->field(index_).type;
+  return t == 'F' ? 'N' : t;
+}
+
+int Field4::length() const {
+  std::shared_ptr<engine::Table> table = boundTable();
+  return table ? table->field(index_).length : 0;
+}
+
+int Field4::decimals() const {
+  std::shared_ptr<engine::Table> table = boundTable();
+  return table ? table->field(index_).decimals : 0;
+}
+
+const char* Field4::text() const {
+  std::shared_ptr<engine::Table> table = boundTable();
+  sharedText[0] = 0;
+  if (!table) return sharedText;
+  if (isMemo(table->field(index_).type)) {
+    engine::EngineError error;
+    if (!table->memoText(index_, sharedMemo, error)) {
+      sharedMemo.clear();
+      context_->raise(error);
+    }
+    return sharedMemo.c_str();
+  }
+  std::string contents = table->fieldText(index_);
+  size_t n = std::min(contents.size(), kTextLimit);
+  std::memcpy(sharedText, contents.data(), n);
+  sharedText[n] = 0;
+  return sharedText;
+}
+
+char Field4::firstChar() const {
+  std::shared_ptr<engine::Table> table = boundTable();
+  if (!table || table->field(index_).length == 0) return 0;
+  return table->fieldText(index_)[0];
+}
+
+long Field4::intValue() const {
+  std::shared_ptr<engine::Table> table = boundTable();
+  if (!table) return 0;
+  std::string contents = isMemo(table->field(index_).type) ? std::string() : table->fieldText(index_);
+  return std::strtol(contents.c_str(), nullptr, 10);
+}
+
+void Field4::assign(const char* text) { assign(text ? text : "", text ? std::strlen(text) : 0); }
+
+void Field4::assign(const char* data, size_t length) {
+  std::shared_ptr<engine::Table> table = boundTable();
+  if (!table || context_->errorCode() < 0) return;
+  if (isMemo(table->field(index_).type)) table->assignMemo(index_, data, length);
+  else table->assignField(index_, data, length);
+}
+
+void Field4::assignInt(long value) {
+  std::shared_ptr<engine::Table> table = boundTable();
+  if (!table || context_->errorCode() < 0) return;
+  const engine::DbfField& f = table->field(index_);
+  if (isMemo(f.type)) return;
+  std::string text = integerText(value, f.length, f.type == 'N' || f.type == 'F' ? f.decimals : 0);
+  table->assignField(index_, text.data(), text.size());
+}
+
+size_t Field4memo::textLength() const {
+  std::shared_ptr<engine::Table> table = boundTable();
+  if (!table) return 0;
+  text();
+  return isMemo(table->field(index_).type) ? sharedMemo.size() : std::strlen(sharedText);
+}

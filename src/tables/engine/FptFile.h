@@ -1,0 +1,66 @@
+#pragma once
+// FptFile: the memo file of a table (".FPT", FoxPro 2). All integers
+// big-endian. The file is an array of blocks of `blockSize` bytes; block k
+// starts at k * blockSize; the first 512 bytes are the header, so with 64-byte
+// blocks the first memo block is 8.
+//
+//   HEADER   OFFSET SIZE CONTENT
+//            0      4    next free block (where the next memo goes)
+//            4      2    zero
+//            6      2    block size in bytes (64 for the files made here)
+//            8      504  unused, zero
+//   MEMO     OFFSET SIZE CONTENT
+//            0      4    block type: 1 text, 0 picture, 2 object
+//            4      4    length of the data
+//            8      len  the data, then padding to the next block boundary
+//                        (none after the last memo of the file)
+//
+// A record's memo field holds the first block number as decimal text, right-
+// aligned; blanks (or 0) mean no memo. A changed memo is always written anew
+// at the end; the old blocks stay unused.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "tables/engine/EngineError.h"
+
+class File;
+
+namespace engine {
+
+class FptFile {
+ public:
+  static constexpr uint16_t kNewBlockSize = 64;
+  static constexpr uint32_t kHeaderSize = 512;
+
+  // Opens the memo file; a missing or unreadable file is kErrRead, a damaged
+  // header kErrMemo, both naming the file.
+  static std::unique_ptr<FptFile> open(const std::string& hostPath, const std::string& name, EngineError& error);
+  // Writes a new, empty memo file (replacing any file).
+  static std::unique_ptr<FptFile> create(const std::string& hostPath, const std::string& name, EngineError& error);
+  ~FptFile();
+
+  // Reads the memo that starts at `block` (0: the empty memo). A block inside
+  // the header, at or past the next free block, or whose data runs past the
+  // end of the file is kErrMemo.
+  bool read(uint32_t block, std::string& out, EngineError& error);
+  // Appends `text` as a new memo and gives its first block (0 for an empty
+  // text, which takes no block). The data is written before the header's
+  // next free block moves past it.
+  bool append(const std::string& text, uint32_t& block, EngineError& error);
+
+  uint16_t blockSize() const { return blockSize_; }
+  uint32_t nextFreeBlock() const { return nextFree_; }
+
+ private:
+  FptFile() = default;
+  bool fail(int code, const std::string& what, EngineError& error) const;
+
+  std::unique_ptr<File> file_;
+  std::string name_;
+  uint16_t blockSize_ = kNewBlockSize;
+  uint32_t nextFree_ = 0;
+};
+
+}  // namespace engine

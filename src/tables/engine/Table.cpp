@@ -1,0 +1,225 @@
+// Opening, creating and closing a table, and its field buffer.
+#include "tables/engine/Table.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/File.h"
+#include "platform/HostPath.h"
+#include "tables/engine/Field4info.h"
+#include "tables/engine/TableName.h"
+#include "tables/engine/Tag4info.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxCharLength = 254;
+constexpr int kMaxNumericLength = 20;
+constexpr size_t kMaxRecordLength = 65535;
+constexpr size_t kMemoFieldLength = 10;
+
+bool isMemo(char type) { return type == 'M' || type == 'G' || type == 'P'; }
+
+// The stored width of a defined field: fixed for D, L and memo fields.
+int storedLength(const FieldDef& def) {
+  switch (def.type) {
+    case 'D': return 8;
+    case 'L': return 1;
+    case 'M': case 'G': case 'P': return static_cast<int>(kMemoFieldLength);
+    default: return def.length;
+  }
+}
+
+std::string checkField(const FieldDef& def, int length) {
+  if (def.name.empty()) return "a field has no name";
+  if (std::string("CNFDLMGP").find(def.type) == std::string::npos || def.type == 0)
+    return "field " + def.name + " has an unknown type";
+  bool numeric = def.type == 'N' || def.type == 'F';
+  int limit = numeric ? kMaxNumericLength : kMaxCharLength;
+  if (length < 1 || length > limit) return "field " + def.name + " has an invalid length";
+  if (def.decimals < 0 || (def.decimals > 0 && (!numeric || def.decimals > length - 2)))
+    return "field " + def.name + " has invalid decimals";
+  return std::string();
+}
+
+bool defineFields(const std::vector<FieldDef>& defs, const std::string& name, std::vector<DbfField>& out,
+                  EngineError& error) {
+  size_t recordLength = 1;
+  for (const FieldDef& def : defs) {
+    int length = storedLength(def);
+    std::string why = checkField(def, length);
+    for (const DbfField& earlier : out)
+      if (why.empty() && earlier.name == def.name) why = "field " + def.name + " is defined twice";
+    if (!why.empty()) {
+      error.set(kErrCreate, {"File Name:", name, why});
+      return false;
+    }
+    DbfField field;
+    field.name = def.name;
+    field.type = def.type;
+    field.length = static_cast<uint8_t>(length);
+    field.decimals = static_cast<uint8_t>(def.type == 'N' || def.type == 'F' ? def.decimals : 0);
+    field.offset = static_cast<uint32_t>(recordLength);
+    recordLength += static_cast<size_t>(length);
+    out.push_back(field);
+  }
+  if (out.empty() || recordLength > kMaxRecordLength) {
+    error.set(kErrCreate, {"File Name:", name, out.empty() ? "no fields" : "the record is too long"});
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> hostOf(const std::string& name, int code, EngineError& error) {
+  std::optional<std::string> host = hostPath(name);
+  if (!host) error.set(code, {"File Name:", name, "the path names no place on this machine"});
+  return host;
+}
+
+}  // namespace
+
+Table::~Table() = default;
+
+std::unique_ptr<Table> Table::open(const std::string& name, EngineError& error, bool& cannotOpen) {
+  cannotOpen = false;
+  std::unique_ptr<Table> table(new Table);
+  table->name_ = name;
+  std::optional<std::string> host = hostPath(name);
+  int errnoValue = 0;
+  if (host) table->dbf_ = DbfFile::open(*host, name, error, &errnoValue);
+  if (!table->dbf_) {
+    cannotOpen = !error.failed();
+    return nullptr;
+  }
+  std::optional<std::string> memoHost = hostPath(siblingFileName(name, ".FPT"));
+  std::optional<std::string> indexHost = hostPath(siblingFileName(name, ".CDX"));
+  if (!memoHost || !indexHost || !table->openCompanions(*memoHost, *indexHost, error)) {
+    if (!error.failed()) error.set(kErrRead, {"File Name:", name, "the memo or index file has no place"});
+    table->dbf_.reset();
+    return nullptr;
+  }
+  return table;
+}
+
+bool Table::openCompanions(const std::string& memoHost, const std::string& indexHost, EngineError& error) {
+  const std::vector<DbfField>& fields = dbf_->fields();
+  bool memoFields = std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return isMemo(f.type); });
+  if (dbf_->hasMemoFile() && memoFields) {
+    fpt_ = FptFile::open(memoHost, siblingFileName(name_, ".FPT"), error);
+    if (!fpt_) return false;
+  }
+  if (dbf_->hasIndexFile()) {
+    index_ = TableIndex::open(indexHost, siblingFileName(name_, ".CDX"), fields, error);
+    if (!index_) return false;
+    if (dbf_->indexMarkedStale() && !repairIndex(error)) return false;
+  }
+  record_.assign(dbf_->recordLength(), ' ');
+  original_ = record_;
+  memos_.assign(fields.size(), MemoSlot());
+  return true;
+}
+
+// The table was left while its index was being changed: the records are the
+// truth, so every tag is built again from them.
+bool Table::repairIndex(EngineError& error) {
+  return index_->rebuild(*dbf_, error) && index_->flush(error) && dbf_->markIndexStale(false, error);
+}
+
+std::unique_ptr<Table> Table::create(const std::string& name, const std::vector<FieldDef>& fieldDefs,
+                                     const std::vector<TagDef>& tagDefs, bool refuseOverwrite, EngineError& error) {
+  std::vector<DbfField> fields;
+  std::vector<CdxTagSpec> specs;
+  std::string memoName = siblingFileName(name, ".FPT");
+  std::string indexName = siblingFileName(name, ".CDX");
+  if (!defineFields(fieldDefs, name, fields, error) ||
+      !TableIndex::specify(tagDefs, fields, indexName, specs, error))
+    return nullptr;
+  std::optional<std::string> host = hostOf(name, kErrCreate, error);
+  std::optional<std::string> memoHost = hostOf(memoName, kErrCreate, error);
+  std::optional<std::string> indexHost = hostOf(indexName, kErrCreate, error);
+  if (!host || !memoHost || !indexHost) return nullptr;
+  if (refuseOverwrite && pathExists(*host)) {
+    error.set(kErrCreate, {"File Name:", name, "the file exists already"});
+    return nullptr;
+  }
+  std::unique_ptr<Table> table(new Table);
+  table->name_ = name;
+  table->dbf_ = DbfFile::create(*host, name, fields, !specs.empty(), error);
+  if (!table->dbf_) return nullptr;
+  bool memoFields = std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return isMemo(f.type); });
+  if (memoFields && !(table->fpt_ = FptFile::create(*memoHost, memoName, error))) return nullptr;
+  if (!specs.empty() && !(table->index_ = TableIndex::create(*indexHost, indexName, table->dbf_->fields(), specs, error)))
+    return nullptr;
+  table->record_.assign(table->dbf_->recordLength(), ' ');
+  table->original_ = table->record_;
+  table->memos_.assign(fields.size(), MemoSlot());
+  return table;
+}
+
+bool Table::close(EngineError& error) {
+  if (!dbf_) return true;
+  bool ok = writeBack(error) && dbf_->flush(error);
+  if (ok && index_) ok = index_->flush(error) && dbf_->markIndexStale(false, error);
+  if (ok) ok = dbf_->finish(error);
+  index_.reset();
+  fpt_.reset();
+  dbf_.reset();
+  return ok;
+}
+
+int Table::fieldIndex(const std::string& name) const {
+  const std::vector<DbfField>& fields = dbf_->fields();
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+std::string Table::fieldText(int i) const {
+  const DbfField& f = field(i);
+  return std::string(&record_[f.offset], f.length);
+}
+
+bool Table::memoText(int i, std::string& out, EngineError& error) {
+  MemoSlot& slot = memos_[static_cast<size_t>(i)];
+  if (!slot.loaded) {
+    std::string number = fieldText(i);
+    size_t start = number.find_first_not_of(' ');
+    uint32_t block = 0;
+    if (start != std::string::npos) {
+      size_t end = number.find_last_not_of(' ');
+      std::string digits = number.substr(start, end - start + 1);
+      if (digits.find_first_not_of("0123456789") != std::string::npos) {
+        error.set(kErrMemo, {"File Name:", name_, "memo field " + field(i).name + " holds no block number"});
+        return false;
+      }
+      block = static_cast<uint32_t>(std::min<unsigned long long>(std::stoull(digits), UINT32_MAX));
+    }
+    if (block != 0 && !fpt_) {
+      error.set(kErrMemo, {"File Name:", name_, "the table has no memo file"});
+      return false;
+    }
+    if (block != 0 && !fpt_->read(block, slot.text, error)) return false;
+    slot.loaded = true;
+  }
+  out = slot.text;
+  return true;
+}
+
+void Table::assignField(int i, const char* data, size_t length) {
+  const DbfField& f = field(i);
+  size_t n = std::min<size_t>(length, f.length);
+  std::copy_n(data, n, &record_[f.offset]);
+  std::fill(record_.begin() + f.offset + n, record_.begin() + f.offset + f.length, ' ');
+  changed_ = true;
+}
+
+void Table::assignMemo(int i, const char* data, size_t length) {
+  MemoSlot& slot = memos_[static_cast<size_t>(i)];
+  slot.text.assign(data, length);
+  slot.loaded = true;
+  slot.changed = true;
+  changed_ = true;
+}
+
+}  // namespace engine

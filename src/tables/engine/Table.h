@@ -1,0 +1,102 @@
+#pragma once
+// Table: one open table, shared by the Data4 handles that refer to it. It owns
+// the data file, the memo file and the production index, the record buffer and
+// the position (current record, end-of-file and beginning-of-file flags).
+//
+// Every operation that fails fills the EngineError it is given; the handles
+// turn that into the context's error report.
+//
+// Position: recNo() is 0 when no record is current (after open, create, pack
+// and appendStart), count + 1 past the last record (end-of-file), else the
+// current record. Leaving a record writes it back first when a field was
+// assigned, with its memos and its keys in every tag.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tables/engine/DbfFile.h"
+#include "tables/engine/EngineError.h"
+#include "tables/engine/FptFile.h"
+#include "tables/engine/TableIndex.h"
+
+struct FieldDef;
+struct TagDef;
+
+namespace engine {
+
+class Table {
+ public:
+  // Opens the table `name` (already normalised, see TableName.h). A file that
+  // cannot be opened gives nullptr with the error untouched and
+  // `cannotOpen` set; every other failure sets `error`.
+  static std::unique_ptr<Table> open(const std::string& name, EngineError& error, bool& cannotOpen);
+  // Creates the table with `fields` and `tags` (may be empty), replacing
+  // existing files unless `refuseOverwrite`.
+  static std::unique_ptr<Table> create(const std::string& name, const std::vector<FieldDef>& fields,
+                                       const std::vector<TagDef>& tags, bool refuseOverwrite, EngineError& error);
+  ~Table();
+
+  bool isOpen() const { return dbf_ != nullptr; }
+  const std::string& name() const { return name_; }
+  // Writes the current record back, then every gathered record, the index and
+  // the header; releases the files. The table is closed even on failure.
+  bool close(EngineError& error);
+
+  uint32_t recordCount() const { return dbf_->recordCount(); }
+  uint32_t recNo() const { return recNo_; }
+  bool eof() const { return eof_; }
+  bool bof() const { return bof_; }
+
+  int top(EngineError& error);
+  int go(long recNo, EngineError& error);
+  int skip(long n, EngineError& error);
+  int appendStart(bool useMemo, EngineError& error);
+  int append(EngineError& error);
+  int appendBlank(EngineError& error);
+  void setDeleted(bool deleted);
+  bool deleted() const { return record_[0] != ' '; }
+  int pack(EngineError& error);
+
+  // Fields of the current record buffer.
+  int fieldIndex(const std::string& name) const;
+  const DbfField& field(int i) const { return dbf_->fields()[static_cast<size_t>(i)]; }
+  std::string fieldText(int i) const;
+  // The memo text of field i (empty without a memo); kErrMemo on damage.
+  bool memoText(int i, std::string& out, EngineError& error);
+  void assignField(int i, const char* data, size_t length);
+  void assignMemo(int i, const char* data, size_t length);
+
+  TableIndex* index() { return index_.get(); }
+
+ private:
+  struct MemoSlot {
+    bool loaded = false;
+    bool changed = false;
+    std::string text;
+  };
+  Table() = default;
+  bool openCompanions(const std::string& memoHost, const std::string& indexHost, EngineError& error);
+  bool writeBack(EngineError& error);
+  bool writeMemos(EngineError& error);
+  bool load(uint32_t recNo, EngineError& error);
+  void blankBuffer();
+  bool markIndexChanging(EngineError& error);
+  bool repairIndex(EngineError& error);
+  bool packRecords(uint32_t& kept, EngineError& error);
+
+  std::string name_;
+  std::unique_ptr<DbfFile> dbf_;
+  std::unique_ptr<FptFile> fpt_;
+  std::unique_ptr<TableIndex> index_;
+  std::vector<char> record_;
+  std::vector<char> original_;  // the record as it is on file, for key updates
+  std::vector<MemoSlot> memos_;
+  uint32_t recNo_ = 0;
+  bool eof_ = false;
+  bool bof_ = false;
+  bool changed_ = false;
+};
+
+}  // namespace engine

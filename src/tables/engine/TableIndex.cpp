@@ -1,0 +1,139 @@
+#include "tables/engine/TableIndex.h"
+
+#include <algorithm>
+
+#include "tables/engine/Tag4info.h"
+
+namespace engine {
+
+namespace {
+
+// A unique tag holds one pair per key: the one of the lowest record number.
+void keepFirstOfEachKey(std::vector<CdxEntry>& pairs) {
+  std::stable_sort(pairs.begin(), pairs.end(), [](const CdxEntry& a, const CdxEntry& b) { return a.key < b.key; });
+  auto sameKey = [](const CdxEntry& a, const CdxEntry& b) { return a.key == b.key; };
+  pairs.erase(std::unique(pairs.begin(), pairs.end(), sameKey), pairs.end());
+}
+
+}  // namespace
+
+TableIndex::~TableIndex() = default;
+
+std::unique_ptr<TableIndex> TableIndex::open(const std::string& hostPath, const std::string& name,
+                                             const std::vector<DbfField>& fields, EngineError& error) {
+  std::unique_ptr<TableIndex> index(new TableIndex);
+  index->name_ = name;
+  index->file_ = CdxIndex::open(hostPath, error);
+  if (!index->file_) {
+    if (!error.failed()) error.set(kErrRead, {"File Name:", name, "the index file cannot be opened"});
+    return nullptr;
+  }
+  if (!index->compileTags(fields, error)) return nullptr;
+  return index;
+}
+
+bool TableIndex::compileTags(const std::vector<DbfField>& fields, EngineError& error) {
+  for (int i = 0; i < file_->tagCount(); ++i) {
+    CompiledTag compiled;
+    compiled.tag = &file_->tag(i);
+    const CdxTagSpec& spec = compiled.tag->spec();
+    std::string why;
+    compiled.key = KeyExpression::compile(spec.expression, fields, why);
+    if (compiled.key && !spec.filter.empty()) compiled.filter = FilterExpression::compile(spec.filter, fields, why);
+    if (!compiled.key || (!spec.filter.empty() && !compiled.filter)) {
+      error.set(kErrExpression, {"File Name:", name_, "tag " + spec.name + ": " + why});
+      return false;
+    }
+    if (compiled.key->keyLength() != spec.keyLength) {
+      error.set(kErrIndex, {"File Name:", name_,
+                            "tag " + spec.name + ": key length " + std::to_string(spec.keyLength) +
+                                " does not match its expression (" + std::to_string(compiled.key->keyLength()) + ")"});
+      return false;
+    }
+    tags_.push_back(std::move(compiled));
+  }
+  return true;
+}
+
+bool TableIndex::specify(const std::vector<TagDef>& tags, const std::vector<DbfField>& fields,
+                         const std::string& name, std::vector<CdxTagSpec>& specs, EngineError& error) {
+  for (const TagDef& def : tags) {
+    for (const CdxTagSpec& earlier : specs) {
+      if (earlier.name == def.name) {
+        error.set(kErrCreate, {"File Name:", name, "tag " + def.name + " is defined twice"});
+        return false;
+      }
+    }
+    std::string why;
+    std::unique_ptr<KeyExpression> key = KeyExpression::compile(def.expression, fields, why);
+    bool filterOk = def.filter.empty() || FilterExpression::compile(def.filter, fields, why) != nullptr;
+    if (def.name.empty() || !key || !filterOk) {
+      error.set(kErrExpression, {"File Name:", name, "tag " + def.name + ": " + (why.empty() ? "no name" : why)});
+      return false;
+    }
+    CdxTagSpec spec;
+    spec.name = def.name;
+    spec.expression = def.expression;
+    spec.filter = def.filter;
+    spec.keyLength = key->keyLength();
+    spec.keyType = key->keyType();
+    spec.unique = def.unique;
+    spec.descending = def.descending;
+    specs.push_back(spec);
+  }
+  return true;
+}
+
+std::unique_ptr<TableIndex> TableIndex::create(const std::string& hostPath, const std::string& name,
+                                               const std::vector<DbfField>& fields,
+                                               const std::vector<CdxTagSpec>& specs, EngineError& error) {
+  std::unique_ptr<TableIndex> index(new TableIndex);
+  index->name_ = name;
+  index->file_ = CdxIndex::create(hostPath, specs, error);
+  if (!index->file_) {
+    if (!error.failed()) error.set(kErrCreate, {"File Name:", name, "the index file cannot be created"});
+    return nullptr;
+  }
+  if (!index->compileTags(fields, error)) return nullptr;
+  return index;
+}
+
+bool TableIndex::insert(const char* record, uint32_t recNo, EngineError& error) {
+  for (CompiledTag& t : tags_) {
+    if (t.takes(record) && !t.tag->insert(t.key->evaluate(record), recNo, error)) return false;
+  }
+  return true;
+}
+
+bool TableIndex::update(const char* oldRecord, const char* newRecord, uint32_t recNo, EngineError& error) {
+  for (CompiledTag& t : tags_) {
+    bool had = t.takes(oldRecord);
+    bool has = t.takes(newRecord);
+    std::string oldKey = t.key->evaluate(oldRecord);
+    std::string newKey = t.key->evaluate(newRecord);
+    if (had == has && oldKey == newKey) continue;
+    if (had && !t.tag->remove(oldKey, recNo, error)) return false;
+    if (has && !t.tag->insert(newKey, recNo, error)) return false;
+  }
+  return true;
+}
+
+bool TableIndex::rebuild(DbfFile& dbf, EngineError& error) {
+  std::vector<std::vector<CdxEntry>> pairs(tags_.size());
+  std::vector<char> record(dbf.recordLength());
+  for (uint32_t recNo = 1; recNo <= dbf.recordCount(); ++recNo) {
+    if (!dbf.read(recNo, record.data(), error)) return false;
+    for (size_t i = 0; i < tags_.size(); ++i) {
+      if (tags_[i].takes(record.data())) pairs[i].push_back({tags_[i].key->evaluate(record.data()), recNo});
+    }
+  }
+  for (size_t i = 0; i < tags_.size(); ++i) {
+    if (tags_[i].tag->spec().unique) keepFirstOfEachKey(pairs[i]);
+    if (!tags_[i].tag->rebuild(std::move(pairs[i]), error)) return false;
+  }
+  return true;
+}
+
+bool TableIndex::flush(EngineError& error) { return file_->flush(error); }
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+// TableIndex: the production compound index of an open table, with each tag's
+// key and filter expression compiled against the table's fields. It keeps the
+// tags true as records are appended, changed and packed.
+//
+// Staleness: the table's header carries an index-update mark (DbfFile) that
+// Table sets before the first change of the index and clears after the index
+// has reached the file at close. A table opened with the mark still set was
+// interrupted while its index was being changed: Table then rebuilds every tag
+// from the records before anything else.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tables/engine/DbfFile.h"
+#include "tables/engine/EngineError.h"
+#include "tables/engine/KeyExpression.h"
+#include "tables/engine/cdx/CdxIndex.h"
+
+struct TagDef;
+
+namespace engine {
+
+class TableIndex {
+ public:
+  // Opens the index file and compiles every tag. A tag whose expression or
+  // filter this engine does not evaluate is kErrExpression; a tag whose key
+  // length or type disagrees with its expression is kErrIndex.
+  static std::unique_ptr<TableIndex> open(const std::string& hostPath, const std::string& name,
+                                          const std::vector<DbfField>& fields, EngineError& error);
+  // Checks tag definitions against the fields (kErrExpression or kErrCreate)
+  // and gives the tag specifications of the file. Writes nothing.
+  static bool specify(const std::vector<TagDef>& tags, const std::vector<DbfField>& fields, const std::string& name,
+                      std::vector<CdxTagSpec>& specs, EngineError& error);
+  // Writes a new index file with empty tags.
+  static std::unique_ptr<TableIndex> create(const std::string& hostPath, const std::string& name,
+                                            const std::vector<DbfField>& fields, const std::vector<CdxTagSpec>& specs,
+                                            EngineError& error);
+  ~TableIndex();
+
+  int tagCount() const { return static_cast<int>(tags_.size()); }
+  CdxTag& tag(int i) { return *tags_[static_cast<size_t>(i)].tag; }
+
+  // Adds the keys of a new record to every tag whose filter it passes.
+  bool insert(const char* record, uint32_t recNo, EngineError& error);
+  // Moves a changed record's entries: old pair out, new pair in, for every tag
+  // whose key or filter result changed.
+  bool update(const char* oldRecord, const char* newRecord, uint32_t recNo, EngineError& error);
+  // Replaces every tag's contents with the keys of all records of `dbf`.
+  bool rebuild(DbfFile& dbf, EngineError& error);
+  bool flush(EngineError& error);
+
+ private:
+  struct CompiledTag {
+    CdxTag* tag = nullptr;
+    std::unique_ptr<KeyExpression> key;
+    std::unique_ptr<FilterExpression> filter;
+    bool takes(const char* record) const { return !filter || filter->passes(record); }
+  };
+  TableIndex() = default;
+  bool compileTags(const std::vector<DbfField>& fields, EngineError& error);
+
+  std::string name_;
+  std::unique_ptr<CdxIndex> file_;
+  std::vector<CompiledTag> tags_;
+};
+
+}  // namespace engine

@@ -1,0 +1,182 @@
+// Moving through a table's records, appending, marking and packing.
+#include <algorithm>
+#include <cstdio>
+
+#include "tables/engine/Data4.h"
+#include "tables/engine/Table.h"
+
+namespace engine {
+
+namespace {
+
+bool isMemo(char type) { return type == 'M' || type == 'G' || type == 'P'; }
+
+}  // namespace
+
+void Table::blankBuffer() {
+  std::fill(record_.begin(), record_.end(), ' ');
+  original_ = record_;
+  for (MemoSlot& slot : memos_) slot = MemoSlot();
+}
+
+bool Table::load(uint32_t recNo, EngineError& error) {
+  for (MemoSlot& slot : memos_) slot = MemoSlot();
+  if (!dbf_->read(recNo, record_.data(), error)) return false;
+  original_ = record_;
+  recNo_ = recNo;
+  eof_ = bof_ = false;
+  return true;
+}
+
+// Before the first change of the index since it was last closed cleanly, the
+// header says so; an interrupted run then leaves the mark for the next open.
+bool Table::markIndexChanging(EngineError& error) {
+  return !index_ || dbf_->indexMarkedStale() || dbf_->markIndexStale(true, error);
+}
+
+bool Table::writeMemos(EngineError& error) {
+  for (size_t i = 0; i < memos_.size(); ++i) {
+    MemoSlot& slot = memos_[i];
+    if (!slot.changed) continue;
+    const DbfField& f = field(static_cast<int>(i));
+    uint32_t block = 0;
+    if (!slot.text.empty()) {
+      if (!fpt_) {
+        error.set(kErrWrite, {"File Name:", name_, "the table has no memo file for " + f.name});
+        return false;
+      }
+      if (!fpt_->append(slot.text, block, error)) return false;
+    }
+    char number[16];
+    if (block == 0) std::snprintf(number, sizeof number, "%10s", "");
+    else std::snprintf(number, sizeof number, "%10u", static_cast<unsigned>(block));
+    std::copy_n(number, f.length, &record_[f.offset]);
+    slot.changed = false;
+  }
+  return true;
+}
+
+// Writes the current record back when a field was assigned: memos first,
+// then the record, then its keys.
+bool Table::writeBack(EngineError& error) {
+  if (!changed_) return true;
+  changed_ = false;
+  if (recNo_ < 1 || recNo_ > dbf_->recordCount()) return true;
+  if (!writeMemos(error) || !dbf_->write(recNo_, record_.data(), error)) return false;
+  if (index_ && (!markIndexChanging(error) || !index_->update(original_.data(), record_.data(), recNo_, error)))
+    return false;
+  original_ = record_;
+  return true;
+}
+
+int Table::top(EngineError& error) {
+  if (!writeBack(error)) return -1;
+  if (dbf_->recordCount() == 0) {
+    blankBuffer();
+    recNo_ = 1;
+    eof_ = bof_ = true;
+    return Data4::kEof;
+  }
+  return load(1, error) ? 0 : -1;
+}
+
+int Table::go(long recNo, EngineError& error) {
+  if (!writeBack(error)) return -1;
+  if (recNo < 1 || recNo > static_cast<long>(dbf_->recordCount())) {
+    error.set(kErrRead, {"File Name:", name_, "record " + std::to_string(recNo) + " does not exist"});
+    return -1;
+  }
+  return load(static_cast<uint32_t>(recNo), error) ? 0 : -1;
+}
+
+int Table::skip(long n, EngineError& error) {
+  if (recNo_ == 0) {
+    error.set(kErrInfo, {"Skip must be made from valid record number"});
+    return -1;
+  }
+  if (!writeBack(error)) return -1;
+  long count = static_cast<long>(dbf_->recordCount());
+  long target = static_cast<long>(recNo_) + n;
+  if (target > count) {
+    blankBuffer();
+    recNo_ = static_cast<uint32_t>(count + 1);
+    eof_ = true;
+    bof_ = false;
+    return Data4::kEof;
+  }
+  if (target < 1) {
+    if (count == 0) {
+      eof_ = bof_ = true;
+      return Data4::kBof;
+    }
+    if (!load(1, error)) return -1;
+    bof_ = true;
+    return Data4::kBof;
+  }
+  return load(static_cast<uint32_t>(target), error) ? 0 : -1;
+}
+
+int Table::appendStart(bool useMemo, EngineError& error) {
+  if (!writeBack(error)) return -1;
+  for (size_t i = 0; i < memos_.size(); ++i) {
+    if (useMemo || !isMemo(field(static_cast<int>(i)).type)) continue;
+    const DbfField& f = field(static_cast<int>(i));
+    std::fill_n(&record_[f.offset], f.length, ' ');
+    memos_[i] = MemoSlot();
+  }
+  record_[0] = ' ';
+  recNo_ = 0;
+  eof_ = bof_ = false;
+  changed_ = false;
+  return 0;
+}
+
+int Table::append(EngineError& error) {
+  // With memos kept by appendStart the new record points at the same blocks;
+  // memo blocks are never rewritten in place, so sharing them is safe.
+  if (!writeMemos(error) || !dbf_->append(record_.data(), error)) return -1;
+  uint32_t recNo = dbf_->recordCount();
+  if (index_ && (!markIndexChanging(error) || !index_->insert(record_.data(), recNo, error))) return -1;
+  original_ = record_;
+  recNo_ = recNo;
+  eof_ = bof_ = changed_ = false;
+  return 0;
+}
+
+int Table::appendBlank(EngineError& error) {
+  if (appendStart(false, error) != 0) return -1;
+  blankBuffer();
+  return append(error);
+}
+
+void Table::setDeleted(bool deleted) {
+  char mark = deleted ? '*' : ' ';
+  if (record_[0] == mark) return;
+  record_[0] = mark;
+  changed_ = true;
+}
+
+bool Table::packRecords(uint32_t& kept, EngineError& error) {
+  kept = 0;
+  std::vector<char> record(dbf_->recordLength());
+  for (uint32_t recNo = 1; recNo <= dbf_->recordCount(); ++recNo) {
+    if (!dbf_->read(recNo, record.data(), error)) return false;
+    if (record[0] != ' ') continue;
+    ++kept;
+    if (kept != recNo && !dbf_->write(kept, record.data(), error)) return false;
+  }
+  return true;
+}
+
+int Table::pack(EngineError& error) {
+  uint32_t kept = 0;
+  if (!writeBack(error) || !dbf_->flush(error) || !packRecords(kept, error) || !dbf_->truncate(kept, error))
+    return -1;
+  if (index_ && (!markIndexChanging(error) || !index_->rebuild(*dbf_, error))) return -1;
+  blankBuffer();
+  recNo_ = 0;
+  eof_ = bof_ = false;
+  return 0;
+}
+
+}  // namespace engine
