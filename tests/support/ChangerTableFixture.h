@@ -1,0 +1,73 @@
+#pragma once
+// A changer table "CTL\_MDC.DBF" in a fresh temporary data folder, which is
+// the current directory while the fixture lives. Record i (from 1) holds the
+// drive letter 'A' + (i - 1) % 26 and the disc number i.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tables/DataFile.h"
+
+constexpr char kChangerTableName[] = "CTL\\_MDC.DBF";
+
+class ChangerTableFixture {
+ public:
+  explicit ChangerTableFixture(int records) {
+    char pattern[] = "/tmp/quennet-lists-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    std::filesystem::create_directory(folder_ / "CTL");
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    table_.addField("DRIVELTR", 'C', 1, 0);
+    table_.addField("DISKNUM", 'N', 3, 0);
+    table_.addField("NDXFILE", 'C', 12, 0);
+    EXPECT_EQ(table_.create(), 0);
+    for (int i = 1; i <= records; ++i) {
+      table_.appendStart(0);
+      table_.field("DRIVELTR").putText(RWCString(1, static_cast<char>('A' + (i - 1) % 26)));
+      table_.field("DISKNUM").putInt(i);
+      table_.append();
+    }
+    table_.go(1);
+  }
+  ~ChangerTableFixture() {
+    table_.close();
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(folder_);
+  }
+  ChangerTableFixture(const ChangerTableFixture&) = delete;
+  ChangerTableFixture& operator=(const ChangerTableFixture&) = delete;
+
+  DataFile& table() { return table_; }
+  std::filesystem::path path() const { return folder_ / "CTL" / "_MDC.DBF"; }
+
+  // The table's records as (drive letter, disc number, deleted) text, read
+  // through a fresh handle after the fixture's own has been closed.
+  std::string reopenAndDescribe() {
+    table_.close();
+    DataFile again(kChangerTableName);
+    if (again.open() != 0) return "(does not open)";
+    std::string all;
+    for (long n = 1; n <= again.recCount(); ++n) {
+      again.go(n);
+      RWCString drive;
+      int disc = 0;
+      again.field("DRIVELTR").getText(drive);
+      again.field("DISKNUM").getInt(disc);
+      all += std::string(again.deleted() ? "*" : "") + drive.data() + std::to_string(disc) + " ";
+    }
+    again.close();
+    table_.open();
+    return all;
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path previous_;
+  DataFile table_{kChangerTableName};
+};
