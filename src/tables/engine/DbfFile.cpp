@@ -62,10 +62,10 @@ uint64_t DbfFile::recordOffset(uint32_t recNo) const {
 }
 
 std::unique_ptr<DbfFile> DbfFile::open(const std::string& hostPath, const std::string& name, EngineError& error,
-                                       int* errnoOut) {
+                                       int* errnoOut, File::Mode mode) {
   std::unique_ptr<DbfFile> dbf(new DbfFile);
   dbf->name_ = name;
-  dbf->file_ = File::open(hostPath, File::Mode::ReadWrite, errnoOut);
+  dbf->file_ = File::open(hostPath, mode, errnoOut);
   if (!dbf->file_) return nullptr;
   int64_t size = dbf->file_->size();
   if (size < static_cast<int64_t>(kHeaderSize)) {

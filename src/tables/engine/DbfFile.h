@@ -36,9 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/File.h"
 #include "tables/engine/EngineError.h"
-
-class File;
 
 namespace engine {
 
@@ -58,12 +57,13 @@ class DbfFile {
   static constexpr uint8_t kFlagMemo = 0x02;
   static constexpr uint8_t kCodePage437 = 0x01;
 
-  // Opens `hostPath` for reading and writing; `name` names the file in
-  // errors. A file that cannot be opened: nullptr, error untouched,
-  // `*errnoOut` set (the caller decides between 70 and -70). A damaged file:
-  // nullptr and kErrData with the file name and what was wrong.
+  // Opens `hostPath` for reading and writing (or with `mode`: ReadOnly for
+  // readers that never write); `name` names the file in errors. A file that
+  // cannot be opened: nullptr, error untouched, `*errnoOut` set (the caller
+  // decides between 70 and -70). A damaged file: nullptr and kErrData with
+  // the file name and what was wrong.
   static std::unique_ptr<DbfFile> open(const std::string& hostPath, const std::string& name, EngineError& error,
-                                       int* errnoOut);
+                                       int* errnoOut, File::Mode mode = File::Mode::ReadWrite);
   // Writes a new, empty table with `fields` (offsets are computed here),
   // replacing any file. `withIndex` sets the production-index flag.
   static std::unique_ptr<DbfFile> create(const std::string& hostPath, const std::string& name,
@@ -74,6 +74,9 @@ class DbfFile {
   const std::vector<DbfField>& fields() const { return fields_; }
   uint16_t recordLength() const { return recordLength_; }
   uint32_t recordCount() const { return recordCount_; }
+  // The count that the header on the file states. Right after open it is
+  // more than recordCount() only when the file was cut short.
+  uint32_t statedRecordCount() const { return headerCount_; }
   bool hasMemoFile() const;
   bool hasIndexFile() const;
   bool indexMarkedStale() const { return indexStale_; }
