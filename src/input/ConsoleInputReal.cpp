@@ -67,12 +67,12 @@ void ConsoleInput::typeRealChar(char c, int width, int decimals) {
   const size_t point = buffer.first('.');
   const size_t pos = static_cast<size_t>(cursorPos);
   if (pos > point) {
-    // Behind the point: overwrite; at most `decimals` digits, so the cursor
-    // stops on the last one.
+    // Behind the point: overwrite. Behind the last decimal nothing more is
+    // taken; the cursor goes there unless that would leave the field.
     if (pos >= buffer.length()) return;
     buffer[pos] = c;
     writeChar(c);
-    if (pos + 1 < buffer.length()) ++cursorPos;
+    if (cursorPos + 1 < width) ++cursorPos;
   } else if (insertMode || pos == point) {
     if (static_cast<int>(point) >= width - decimals - 1) return;  // no room before the point
     buffer.insert(pos, RWCString(1, c));
