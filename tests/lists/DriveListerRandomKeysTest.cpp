@@ -41,24 +41,26 @@ TEST(DriveListerRandomKeysTest, ThousandsOfRandomKeysLeaveAReadableTable) {
   theConsoleInput->setUpperCase(true);
   std::mt19937 random(20240605);
   ChangerTableFixture fixture(6);
-  size_t keysFed = 0;
-  int runs = 0;
-  while (keysFed < 6000) {
-    SCOPED_TRACE("run " + std::to_string(runs));
+  size_t keysRead = 0;
+  int runs = 0, leftWithEsc = 0;
+  while (keysRead < 6000) {
+    SCOPED_TRACE("run " + std::to_string(runs++));
     resetConsoleForTest();
     const std::vector<KeyCode> keys = randomKeys(random, 400);
-    keysFed += keys.size();
-    ++runs;
     DriveLister lister(fixture.table());
     ScriptedKeys scripted(keys);
     try {
       lister.run();  // ends on an Esc outside a form
+      ++leftWithEsc;
     } catch (EndMode) {
       // The keys ran out: the keyboard is gone.
     }
+    keysRead += keys.size() - scripted.remaining();
     expectReadableTable(fixture);
     if (HasFailure()) return;
   }
+  EXPECT_GT(leftWithEsc, 0);
+  EXPECT_LT(leftWithEsc, runs);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST_F(DriveListerTest, ShowsTitleKeyLineAndOneLinePerPosition) {
   lister.run();
   EXPECT_EQ(picture(5, 3, 31, 5),
             "\xC9\xCD\xB5 Disk Changer Config \xC6\xCD\xBB\n"
-            "\xBA <A>dd, <E>dit, <D>elete  \xBA\n"
+            "\xBA <A>dd, <E>dit, <D>elete \xBA\n"
             "\xC7" + std::string(25, '\xC4') + "\xB6\n");
   EXPECT_EQ(line(0), " \xAF" "A   1\n");
   EXPECT_EQ(line(1), "  B   2\n");

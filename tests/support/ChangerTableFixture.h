@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tables/DataFile.h"
+#include "tables/DataFileHandler.h"
 
 constexpr char kChangerTableName[] = "CTL\\_MDC.DBF";
 
@@ -33,7 +34,8 @@ class ChangerTableFixture {
       table_.field("DISKNUM").putInt(i);
       table_.append();
     }
-    table_.go(1);
+    table_.open();  // already open: back to the top, record 1 or end of file
+    EXPECT_GE(theDataFileHandler.errorCode(), 0) << "the engine failed while the fixture was made";
   }
   ~ChangerTableFixture() {
     table_.close();

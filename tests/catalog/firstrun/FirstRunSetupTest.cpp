@@ -113,26 +113,31 @@ TEST_F(FirstRunSetupTest, RandomKeysEndInOneOfThreeWaysWithAReadableTable) {
   std::uniform_int_distribution<size_t> pick(0, std::size(kKeyPool) - 1);
   std::uniform_int_distribution<int> percent(0, 99);
   const KeyCode answers[] = {'y', 'Y', 'n', 'N'};
-  size_t keysFed = 0;
-  for (int round = 0; keysFed < 6000; ++round) {
+  size_t keysRead = 0;
+  int stored = 0, ended = 0;
+  for (int round = 0; keysRead < 6000; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     resetConsoleForTest();
     ChangerTableFixture fixture(0);
     std::vector<KeyCode> keys;
     for (int i = 0; i < 60; ++i)
       keys.push_back(percent(random) < 8 ? answers[percent(random) % 4] : kKeyPool[pick(random)]);
-    keysFed += keys.size();
     ScriptedKeys scripted(keys);
     long wantRecords = 1;
     try {
       firstRunSetup(fixture.table());
+      ++stored;
     } catch (EndMode) {
       wantRecords = 0;  // declined, or the keys ran out
+      ++ended;
     }
+    keysRead += keys.size() - scripted.remaining();
     EXPECT_EQ(fixture.table().recCount(), wantRecords);
     ASSERT_NE(fixture.reopenAndDescribe(), "(does not open)");
     ASSERT_GE(theDataFileHandler.errorCode(), 0);
   }
+  EXPECT_GT(stored, 0);
+  EXPECT_GT(ended, 0);
 }
 
 }  // namespace

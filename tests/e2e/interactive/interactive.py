@@ -1,0 +1,187 @@
+#!/usr/bin/python3
+"""The interactive mode in a real terminal (tmux), as a new user meets it.
+
+Usage: interactive.py QUENNET KORVETT SCENARIO
+
+Each scenario makes a data folder with korvett, starts quennet in an 80x25
+tmux pane, types keys with send-keys, reads the screen with capture-pane and
+checks the changer table afterwards with an independent xBase reader.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import dbfread
+
+MARKER = "\u00bb"
+
+
+class Terminal:
+    def __init__(self, quennet, folder):
+        self.server = "quennet-interactive-%d" % os.getpid()
+        self.folder = folder
+        command = ("stty -g > before; LC_ALL=C.UTF-8 '%s'; echo $? > status; stty -g > after; sleep 60"
+                   % quennet)
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-c", folder, command)
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-u", "-L", self.server] + list(args), check=True,
+                              capture_output=True, text=True).stdout
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p").split("\n")[:25]
+
+    def row(self, number):
+        """Screen row, 1-based, padded to 80 columns."""
+        return self.screen()[number - 1].ljust(80)
+
+    def keys(self, *names):
+        for name in names:
+            self.tmux("send-keys", name)
+            time.sleep(0.12)  # one key at a time: a lone Esc must stay lone
+
+    def wait_for(self, text, seconds=10):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if any(text in line for line in self.screen()):
+                return True
+            time.sleep(0.05)
+        raise AssertionError("never on screen: %r\n%s" % (text, "\n".join(self.screen())))
+
+    def wait_for_exit(self, seconds=10):
+        after = os.path.join(self.folder, "after")
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            if os.path.exists(after) and os.path.getsize(after) > 0:
+                return
+            time.sleep(0.05)
+        raise AssertionError("the program did not end\n" + "\n".join(self.screen()))
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.server, "kill-server"], capture_output=True)
+
+
+failures = []
+
+
+def check(what, got, want):
+    if got != want:
+        failures.append("%s: got %r, want %r" % (what, got, want))
+
+
+def changer_records(folder):
+    table = dbfread.DBF(os.path.join(folder, "CTL", "_MDC.DBF"), load=True)
+    return [(r["DRIVELTR"], r["DISKNUM"]) for r in table.records], len(table.deleted)
+
+
+def check_clean_end(term, folder):
+    term.wait_for_exit()
+    read = lambda name: open(os.path.join(folder, name)).read().strip()
+    check("exit status", read("status"), "0")
+    check("terminal settings", read("after"), read("before"))
+    check("alternate screen", term.tmux("display", "-p", "#{alternate_on}").strip(), "0")
+    check("screen", "".join(term.screen()).strip(), "")
+
+
+def list_line(term, list_row):
+    """Columns 6 to 12 of list row `list_row` (0 to 11): mark, marker, drive, disc."""
+    return term.row(6 + list_row)[5:12]
+
+
+def marker_row(term):
+    rows = [i for i in range(12) if list_line(term, i)[1] == MARKER]
+    return rows[0] if len(rows) == 1 else rows
+
+
+def scenario_declined(term, folder):
+    term.wait_for("Add disk now (Y/N)?")
+    check("title line", term.row(25).startswith(" Quennet - "), True)
+    check("dialog title", term.row(6)[21:57], "\u2561 Multi-Disk Changer Configuration \u255e")
+    term.keys("x", "n")
+    check_clean_end(term, folder)
+    check("changer table", changer_records(folder), ([], 0))
+
+
+def scenario_first_drive(term, folder):
+    term.wait_for("Add disk now (Y/N)?")
+    term.keys("y")
+    term.wait_for("Drive Letter:")
+    term.keys("Enter", "e", "Enter")
+    term.wait_for("Disk Number:")
+    term.keys("0", "Enter")
+    term.wait_for("Disk Changer Config")
+    check("editor line", list_line(term, 0), " " + MARKER + "E   0")
+    check("editor prompt", term.row(4)[6:29], "<A>dd, <E>dit, <D>elete")
+    term.keys("Escape")
+    check_clean_end(term, folder)
+    check("changer table", changer_records(folder), ([("E", 0)], 0))
+
+
+def scenario_edit_and_mark(term, folder):
+    term.wait_for("Disk Changer Config")
+    check("first line", list_line(term, 0), " " + MARKER + "A   0")
+    term.keys("a", "g", "Enter", "5", "Escape")       # add G 5 as the fourth line
+    check("added line", list_line(term, 3), " " + MARKER + "G   5")
+    term.keys("e", "h", "Down", "1", "2", "Escape")    # edit it to H 12
+    check("edited line", list_line(term, 3), " " + MARKER + "H  12")
+    term.keys("Home", "d", "Down", "d")
+    check("marked lines", [list_line(term, 0)[0], list_line(term, 1)[0], list_line(term, 2)[0]], ["D", "D", " "])
+    term.keys("Escape")
+    check_clean_end(term, folder)
+    check("changer table", changer_records(folder), ([("C", 0), ("H", 12)], 0))
+
+
+# (key, top record shown, marker row) after each key, over 40 records.
+NAVIGATION = [
+    ("Down", 1, 1), ("Down", 1, 2), ("Up", 1, 1), ("NPage", 13, 1), ("End", 29, 11),
+    ("PPage", 17, 11), ("Up", 17, 10), ("Home", 1, 0), ("Up", 1, 0), ("End", 29, 11), ("Down", 29, 11),
+    ("PPage", 17, 11), ("PPage", 5, 11), ("PPage", 1, 3), ("PPage", 1, 0),
+]
+
+
+def scenario_navigate(term, folder):
+    term.wait_for("Disk Changer Config")
+    for step, (key, top, row) in enumerate(NAVIGATION):
+        term.keys(key)
+        shown = list_line(term, 0)[4:7].strip()
+        check("step %d %s: top record" % (step, key), shown, str(top))
+        check("step %d %s: marker row" % (step, key), marker_row(term), row)
+    term.keys("Escape")
+    check_clean_end(term, folder)
+    records, deleted = changer_records(folder)
+    check("records kept", (len(records), deleted), (40, 0))
+
+
+SCENARIOS = {
+    "declined": ([], scenario_declined),
+    "first_drive": ([], scenario_first_drive),
+    "edit_and_mark": (["--drive", "A", "--drive", "B", "--drive", "C"], scenario_edit_and_mark),
+    "navigate": (["--changer", "E:40"], scenario_navigate),
+}
+
+
+def main():
+    quennet, korvett, name = sys.argv[1:4]
+    options, run = SCENARIOS[name]
+    folder = tempfile.mkdtemp(prefix="quennet-e2e-")
+    term = None
+    try:
+        subprocess.run([korvett] + options + [folder], check=True, capture_output=True)
+        term = Terminal(os.path.realpath(quennet), folder)
+        run(term, folder)
+    except AssertionError as error:
+        failures.append(str(error))
+    finally:
+        if term:
+            term.close()
+        shutil.rmtree(folder, ignore_errors=True)
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
