@@ -64,6 +64,9 @@ struct CdxTag::State {
   void setRoot(uint32_t offset);
   bool finish(bool ok, EngineError& error);
 
+  // Adds `offset` to the nodes above the next step; a node met twice on one
+  // way down means the tree loops.
+  bool notAbove(std::vector<uint32_t>& above, uint32_t offset, EngineError& error);
   // Descends to the leaf where the pair (key, recNo) is or belongs.
   bool descend(const std::string& key, uint32_t recNo, std::vector<CdxPathStep>& path, EngineError& error);
   bool contains(const std::string& key, EngineError& error, bool& found);

@@ -20,14 +20,21 @@ CdxEntry lastPair(const CdxNode& node) {
 
 }  // namespace
 
+bool CdxTag::State::notAbove(std::vector<uint32_t>& above, uint32_t offset, EngineError& error) {
+  for (uint32_t a : above) {
+    if (a == offset) return damaged(error, "node at " + std::to_string(offset) + " is its own descendant");
+  }
+  above.push_back(offset);
+  return true;
+}
+
 bool CdxTag::State::descend(const std::string& key, uint32_t recNo, std::vector<CdxPathStep>& path,
                             EngineError& error) {
   path.clear();
   uint32_t offset = root;
+  std::vector<uint32_t> above;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
-    for (const CdxPathStep& step : path) {
-      if (step.offset == offset) return damaged(error, "node at " + std::to_string(offset) + " is its own descendant");
-    }
+    if (!notAbove(above, offset, error)) return false;
     CdxNode* node = load(offset, error);
     if (!node) return false;
     if (node->isLeaf()) {

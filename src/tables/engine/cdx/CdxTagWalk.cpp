@@ -20,7 +20,9 @@ int comparePairs(const std::string& a, uint32_t aRec, std::string_view b, uint32
 
 bool CdxTag::State::edgeLeaf(bool rightmost, uint32_t& offset, EngineError& error) {
   offset = root;
+  std::vector<uint32_t> above;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
+    if (!notAbove(above, offset, error)) return false;
     CdxNode* node = load(offset, error);
     if (!node) return false;
     if (node->isLeaf()) return true;
@@ -94,7 +96,9 @@ bool CdxTag::State::seekPrefix(const std::string& prefix, bool strict, CdxPositi
                                EngineError& error) {
   uint32_t offset = root;
   found = false;
+  std::vector<uint32_t> above;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
+    if (!notAbove(above, offset, error)) return false;
     CdxNode* node = load(offset, error);
     if (!node) return false;
     int i = node->prefixBound(prefix, strict);
