@@ -28,7 +28,7 @@ constexpr std::array<uint8_t, kScreenBufferBytes> blankScreen() {
 struct ConsoleModel {
   std::array<uint8_t, kScreenBufferBytes> cells = blankScreen();
   int left = 1, top = 1, right = kScreenColumns, bottom = kScreenRows;  // window, absolute
-  int col = 1, row = 1;                                                  // cursor, absolute
+  int col = 1, row = 1;                                                 // cursor, absolute
   uint8_t attribute = kStartAttribute;
   uint8_t normalAttribute = kStartAttribute;
   CursorShape shape = CursorUnderline;
@@ -168,7 +168,8 @@ void writeChar(char c) {
 }
 
 void clearWindow() {
-  for (int row = model.top; row <= model.bottom; ++row) fillRow(row, model.left, model.right, model.attribute);
+  for (int row = model.top; row <= model.bottom; ++row)
+    fillRow(row, model.left, model.right, model.attribute);
   model.col = model.left;
   model.row = model.top;
   model.changed = true;
@@ -184,13 +185,15 @@ CursorShape cursorShape() { return model.shape; }
 void readCells(int left, int top, int right, int bottom, uint8_t* buffer) {
   if (!validRect(left, top, right, bottom)) return;
   const size_t rowBytes = static_cast<size_t>(right - left + 1) * 2;
-  for (int row = top; row <= bottom; ++row, buffer += rowBytes) std::memcpy(buffer, cellAt(left, row), rowBytes);
+  for (int row = top; row <= bottom; ++row, buffer += rowBytes)
+    std::memcpy(buffer, cellAt(left, row), rowBytes);
 }
 
 void writeCells(int left, int top, int right, int bottom, const uint8_t* buffer) {
   if (!validRect(left, top, right, bottom)) return;
   const size_t rowBytes = static_cast<size_t>(right - left + 1) * 2;
-  for (int row = top; row <= bottom; ++row, buffer += rowBytes) std::memcpy(cellAt(left, row), buffer, rowBytes);
+  for (int row = top; row <= bottom; ++row, buffer += rowBytes)
+    std::memcpy(cellAt(left, row), buffer, rowBytes);
   model.changed = true;
 }
 

@@ -28,7 +28,10 @@ class TerminalSink : public ConsoleSink {
 
   void bell() override { pending_ += '\a'; }
   void flush(const ConsoleFrame& frame) override;
-  void invalidate() override { needSize_ = true; writer_.invalidate(); }
+  void invalidate() override {
+    needSize_ = true;
+    writer_.invalidate();
+  }
   void useAlternateScreen(bool on) override;
 
   bool onAlternateScreen() const { return alternate_; }

@@ -17,7 +17,9 @@ int tabBlanks(int column) { return kTabWidth - (column % kTabWidth); }
 
 }  // namespace
 
-TextWin::TextWin(int16_t left, int16_t top, int16_t right, int16_t bottom) { setRect(left, top, right, bottom); }
+TextWin::TextWin(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+  setRect(left, top, right, bottom);
+}
 
 TextWin::TextWin() = default;
 

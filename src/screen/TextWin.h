@@ -49,9 +49,9 @@ class TextWin : public BaseLib {
   int16_t cursorCol() const { return cursor.col; }
   int16_t cursorRow() const { return cursor.row; }
 
-  ScreenPos cursor{1, 1};     // relative to the window
-  ScreenPos topLeft;          // absolute
-  ScreenPos bottomRight;      // absolute
+  ScreenPos cursor{1, 1};  // relative to the window
+  ScreenPos topLeft;       // absolute
+  ScreenPos bottomRight;   // absolute
 
  private:
   // The frame of every drawing operation: save, window, cursor.

@@ -1,8 +1,8 @@
-#include "platform/TerminalWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/TerminalWriter.h"
 
 namespace {
 
@@ -103,9 +103,9 @@ TEST(TerminalWriterTest, PcColoursToSgr) {
     uint8_t attribute;
     const char* want;
   } cases[] = {
-      {0x07, "\x1b[0;37;40m"},    {0x1F, "\x1b[0;97;44m"}, {0x1E, "\x1b[0;93;44m"},
-      {0x79, "\x1b[0;94;47m"},    {0x74, "\x1b[0;31;47m"}, {0x08, "\x1b[0;90;40m"},
-      {0x62, "\x1b[0;32;43m"},    {0x53, "\x1b[0;36;45m"}, {0x8F, "\x1b[0;97;40;5m"},
+      {0x07, "\x1b[0;37;40m"}, {0x1F, "\x1b[0;97;44m"}, {0x1E, "\x1b[0;93;44m"},
+      {0x79, "\x1b[0;94;47m"}, {0x74, "\x1b[0;31;47m"}, {0x08, "\x1b[0;90;40m"},
+      {0x62, "\x1b[0;32;43m"}, {0x53, "\x1b[0;36;45m"}, {0x8F, "\x1b[0;97;40;5m"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TerminalWriter::attributeSequence(c.attribute), c.want) << std::hex << int(c.attribute);

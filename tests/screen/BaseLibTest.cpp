@@ -1,8 +1,7 @@
-#include "screen/BaseLib.h"
-
 #include <gtest/gtest.h>
 
 #include "ScreenPicture.h"
+#include "screen/BaseLib.h"
 
 namespace {
 

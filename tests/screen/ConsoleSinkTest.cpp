@@ -37,7 +37,11 @@ TEST(ConsoleSinkTest, FlushReachesTheSinkOnlyAfterAChange) {
   const Change changes[] = {
       {"text", [] { writeText("a"); }},
       {"character", [] { writeChar('b'); }},
-      {"cells", [] { uint8_t cell[2] = {'c', 7}; writeCells(1, 1, 1, 1, cell); }},
+      {"cells",
+       [] {
+         uint8_t cell[2] = {'c', 7};
+         writeCells(1, 1, 1, 1, cell);
+       }},
       {"cursor", [] { moveCursor(5, 5); }},
       {"shape", [] { setCursorShape(CursorBlock); }},
       {"clear", [] { clearWindow(); }},
@@ -123,11 +127,21 @@ const TranscriptCase kTranscriptCases[] = {
      [] { writeText("\r\nPlease run KORVETT.EXE to install Tamsel.\r\n"); },
      "\nPlease run KORVETT.EXE to install Tamsel.\n"},
     {"bell and backspace leave no trace", false, [] { writeText("A\a\bB"); }, "AB"},
-    {"a line end without drawing", false, [] { writeText("one"); noteLineEnd(); writeChar('2'); }, "one\n2"},
+    {"a line end without drawing", false,
+     [] {
+       writeText("one");
+       noteLineEnd();
+       writeChar('2');
+     },
+     "one\n2"},
     {"box characters in UTF-8", true, [] { writeText("\xC9\xCD\xBB\xB0"); }, "\u2554\u2550\u2557\u2591"},
     {"box characters as ASCII", false, [] { writeText("\xC9\xCD\xBB\xB0"); }, "+=+#"},
     {"cells drawn directly stay out", false,
-     [] { uint8_t cell[2] = {'Z', 7}; writeCells(1, 1, 1, 1, cell); }, ""},
+     [] {
+       uint8_t cell[2] = {'Z', 7};
+       writeCells(1, 1, 1, 1, cell);
+     },
+     ""},
 };
 
 TEST(ConsoleSinkTest, TranscriptIsPlainText) {

@@ -1,11 +1,10 @@
-#include "screen/Console.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "ScreenPicture.h"
+#include "screen/Console.h"
 
 namespace {
 
@@ -53,16 +52,17 @@ struct WriteCase {
 
 const WriteCase kWriteCases[] = {
     {"plain", 1, 1, "AB", ".......\n.AB   .\n.     .\n.     .\n.......\n", 3, 1},
-    {"wraps at the right edge", 1, 1, "ABCDEFG",
-     ".......\n.ABCDE.\n.FG   .\n.     .\n.......\n", 3, 2},
+    {"wraps at the right edge", 1, 1, "ABCDEFG", ".......\n.ABCDE.\n.FG   .\n.     .\n.......\n", 3, 2},
     {"bottom-right cell scrolls at once", 1, 1, "ABCDEFGHIJKLMNO",
      ".......\n.FGHIJ.\n.KLMNO.\n.     .\n.......\n", 1, 3},
     {"line feed keeps the column", 1, 1, "AB\nC", ".......\n.AB   .\n.  C  .\n.     .\n.......\n", 4, 2},
     {"carriage return to column 1", 1, 2, "AB\rC", ".......\n.     .\n.CB   .\n.     .\n.......\n", 2, 2},
-    {"backspace in column 1 does nothing", 1, 1, "\bA", ".......\n.A    .\n.     .\n.     .\n.......\n", 2, 1},
+    {"backspace in column 1 does nothing", 1, 1, "\bA", ".......\n.A    .\n.     .\n.     .\n.......\n", 2,
+     1},
     {"backspace steps left", 1, 1, "AB\bC", ".......\n.AC   .\n.     .\n.     .\n.......\n", 3, 1},
     {"bell draws nothing", 1, 1, "A\aB", ".......\n.AB   .\n.     .\n.     .\n.......\n", 3, 1},
-    {"line feed on the bottom row scrolls", 3, 3, "X\n", ".......\n.     .\n.  X  .\n.     .\n.......\n", 4, 3},
+    {"line feed on the bottom row scrolls", 3, 3, "X\n", ".......\n.     .\n.  X  .\n.     .\n.......\n", 4,
+     3},
     {"carriage return and line feed", 3, 1, "AB\r\nC", ".......\n.  AB .\n.C    .\n.     .\n.......\n", 2, 2},
 };
 
@@ -107,7 +107,12 @@ TEST(ConsoleTest, ColourArithmetic) {
     uint8_t want;
   };
   const Case cases[] = {
-      {"white on blue", 0x07, [] { setTextBackground(1); setTextColor(15); }, 0x1F},
+      {"white on blue", 0x07,
+       [] {
+         setTextBackground(1);
+         setTextColor(15);
+       },
+       0x1F},
       {"background 9 is background 1", 0x07, [] { setTextBackground(9); }, 0x17},
       {"background keeps foreground and blink", 0x8E, [] { setTextBackground(4); }, 0xCE},
       {"colour takes blink, keeps background", 0x17, [] { setTextColor(0x8E); }, 0x9E},
@@ -129,8 +134,8 @@ TEST(ConsoleTest, SetWindowIgnoresRectanglesOffScreenOrBackwards) {
   struct Rect {
     int left, top, right, bottom;
   };
-  const Rect bad[] = {{20, 5, 19, 10}, {20, 10, 30, 9}, {0, 5, 30, 10}, {20, 0, 30, 10},
-                      {20, 5, 81, 10}, {20, 5, 30, 26}};
+  const Rect bad[] = {{20, 5, 19, 10}, {20, 10, 30, 9}, {0, 5, 30, 10},
+                      {20, 0, 30, 10}, {20, 5, 81, 10}, {20, 5, 30, 26}};
   for (const Rect& r : bad) {
     SCOPED_TRACE(::testing::Message() << r.left << "," << r.top << "," << r.right << "," << r.bottom);
     resetConsoleForTest();
@@ -195,7 +200,8 @@ TEST(ConsoleTest, ReadAndWriteCellsOfARectangle) {
   uint8_t cells[3 * 2 * 2] = {};
   readCells(2, 1, 4, 2, cells);
   const uint8_t want[] = {'B', 7, 'C', 7, 'D', 7, ' ', 7, ' ', 7, ' ', 7};
-  EXPECT_EQ(std::vector<uint8_t>(cells, cells + sizeof cells), std::vector<uint8_t>(want, want + sizeof want));
+  EXPECT_EQ(std::vector<uint8_t>(cells, cells + sizeof cells),
+            std::vector<uint8_t>(want, want + sizeof want));
 
   writeCells(78, 24, 80, 25, cells);
   EXPECT_EQ(picture(78, 24, 80, 25), "BCD\n   \n");

@@ -1,11 +1,10 @@
-#include "screen/TextWin.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "ScreenPicture.h"
+#include "screen/TextWin.h"
 
 namespace {
 
@@ -162,8 +161,8 @@ TEST_F(TextWinTest, EveryOperationPutsTheConsoleBack) {
   }
   // The line feed on the bottom row scrolled the window; the column stayed.
   EXPECT_EQ(picture(1, 1, 21, 5), std::string(21, ' ') + "\n" + " hello there, a long \n" + "  line" +
-                                      std::string(15, ' ') + "\n" + "      c42" + std::string(12, ' ') + "\n" +
-                                      std::string(21, ' ') + "\n");
+                                      std::string(15, ' ') + "\n" + "      c42" + std::string(12, ' ') +
+                                      "\n" + std::string(21, ' ') + "\n");
 }
 
 TEST_F(TextWinTest, ClearBlanksTheRectangleAndHomesTheCursor) {
