@@ -72,6 +72,16 @@ def check(what, got, want):
         failures.append("%s: got %r, want %r" % (what, got, want))
 
 
+def check_screen(what, read, want, seconds=5):
+    """Like check, for a screen that may still be catching up with the keys."""
+    deadline = time.time() + seconds
+    got = read()
+    while got != want and time.time() < deadline:
+        time.sleep(0.05)
+        got = read()
+    check(what, got, want)
+
+
 def changer_records(folder):
     table = dbfread.DBF(os.path.join(folder, "CTL", "_MDC.DBF"), load=True)
     return [(r["DRIVELTR"], r["DISKNUM"]) for r in table.records], len(table.deleted)
@@ -113,7 +123,7 @@ def scenario_first_drive(term, folder):
     term.wait_for("Disk Number:")
     term.keys("0", "Enter")
     term.wait_for("Disk Changer Config")
-    check("editor line", list_line(term, 0), " " + MARKER + "E   0")
+    check_screen("editor line", lambda: list_line(term, 0), " " + MARKER + "E   0")
     check("editor prompt", term.row(4)[6:29], "<A>dd, <E>dit, <D>elete")
     term.keys("Escape")
     check_clean_end(term, folder)
@@ -122,13 +132,13 @@ def scenario_first_drive(term, folder):
 
 def scenario_edit_and_mark(term, folder):
     term.wait_for("Disk Changer Config")
-    check("first line", list_line(term, 0), " " + MARKER + "A   0")
+    check_screen("first line", lambda: list_line(term, 0), " " + MARKER + "A   0")
     term.keys("a", "g", "Enter", "5", "Escape")       # add G 5 as the fourth line
-    check("added line", list_line(term, 3), " " + MARKER + "G   5")
+    check_screen("added line", lambda: list_line(term, 3), " " + MARKER + "G   5")
     term.keys("e", "h", "Down", "1", "2", "Escape")    # edit it to H 12
-    check("edited line", list_line(term, 3), " " + MARKER + "H  12")
+    check_screen("edited line", lambda: list_line(term, 3), " " + MARKER + "H  12")
     term.keys("Home", "d", "Down", "d")
-    check("marked lines", [list_line(term, 0)[0], list_line(term, 1)[0], list_line(term, 2)[0]], ["D", "D", " "])
+    check_screen("marked lines", lambda: [list_line(term, i)[0] for i in range(3)], ["D", "D", " "])
     term.keys("Escape")
     check_clean_end(term, folder)
     check("changer table", changer_records(folder), ([("C", 0), ("H", 12)], 0))
@@ -146,9 +156,8 @@ def scenario_navigate(term, folder):
     term.wait_for("Disk Changer Config")
     for step, (key, top, row) in enumerate(NAVIGATION):
         term.keys(key)
-        shown = list_line(term, 0)[4:7].strip()
-        check("step %d %s: top record" % (step, key), shown, str(top))
-        check("step %d %s: marker row" % (step, key), marker_row(term), row)
+        check_screen("step %d %s: top record and marker row" % (step, key),
+                     lambda: (list_line(term, 0)[4:7].strip(), marker_row(term)), (str(top), row))
     term.keys("Escape")
     check_clean_end(term, folder)
     records, deleted = changer_records(folder)
