@@ -31,7 +31,7 @@ std::string stripBlanks(const std::string& text) {
 MatchWriter::MatchWriter(std::ostream& out, Form form, Charset charset)
     : out_(out), form_(form), charset_(charset) {}
 
-std::string MatchWriter::convert(const std::string& cp437, Charset charset) const {
+std::string MatchWriter::terminalText(const std::string& cp437, Charset charset) {
   std::string text;
   text.reserve(cp437.size());
   for (char c : cp437) {
@@ -61,17 +61,17 @@ void MatchWriter::write(const FoundFile& file) {
                      padRight(seenText(file.drive, file.disc), kSeenWidth) + ' ' +
                      padLeft(stripBlanks(file.size), kSizeWidth) + ' ' +
                      padRight(dateText(file.date), kDateWidth) + ' ' + file.pathAndName;
-  out_ << convert(line, charset_) << '\n';
+  out_ << terminalText(line, charset_) << '\n';
 }
 
 void MatchWriter::writeCsv(const FoundFile& file) {
   const bool seen = file.drive != 0;
-  const std::string drive = seen ? convert(std::string(1, file.drive), Charset::Utf8) : "";
+  const std::string drive = seen ? terminalText(std::string(1, file.drive), Charset::Utf8) : "";
   const std::string disc = seen ? std::to_string(file.disc > 0 ? file.disc : 0) : "";
-  out_ << csvField(convert(file.catalogue, Charset::Utf8)) << ',' << csvField(drive) << ',' << disc << ','
-       << csvField(convert(file.pathAndName, Charset::Utf8)) << ','
-       << csvField(convert(stripBlanks(file.size), Charset::Utf8)) << ','
-       << csvField(convert(dateText(file.date), Charset::Utf8)) << "\r\n";
+  out_ << csvField(terminalText(file.catalogue, Charset::Utf8)) << ',' << csvField(drive) << ',' << disc << ','
+       << csvField(terminalText(file.pathAndName, Charset::Utf8)) << ','
+       << csvField(terminalText(stripBlanks(file.size), Charset::Utf8)) << ','
+       << csvField(terminalText(dateText(file.date), Charset::Utf8)) << "\r\n";
 }
 
 void MatchWriter::finish(long matches, long discs) {

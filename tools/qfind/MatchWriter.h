@@ -48,9 +48,11 @@ class MatchWriter {
   static std::string seenText(char drive, long disc);
   // One CSV field, quoted when it needs to be.
   static std::string csvField(const std::string& utf8);
+  // Code page 437 text in `charset`: UTF-8, or ASCII look-alikes. Control
+  // bytes come out as their graphic forms (or "*"), never as controls.
+  static std::string terminalText(const std::string& cp437, Charset charset);
 
  private:
-  std::string convert(const std::string& cp437, Charset charset) const;
   void writeCsv(const FoundFile& file);
 
   std::ostream& out_;

@@ -1,0 +1,104 @@
+#include "ControlTables.h"
+
+#include <set>
+
+#include "TableReader.h"
+
+namespace {
+
+constexpr const char* kDiscTable = "CTL\\_CDNDX.DBF";
+constexpr const char* kChangerTable = "CTL\\_MDC.DBF";
+constexpr const char* kCatalogueNameField = "NDXFILE";
+constexpr const char* kDriveLetterField = "DRIVELTR";
+constexpr const char* kDiscNumberField = "DISKNUM";
+
+std::string stripAndUpper(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  std::string name = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
+// Decimal text of a numeric field; blanks, overflow stars or other text give 0.
+long discNumber(const std::string& text) {
+  long value = 0;
+  bool digits = false;
+  for (char c : text) {
+    if (c == ' ') {
+      if (digits) break;
+      continue;
+    }
+    if (c < '0' || c > '9' || value > 99999999) return 0;
+    value = value * 10 + (c - '0');
+    digits = true;
+  }
+  return value;
+}
+
+bool openTable(TableReader& table, const std::string& hostDirectory, const char* name, std::string& problem) {
+  const TableReader::Status status = table.open(dataFilePath(hostDirectory, name), name);
+  if (status == TableReader::Status::Ok) return true;
+  problem = std::string("the control table ") + name +
+            (status == TableReader::Status::Missing ? " is missing (" : " is damaged (") + table.problem() + ")";
+  return false;
+}
+
+bool fieldProblem(const char* table, const TableReader& reader, std::string& problem) {
+  problem = std::string("the control table ") + table + " is not as expected (" + reader.problem() + ")";
+  return false;
+}
+
+bool readProblem(const char* table, const TableReader& reader, std::string& problem) {
+  problem = std::string("the control table ") + table + " cannot be read (" + reader.problem() + ")";
+  return false;
+}
+
+bool readCatalogues(const std::string& hostDirectory, ControlTables& out, std::string& problem) {
+  TableReader table;
+  if (!openTable(table, hostDirectory, kDiscTable, problem)) return false;
+  const int nameField = table.field(kCatalogueNameField, "C");
+  if (nameField < 0) return fieldProblem(kDiscTable, table, problem);
+  std::set<std::string> seen;
+  for (uint32_t recNo = 1; recNo <= table.recordCount(); ++recNo) {
+    if (!table.read(recNo)) return readProblem(kDiscTable, table, problem);
+    if (table.deleted()) continue;
+    std::string name = stripAndUpper(table.text(nameField));
+    if (!name.empty() && seen.insert(name).second) out.catalogues.push_back(name);
+  }
+  return true;
+}
+
+bool readPositions(const std::string& hostDirectory, ControlTables& out, std::string& problem) {
+  TableReader table;
+  if (!openTable(table, hostDirectory, kChangerTable, problem)) return false;
+  const int driveField = table.field(kDriveLetterField, "C");
+  const int discField = driveField < 0 ? -1 : table.field(kDiscNumberField, "NF");
+  const int nameField = discField < 0 ? -1 : table.field(kCatalogueNameField, "C");
+  if (nameField < 0) return fieldProblem(kChangerTable, table, problem);
+  for (uint32_t recNo = 1; recNo <= table.recordCount(); ++recNo) {
+    if (!table.read(recNo)) return readProblem(kChangerTable, table, problem);
+    if (table.deleted()) continue;
+    const std::string drive = stripAndUpper(table.text(driveField));
+    const std::string name = stripAndUpper(table.text(nameField));
+    if (name.empty() || drive.empty() || drive[0] < 'A' || drive[0] > 'Z') continue;
+    out.lastSeen.emplace(name, DiscPosition{drive[0], discNumber(table.text(discField))});
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string dataFilePath(const std::string& hostDirectory, const std::string& programName) {
+  std::string relative = programName;
+  for (char& c : relative)
+    if (c == '\\') c = '/';
+  if (hostDirectory.empty()) return relative;
+  return hostDirectory.back() == '/' ? hostDirectory + relative : hostDirectory + '/' + relative;
+}
+
+bool readControlTables(const std::string& hostDirectory, ControlTables& out, std::string& problem) {
+  out = ControlTables();
+  return readCatalogues(hostDirectory, out, problem) && readPositions(hostDirectory, out, problem);
+}

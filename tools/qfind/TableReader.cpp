@@ -1,0 +1,69 @@
+#include "TableReader.h"
+
+#include <cstring>
+
+#include "platform/File.h"
+
+TableReader::Status TableReader::open(const std::string& hostPath, const std::string& name) {
+  name_ = name;
+  problem_.clear();
+  engine::EngineError error;
+  int errnoValue = 0;
+  dbf_ = engine::DbfFile::open(hostPath, name, error, &errnoValue, File::Mode::ReadOnly);
+  if (!dbf_) {
+    if (error.failed()) {
+      problem_ = describeEngineError(error);
+      return Status::Damaged;
+    }
+    problem_ = errnoValue != 0 ? std::strerror(errnoValue) : "cannot be opened";
+    return Status::Missing;
+  }
+  // The engine reads the whole records that a short file holds; a search
+  // over part of a catalogue would silently miss files.
+  if (dbf_->statedRecordCount() > dbf_->recordCount()) {
+    problem_ = "cut short: the header counts " + std::to_string(dbf_->statedRecordCount()) +
+               " records, the file holds " + std::to_string(dbf_->recordCount());
+    dbf_.reset();
+    return Status::Damaged;
+  }
+  record_.assign(dbf_->recordLength(), ' ');
+  return Status::Ok;
+}
+
+int TableReader::field(const char* name, const char* types) {
+  const std::vector<engine::DbfField>& fields = dbf_->fields();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].name != name) continue;
+    if (std::strchr(types, fields[i].type) == nullptr) {
+      fail(std::string("field ") + name + " has the type " + fields[i].type);
+      return -1;
+    }
+    return static_cast<int>(i);
+  }
+  fail(std::string("no field ") + name);
+  return -1;
+}
+
+int TableReader::fieldLength(int field) const { return dbf_->fields()[static_cast<size_t>(field)].length; }
+
+bool TableReader::read(uint32_t recNo) {
+  engine::EngineError error;
+  if (dbf_->read(recNo, record_.data(), error)) return true;
+  return fail(describeEngineError(error));
+}
+
+std::string TableReader::text(int field) const {
+  const engine::DbfField& f = dbf_->fields()[static_cast<size_t>(field)];
+  return std::string(&record_[f.offset], f.length);
+}
+
+bool TableReader::fail(const std::string& what) {
+  problem_ = what;
+  return false;
+}
+
+std::string describeEngineError(const engine::EngineError& error) {
+  // Details are "File Name:", the name, then what was wrong.
+  if (error.details.size() >= 3) return error.details[2];
+  return engine::errorText(error.code);
+}
