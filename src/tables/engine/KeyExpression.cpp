@@ -1,6 +1,7 @@
 #include "tables/engine/KeyExpression.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -134,7 +135,8 @@ class Parser {
         fail("STR takes whole numbers for length and decimals");
         return nullptr;
       }
-      if (node->strLength < 1 || node->strDecimals >= node->strLength) {
+      if (node->strLength < 1 || node->strLength > KeyExpression::kMaxKeyLength ||
+          node->strDecimals >= node->strLength) {
         fail("STR length or decimals out of range");
         return nullptr;
       }
@@ -167,7 +169,11 @@ double numberOf(const std::string& text) {
   return std::strtod(text.c_str() + start, nullptr);
 }
 
+// Rounds half away from zero, as xBase's STR does.
 std::string formatNumber(double value, int length, int decimals) {
+  double scale = std::pow(10.0, decimals);
+  value = std::round(value * scale) / scale;
+  if (value == 0.0) value = 0.0;  // no "-0"
   char buffer[512];
   std::snprintf(buffer, sizeof buffer, "%*.*f", length, decimals, value);
   std::string text(buffer);

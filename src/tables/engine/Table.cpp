@@ -143,14 +143,16 @@ std::unique_ptr<Table> Table::create(const std::string& name, const std::vector<
     error.set(kErrCreate, {"File Name:", name, "the file exists already"});
     return nullptr;
   }
+  // The data file comes last: a table whose header exists has its memo and
+  // index files, even when the run is cut short in between.
   std::unique_ptr<Table> table(new Table);
   table->name_ = name;
-  table->dbf_ = DbfFile::create(*host, name, fields, !specs.empty(), error);
-  if (!table->dbf_) return nullptr;
   bool memoFields = std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return isMemo(f.type); });
   if (memoFields && !(table->fpt_ = FptFile::create(*memoHost, memoName, error))) return nullptr;
-  if (!specs.empty() && !(table->index_ = TableIndex::create(*indexHost, indexName, table->dbf_->fields(), specs, error)))
+  if (!specs.empty() && !(table->index_ = TableIndex::create(*indexHost, indexName, fields, specs, error)))
     return nullptr;
+  table->dbf_ = DbfFile::create(*host, name, fields, !specs.empty(), error);
+  if (!table->dbf_) return nullptr;
   table->record_.assign(table->dbf_->recordLength(), ' ');
   table->original_ = table->record_;
   table->memos_.assign(fields.size(), MemoSlot());

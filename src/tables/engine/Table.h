@@ -61,6 +61,7 @@ class Table {
 
   // Fields of the current record buffer.
   int fieldIndex(const std::string& name) const;
+  int fieldCount() const { return static_cast<int>(dbf_->fields().size()); }
   const DbfField& field(int i) const { return dbf_->fields()[static_cast<size_t>(i)]; }
   std::string fieldText(int i) const;
   // The memo text of field i (empty without a memo); kErrMemo on damage.

@@ -50,6 +50,8 @@ bool TableIndex::compileTags(const std::vector<DbfField>& fields, EngineError& e
                                 " does not match its expression (" + std::to_string(compiled.key->keyLength()) + ")"});
       return false;
     }
+    // The file does not record the key type; the expression decides it.
+    if (!compiled.tag->setKeyType(compiled.key->keyType(), error)) return false;
     tags_.push_back(std::move(compiled));
   }
   return true;

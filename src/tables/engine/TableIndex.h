@@ -42,6 +42,7 @@ class TableIndex {
 
   int tagCount() const { return static_cast<int>(tags_.size()); }
   CdxTag& tag(int i) { return *tags_[static_cast<size_t>(i)].tag; }
+  CdxTag* findTag(const std::string& name) { return file_->findTag(name); }
 
   // Adds the keys of a new record to every tag whose filter it passes.
   bool insert(const char* record, uint32_t recNo, EngineError& error);
