@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The demo: installs what is missing, builds, makes a fresh data directory in
+# demo/work with two sample drives (E, a plain drive, and F, a changer of two
+# slots whose changer command is demo/changer.sh), runs the unattended check
+# "quennet /C" there, and shows the tables it wrote with dbfdump.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+bash scripts/setup.sh
+bash scripts/build.sh
+
+data="$root/demo/work"
+bash demo/make-data-dir.sh "$data" build/tools/korvett/korvett
+cd "$data"
+. ./drives.env
+dump="$root/build/tools/dbfdump/dbfdump"
+
+echo "== quennet /C in $data (drive E: $QUENNET_DRIVE_E, drive F: $QUENNET_DRIVE_F)"
+"$root/build/src/app/quennet" /C
+echo
+echo "== The changer table: the catalogue found in each drive and slot"
+"$dump" CTL/_MDC.DBF
+echo
+echo "== The catalogued discs, each with its root listing"
+"$dump" CTL/_CDNDX.DBF
+for catalogue in DISKINFO/CD*.DBF; do
+  echo
+  echo "== $catalogue in the order of the scan"
+  "$dump" "$catalogue"
+done
+echo
+echo "== DISKINFO/CD000000.DBF in the order of its FILENAME tag"
+"$dump" --tag FILENAME DISKINFO/CD000000.DBF
+echo
+echo "Run it again to see every disc verified:  (cd demo/work && . ./drives.env && ../../build/src/app/quennet /C)"
