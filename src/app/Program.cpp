@@ -34,7 +34,9 @@ void runUnattended(DataFile& changerTable) {
 void runInteractive(DataFile& changerTable) {
   setStopEndMode(EndMode::ClearScreen);
   if (!fileExists(kSettingsTable) || !fileExists(kChangerTable)) {
-    writeText("\r\nPlease run KORVETT.EXE to install Tamsel.\r\n");
+    // Written through theTextWin, whose cursor the end of the run follows, so
+    // that the shell continues below the message instead of over it.
+    theTextWin.newline().write("Please run KORVETT.EXE to install Tamsel.");
     throw EndMode::KeepOutput;
   }
   if (changerTable.open() != 0) {
