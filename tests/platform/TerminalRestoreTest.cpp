@@ -1,0 +1,79 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "platform/Terminal.h"
+
+namespace {
+
+std::string ran;
+void restoreA() { ran += 'A'; }
+void restoreB() { ran += 'B'; }
+
+TEST(TerminalRestoreTest, LastRegisteredRunsFirstAndEachRunsOnce) {
+  ran.clear();
+  addTerminalRestore(restoreA);
+  addTerminalRestore(restoreB);
+  addTerminalRestore(restoreA);  // already listed
+  runTerminalRestores();
+  EXPECT_EQ(ran, "BA");
+  runTerminalRestores();
+  EXPECT_EQ(ran, "BA");
+  addTerminalRestore(restoreA);  // a later registration runs on the next way out
+  runTerminalRestores();
+  EXPECT_EQ(ran, "BAA");
+}
+
+TEST(TerminalSignalsTest, StopAndResizeSignalsSetTheirFlags) {
+  installSignalHandlers();
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    clearStopRequest();
+    EXPECT_FALSE(stopRequested());
+    std::raise(signal);
+    EXPECT_TRUE(stopRequested());
+  }
+  clearStopRequest();
+  std::raise(SIGWINCH);
+  EXPECT_TRUE(takeResizeFlag());
+  EXPECT_FALSE(takeResizeFlag());
+}
+
+int markerFd = -1;
+void writeMarker() { (void)!write(markerFd, "R", 1); }
+
+TEST(TerminalSignalsTest, CrashRunsTheRestoresAndDiesOfTheSignal) {
+  for (int signal : {SIGSEGV, SIGABRT}) {
+    SCOPED_TRACE(signal);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ends[0]);
+      const struct rlimit noCore = {0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      markerFd = ends[1];
+      installSignalHandlers();
+      addTerminalRestore(writeMarker);
+      std::raise(signal);
+      _exit(0);  // not reached
+    }
+    close(ends[1]);
+    char marker = 0;
+    EXPECT_EQ(read(ends[0], &marker, 1), 1);
+    EXPECT_EQ(marker, 'R');
+    close(ends[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), signal);
+  }
+}
+
+}  // namespace
