@@ -8,6 +8,12 @@ namespace engine {
 
 namespace {
 
+// Decoded index pages kept in memory. A catalogue of a million files has
+// about 28,000 pages in its tag; with fewer in memory, appends in scattered
+// key order write and read pages back over and over. At about 1.2 KB a page
+// this stays well under 100 MB.
+constexpr size_t kCachedPages = 65536;
+
 // A unique tag holds one pair per key: the one of the lowest record number.
 void keepFirstOfEachKey(std::vector<CdxEntry>& pairs) {
   std::stable_sort(pairs.begin(), pairs.end(), [](const CdxEntry& a, const CdxEntry& b) { return a.key < b.key; });
@@ -28,6 +34,7 @@ std::unique_ptr<TableIndex> TableIndex::open(const std::string& hostPath, const 
     if (!error.failed()) error.set(kErrRead, {"File Name:", name, "the index file cannot be opened"});
     return nullptr;
   }
+  index->file_->setCacheLimit(kCachedPages);
   if (!index->compileTags(fields, error)) return nullptr;
   return index;
 }
@@ -96,6 +103,7 @@ std::unique_ptr<TableIndex> TableIndex::create(const std::string& hostPath, cons
     if (!error.failed()) error.set(kErrCreate, {"File Name:", name, "the index file cannot be created"});
     return nullptr;
   }
+  index->file_->setCacheLimit(kCachedPages);
   if (!index->compileTags(fields, error)) return nullptr;
   return index;
 }
