@@ -218,6 +218,23 @@ bool DbfFile::read(uint32_t recNo, char* out, EngineError& error) {
   return true;
 }
 
+bool DbfFile::readRun(uint32_t recNo, uint32_t count, char* out, EngineError& error) {
+  if (count == 0) return true;
+  const uint64_t last = static_cast<uint64_t>(recNo) + count - 1;
+  if (recNo < 1 || last > recordCount_)
+    return fail(kErrRead, "records " + number(recNo) + " to " + number(last) + " do not exist", error);
+  if (last > writtenCount_) {
+    // Gathered records are still in memory: one at a time.
+    for (uint32_t i = 0; i < count; ++i)
+      if (!read(recNo + i, out + static_cast<size_t>(i) * recordLength_, error)) return false;
+    return true;
+  }
+  const size_t length = static_cast<size_t>(count) * recordLength_;
+  if (file_->read(recordOffset(recNo), out, length) != static_cast<long>(length))
+    return fail(kErrRead, "records " + number(recNo) + " to " + number(last) + " cannot be read", error);
+  return true;
+}
+
 bool DbfFile::write(uint32_t recNo, const char* record, EngineError& error) {
   if (recNo < 1 || recNo > recordCount_) return fail(kErrWrite, "record " + number(recNo) + " does not exist", error);
   if (recNo > writtenCount_) {

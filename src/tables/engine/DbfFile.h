@@ -87,6 +87,9 @@ class DbfFile {
 
   // Reads record `recNo` (1..recordCount) into `out` (recordLength bytes).
   bool read(uint32_t recNo, char* out, EngineError& error);
+  // Reads the `count` records from `recNo` on (all within 1..recordCount)
+  // into `out` (count * recordLength bytes), written ones with one read.
+  bool readRun(uint32_t recNo, uint32_t count, char* out, EngineError& error);
   // Writes an existing record.
   bool write(uint32_t recNo, const char* record, EngineError& error);
   // Adds a record after the last one (gathered; see flush).
