@@ -97,6 +97,7 @@ bool createControlTables(const KorvettOptions& options, std::string& error) {
       return false;
     }
   }
+  makeDirectory(options.directory);  // a new data directory; an existing one is fine
   const std::string ctl = options.directory + "/CTL";
   if (!makeDirectory(ctl) && !pathExists(ctl)) {
     error = "cannot create the directory " + ctl;

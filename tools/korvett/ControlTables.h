@@ -15,7 +15,7 @@
 // Host paths of the files that creating would write, below `directory`.
 std::vector<std::string> controlTableFiles(const std::string& directory);
 
-// Creates `options.directory`/CTL and the three tables in it. Never replaces a
+// Creates `options.directory` (when missing), its CTL and the three tables in it. Never replaces a
 // file: when one of them exists already, nothing is created and false comes
 // back with `error` naming it. Other failures (a directory that cannot be
 // made, a table the engine cannot write) also give false and a message.
