@@ -1,0 +1,227 @@
+// bench_catalog: how fast the unattended check catalogues a disc and tells
+// discs apart, against floors written here for the purpose.
+//
+//   bench_catalog [WORK_DIR]     (default /tmp/quennet-bench; trees are kept for the next run)
+//
+// 1. A tree of 100,000 files in 5,000 directories. The floor: open each
+//    directory, read its entries (getdents64 through readdir), one fstatat
+//    per entry, nothing else. Then "quennet /C" catalogues the tree in a fresh
+//    data directory, with a warm cache (the floor has just read everything).
+//    Targets: at most 2x the floor; peak memory at most 32 MB.
+// 2. The same for 300,000 files in 15,000 directories: at most 3.3x the time
+//    of 100,000.
+// 3. Identification of a disc that matches none of 100,000 registered discs,
+//    against reading CTL/_CDNDX.DBF and its memo file once from end to end.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ControlTables.h"
+#include "catalog/DiscRegistry.h"
+#include "tables/DataFile.h"
+#include "tables/DataFileHandler.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Files F00000.DAT ... spread evenly over directories D0000/ ... two levels
+// deep (D0000/S00/), with sizes and names of a real disc's spread.
+void makeTree(const fs::path& root, int files, int directories) {
+  if (fs::exists(root / "done")) return;
+  fs::remove_all(root);
+  const int perDirectory = files / directories;
+  for (int d = 0; d < directories; ++d) {
+    char name[64];
+    std::snprintf(name, sizeof name, "D%04d/S%02d", d / 20, d % 20);
+    const fs::path directory = root / name;
+    fs::create_directories(directory);
+    for (int f = 0; f < perDirectory; ++f) {
+      std::snprintf(name, sizeof name, "F%06d.DAT", d * perDirectory + f);
+      const int fd = open((directory / name).c_str(), O_CREAT | O_WRONLY, 0644);
+      if (fd >= 0) {
+        if (f % 7 == 0) ftruncate(fd, 1000 + f);
+        close(fd);
+      }
+    }
+  }
+  std::fclose(std::fopen((root / "done").c_str(), "w"));
+}
+
+// The floor: the least any scan must do.
+long floorWalk(int directoryFd) {
+  DIR* dir = fdopendir(directoryFd);
+  if (!dir) return 0;
+  long entries = 0;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.' && (!entry->d_name[1] || (entry->d_name[1] == '.' && !entry->d_name[2]))) continue;
+    struct stat info;
+    if (fstatat(dirfd(dir), entry->d_name, &info, 0) != 0) continue;
+    ++entries;
+    if (S_ISDIR(info.st_mode)) {
+      const int child = openat(dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (child >= 0) entries += floorWalk(child);
+    }
+  }
+  closedir(dir);
+  return entries;
+}
+
+double timeFloor(const fs::path& root, long& entries) {
+  const auto start = Clock::now();
+  entries = floorWalk(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return secondsSince(start);
+}
+
+struct ProgramRun {
+  double seconds = 0;
+  long peakKilobytes = 0;
+  int status = -1;
+};
+
+// "quennet /C" in a fresh data directory with the tree as drive E, its
+// transcript thrown away.
+ProgramRun timeCheck(const fs::path& work, const fs::path& tree) {
+  const fs::path data = work / "data";
+  fs::remove_all(data);
+  KorvettOptions options;
+  options.directory = data.string();
+  options.positions = {{'E', 0}};
+  std::string error;
+  if (!createControlTables(options, error)) std::fprintf(stderr, "korvett: %s\n", error.c_str());
+  ProgramRun run;
+  const auto start = Clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(data.c_str()) != 0) _exit(127);
+    setenv("QUENNET_DRIVE_E", tree.c_str(), 1);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    execl(QUENNET_PROGRAM, QUENNET_PROGRAM, "/C", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage;
+  wait4(child, &status, 0, &usage);
+  run.seconds = secondsSince(start);
+  run.peakKilobytes = usage.ru_maxrss;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+struct ScanFigures {
+  double floor = 0;
+  ProgramRun check;
+};
+
+// Best of three of each, after one warming walk.
+ScanFigures measureScan(const fs::path& work, const fs::path& tree, int files) {
+  long entries = 0;
+  timeFloor(tree, entries);
+  ScanFigures figures;
+  figures.floor = 1e9;
+  figures.check.seconds = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    figures.floor = std::min(figures.floor, timeFloor(tree, entries));
+    const ProgramRun run = timeCheck(work, tree);
+    if (run.seconds < figures.check.seconds) figures.check = run;
+  }
+  std::printf("%7d files: floor %.3f s (%ld entries), quennet /C %.3f s = %.2fx the floor, peak %ld KB, exit %d\n",
+              files, figures.floor, entries, figures.check.seconds, figures.check.seconds / figures.floor,
+              figures.check.peakKilobytes, figures.check.status);
+  return figures;
+}
+
+// A listing of the kind a disc's root gives, different for every disc.
+RWCString listingOf(long disc) {
+  char line[128];
+  RWCString listing;
+  for (int entry = 0; entry < 6; ++entry) {
+    std::snprintf(line, sizeof line, "FILE%04d.%03ld%ld03/15/9412:34:56\r\n", entry, disc % 1000, 1000 + disc);
+    listing += line;
+  }
+  return listing;
+}
+
+double readWhole(const char* path) {
+  const auto start = Clock::now();
+  const int fd = open(path, O_RDONLY);
+  static char buffer[1 << 20];
+  while (fd >= 0 && read(fd, buffer, sizeof buffer) > 0) {
+  }
+  if (fd >= 0) close(fd);
+  return secondsSince(start);
+}
+
+void measureIdentification(const fs::path& work, long discs) {
+  const fs::path data = work / "discs";
+  if (!fs::exists(data / "done")) {
+    fs::remove_all(data);
+    KorvettOptions options;
+    options.directory = data.string();
+    std::string error;
+    createControlTables(options, error);
+    fs::current_path(data);
+    DataFile table("CTL\\_CDNDX.DBF");
+    table.open();
+    for (long disc = 0; disc < discs; ++disc) {
+      table.appendStart(0);
+      table.field("NDXFILE").putText(RWCString("CD000000.DBF"));
+      table.memo("ROOTDIR").putText(listingOf(disc));
+      table.append();
+    }
+    table.close();
+    std::fclose(std::fopen("done", "w"));
+  }
+  fs::current_path(data);
+  readWhole("CTL/_CDNDX.DBF");
+  readWhole("CTL/_CDNDX.FPT");
+  double floor = 1e9, search = 1e9;
+  bool found = true;
+  for (int i = 0; i < 3; ++i) {
+    floor = std::min(floor, readWhole("CTL/_CDNDX.DBF") + readWhole("CTL/_CDNDX.FPT"));
+    const auto start = Clock::now();
+    DataFile table("CTL\\_CDNDX.DBF");
+    table.open();
+    found = catalog::DiscRegistry::find(table, listingOf(discs + 1)).has_value();
+    table.close();
+    search = std::min(search, secondsSince(start));
+  }
+  std::printf("identification among %ld discs (no match%s): %.3f s; reading the table and memo file: %.3f s = %.2fx\n",
+              discs, found ? " expected, one found!" : "", search, floor, search / floor);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path work = argc > 1 ? argv[1] : "/tmp/quennet-bench";
+  fs::create_directories(work);
+  makeTree(work / "tree100k", 100000, 5000);
+  const ScanFigures small = measureScan(work, work / "tree100k", 100000);
+  std::printf("  targets: at most 2x the floor (%s), peak at most 32768 KB (%s)\n",
+              small.check.seconds <= 2 * small.floor ? "met" : "MISSED",
+              small.check.peakKilobytes <= 32768 ? "met" : "MISSED");
+  makeTree(work / "tree300k", 300000, 15000);
+  const ScanFigures large = measureScan(work, work / "tree300k", 300000);
+  std::printf("  300,000 files take %.2fx the time of 100,000 (target at most 3.3x: %s)\n",
+              large.check.seconds / small.check.seconds,
+              large.check.seconds <= 3.3 * small.check.seconds ? "met" : "MISSED");
+  measureIdentification(work, 100000);
+  return 0;
+}
