@@ -49,6 +49,10 @@ struct CdxTag::State {
   uint32_t root = 0;
   uint64_t changes = 0;  // bumped by every change, so that a cursor re-finds its pair
 
+  // Scratch space of the operations, kept to spare allocations.
+  std::vector<CdxPathStep> scratchPath;
+  std::vector<uint32_t> scratchAbove;
+
   // Cursor of first/seek/next.
   bool positioned = false;
   CdxPosition cursor;

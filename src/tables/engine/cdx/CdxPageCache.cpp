@@ -25,35 +25,34 @@ bool CdxPageCache::checkOffset(uint32_t offset, EngineError& error) const {
   return true;
 }
 
-CdxPageCache::Slot& CdxPageCache::insertSlot(uint32_t offset, std::unique_ptr<CdxNode> node) {
-  recent_.push_front(offset);
-  Slot& slot = slots_[offset];
-  slot.node = std::move(node);
-  slot.recent = recent_.begin();
-  return slot;
+CdxPageCache::Slot& CdxPageCache::insertSlot(uint32_t offset, CdxNode node) {
+  size_t page = offset / CdxNode::kPageSize;
+  if (page >= slots_.size()) slots_.resize(std::max<size_t>(page + 1, size_t(pageCount())));
+  slots_[page] = std::make_unique<Slot>(std::move(node));
+  slots_[page]->used = ++tick_;
+  ++cached_;
+  return *slots_[page];
 }
 
 CdxNode* CdxPageCache::node(uint32_t offset, uint16_t keyLength, char pad, EngineError& error) {
-  auto found = slots_.find(offset);
-  if (found != slots_.end()) {
-    CdxNode* cached = found->second.node.get();
-    if (cached->keyLength() != keyLength || cached->pad() != pad) {
+  if (Slot* slot = offset % CdxNode::kPageSize == 0 ? slotAt(offset) : nullptr) {
+    if (slot->node.keyLength() != keyLength || slot->node.pad() != pad) {
       damaged(error, "node at " + std::to_string(offset) + " belongs to two tags");
       return nullptr;
     }
-    recent_.splice(recent_.begin(), recent_, found->second.recent);
-    return cached;
+    slot->used = ++tick_;
+    return &slot->node;
   }
   if (!checkOffset(offset, error)) return nullptr;
   uint8_t page[CdxNode::kPageSize];
   if (!readBytes(offset, page, sizeof page, error)) return nullptr;
-  auto decoded = std::make_unique<CdxNode>(keyLength, pad, true);
+  CdxNode decoded(keyLength, pad, true);
   std::string problem;
-  if (!CdxNode::decode(page, keyLength, pad, *decoded, problem)) {
+  if (!CdxNode::decode(page, keyLength, pad, decoded, problem)) {
     damaged(error, "node at " + std::to_string(offset) + ": " + problem);
     return nullptr;
   }
-  return insertSlot(offset, std::move(decoded)).node.get();
+  return &insertSlot(offset, std::move(decoded)).node;
 }
 
 CdxNode* CdxPageCache::newNode(uint32_t& offset, uint16_t keyLength, char pad, bool leaf, EngineError& error) {
@@ -68,33 +67,29 @@ CdxNode* CdxPageCache::newNode(uint32_t& offset, uint16_t keyLength, char pad, b
     offset = static_cast<uint32_t>(end_);
     end_ += CdxNode::kPageSize;
   }
-  Slot& slot = insertSlot(offset, std::make_unique<CdxNode>(keyLength, pad, leaf));
+  Slot& slot = insertSlot(offset, CdxNode(keyLength, pad, leaf));
   slot.dirty = true;
-  return slot.node.get();
+  return &slot.node;
 }
 
 void CdxPageCache::markDirty(uint32_t offset) {
-  auto found = slots_.find(offset);
-  if (found != slots_.end()) found->second.dirty = true;
+  if (Slot* slot = slotAt(offset)) slot->dirty = true;
 }
 
 void CdxPageCache::release(uint32_t offset) {
-  auto found = slots_.find(offset);
-  if (found != slots_.end()) {
-    recent_.erase(found->second.recent);
-    slots_.erase(found);
+  if (slotAt(offset)) {
+    slots_[offset / CdxNode::kPageSize].reset();
+    --cached_;
   }
   freePages_.push_back({offset, false});
 }
 
 void CdxPageCache::forgetClean() {
-  for (auto it = slots_.begin(); it != slots_.end();) {
-    if (it->second.dirty) {
-      ++it;
-      continue;
+  for (auto& slot : slots_) {
+    if (slot && !slot->dirty) {
+      slot.reset();
+      --cached_;
     }
-    recent_.erase(it->second.recent);
-    it = slots_.erase(it);
   }
 }
 
@@ -129,28 +124,39 @@ bool CdxPageCache::flush(EngineError& error) {
     if (!page.zeroed && !writeBytes(page.offset, kZeros, sizeof kZeros, error)) return false;
     page.zeroed = true;
   }
-  std::vector<uint32_t> dirty;
-  for (const auto& entry : slots_) {
-    if (entry.second.dirty) dirty.push_back(entry.first);
+  for (size_t page = 0; page < slots_.size(); ++page) {  // one forward pass over the file
+    Slot* slot = slots_[page].get();
+    if (!slot || !slot->dirty) continue;
+    if (!writeNode(static_cast<uint32_t>(page * CdxNode::kPageSize), slot->node, error)) return false;
+    slot->dirty = false;
   }
-  std::sort(dirty.begin(), dirty.end());  // one forward pass over the file
-  for (uint32_t offset : dirty) {
-    Slot& slot = slots_[offset];
-    if (!writeNode(offset, *slot.node, error)) return false;
-    slot.dirty = false;
+  return true;
+}
+
+// Drops all but the `keep` most recently used nodes, writing changed ones
+// in file order.
+bool CdxPageCache::evictOldest(size_t keep, EngineError& error) {
+  std::vector<std::pair<uint64_t, size_t>> byUse;  // (last use, page)
+  byUse.reserve(cached_);
+  for (size_t page = 0; page < slots_.size(); ++page) {
+    if (slots_[page]) byUse.emplace_back(slots_[page]->used, page);
+  }
+  size_t drop = byUse.size() - std::min(keep, byUse.size());
+  std::nth_element(byUse.begin(), byUse.begin() + drop, byUse.end());
+  std::vector<size_t> pages;
+  for (size_t i = 0; i < drop; ++i) pages.push_back(byUse[i].second);
+  std::sort(pages.begin(), pages.end());
+  for (size_t page : pages) {
+    Slot& slot = *slots_[page];
+    if (slot.dirty && !writeNode(static_cast<uint32_t>(page * CdxNode::kPageSize), slot.node, error)) return false;
+    slots_[page].reset();
+    --cached_;
   }
   return true;
 }
 
 bool CdxPageCache::trim(EngineError& error) {
-  while (slots_.size() > limit_) {
-    uint32_t offset = recent_.back();
-    auto found = slots_.find(offset);
-    if (found->second.dirty && !writeNode(offset, *found->second.node, error)) return false;
-    recent_.pop_back();
-    slots_.erase(found);
-  }
-  return true;
+  return cached_ <= limit_ || evictOldest(limit_ - limit_ / 4, error);
 }
 
 }  // namespace engine

@@ -1,16 +1,14 @@
 #pragma once
 // CdxPageCache: the decoded nodes of one index file, kept in memory with a
 // dirty set. A changed node is written when the cache is flushed or when it
-// is evicted (least recently used first) to keep at most `limit` nodes.
+// is evicted: past `limit` nodes, the least recently used quarter goes.
 //
 // Pointers returned by `node` and `newNode` stay valid until the next `trim`
 // or `forget`: callers trim only between whole operations.
 
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/File.h"
@@ -21,7 +19,7 @@ namespace engine {
 
 class CdxPageCache {
  public:
-  static constexpr size_t kDefaultLimit = 8192;
+  static constexpr size_t kDefaultLimit = 65536;  // about 80 MB of nodes with 12-byte keys
   static constexpr size_t kSmallestLimit = 16;
   static constexpr uint32_t kFirstNodeOffset = 1024;  // after the directory header
 
@@ -66,20 +64,29 @@ class CdxPageCache {
 
  private:
   struct Slot {
-    std::unique_ptr<CdxNode> node;
+    CdxNode node;
     bool dirty = false;
-    std::list<uint32_t>::iterator recent;
+    uint64_t used = 0;  // value of `tick_` at the last use
+    explicit Slot(CdxNode n) : node(std::move(n)) {}
   };
   bool checkOffset(uint32_t offset, EngineError& error) const;
   bool writeNode(uint32_t offset, const CdxNode& node, EngineError& error);
-  Slot& insertSlot(uint32_t offset, std::unique_ptr<CdxNode> node);
+  Slot& insertSlot(uint32_t offset, CdxNode node);
+  Slot* slotAt(uint32_t offset) {
+    size_t page = offset / CdxNode::kPageSize;
+    return page < slots_.size() ? slots_[page].get() : nullptr;
+  }
+  bool evictOldest(size_t keep, EngineError& error);
 
   std::unique_ptr<File> file_;
   std::string name_;
   uint64_t end_;
   size_t limit_ = kDefaultLimit;
-  std::unordered_map<uint32_t, Slot> slots_;
-  std::list<uint32_t> recent_;  // most recently used first
+  // Cached nodes by page number (offset / page size); page numbers are
+  // dense, so a vector finds them faster than a hash map.
+  std::vector<std::unique_ptr<Slot>> slots_;
+  size_t cached_ = 0;
+  uint64_t tick_ = 0;
   struct FreePage {
     uint32_t offset;
     bool zeroed;

@@ -32,9 +32,9 @@ bool CdxTag::State::descend(const std::string& key, uint32_t recNo, std::vector<
                             EngineError& error) {
   path.clear();
   uint32_t offset = root;
-  std::vector<uint32_t> above;
+  scratchAbove.clear();
   for (int depth = 0; depth < kMaxDepth; ++depth) {
-    if (!notAbove(above, offset, error)) return false;
+    if (!notAbove(scratchAbove, offset, error)) return false;
     CdxNode* node = load(offset, error);
     if (!node) return false;
     if (node->isLeaf()) {
@@ -51,21 +51,24 @@ bool CdxTag::State::descend(const std::string& key, uint32_t recNo, std::vector<
 }
 
 bool CdxTag::State::contains(const std::string& key, EngineError& error, bool& found) {
-  std::vector<CdxPathStep> path;
-  if (!descend(key, 0, path, error)) return false;
-  const CdxPathStep& leaf = path.back();
+  if (!descend(key, 0, scratchPath, error)) return false;
+  const CdxPathStep& leaf = scratchPath.back();
   found = leaf.index < leaf.node->count() && leaf.node->key(leaf.index) == key;
   return true;
 }
 
+// Where to cut an overfull node: after all but the new last entry when keys
+// arrive in order, else nearest the middle. A node that only the entry
+// limit makes overfull (one from a file written without it) may be cut
+// into halves above that limit.
 int CdxTag::State::splitPoint(const CdxNode& node, bool appended) const {
   const int n = node.count();
-  const int limit = index->entryLimit;
-  // Keys arriving in order fill each node before the next one starts.
-  if (appended && node.rangeFits(0, n - 1, limit) && node.rangeFits(n - 1, n, limit)) return n - 1;
-  for (int delta = 0; delta <= n / 2; ++delta) {
-    for (int at : {n / 2 - delta, n / 2 + delta}) {
-      if (at >= 1 && at < n && node.rangeFits(0, at, limit) && node.rangeFits(at, n, limit)) return at;
+  for (int limit : {index->entryLimit, 0}) {
+    if (appended && node.rangeFits(0, n - 1, limit) && node.rangeFits(n - 1, n, limit)) return n - 1;
+    for (int delta = 0; delta <= n / 2; ++delta) {
+      for (int at : {n / 2 - delta, n / 2 + delta}) {
+        if (at >= 1 && at < n && node.rangeFits(0, at, limit) && node.rangeFits(at, n, limit)) return at;
+      }
     }
   }
   return -1;
@@ -156,7 +159,7 @@ bool CdxTag::insert(const std::string& key, uint32_t recNo, EngineError& error) 
     if (!s.contains(k, error, found)) return s.finish(false, error);
     if (found) return s.finish(true, error);
   }
-  std::vector<CdxPathStep> path;
+  std::vector<CdxPathStep>& path = s.scratchPath;
   if (!s.descend(k, recNo, path, error)) return s.finish(false, error);
   CdxPathStep& leaf = path.back();
   if (leaf.index < leaf.node->count() && leaf.node->comparePair(leaf.index, k, recNo) == 0) return s.finish(true, error);
@@ -237,7 +240,7 @@ bool CdxTag::State::repairAfterRemove(std::vector<CdxPathStep>& path, EngineErro
 bool CdxTag::remove(const std::string& key, uint32_t recNo, EngineError& error) {
   State& s = *state_;
   std::string k = s.normalKey(key);
-  std::vector<CdxPathStep> path;
+  std::vector<CdxPathStep>& path = s.scratchPath;
   if (!s.descend(k, recNo, path, error)) return s.finish(false, error);
   CdxPathStep& leaf = path.back();
   if (leaf.index >= leaf.node->count() || leaf.node->comparePair(leaf.index, k, recNo) != 0) {

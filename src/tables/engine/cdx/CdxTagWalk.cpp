@@ -20,9 +20,9 @@ int comparePairs(const std::string& a, uint32_t aRec, std::string_view b, uint32
 
 bool CdxTag::State::edgeLeaf(bool rightmost, uint32_t& offset, EngineError& error) {
   offset = root;
-  std::vector<uint32_t> above;
+  scratchAbove.clear();
   for (int depth = 0; depth < kMaxDepth; ++depth) {
-    if (!notAbove(above, offset, error)) return false;
+    if (!notAbove(scratchAbove, offset, error)) return false;
     CdxNode* node = load(offset, error);
     if (!node) return false;
     if (node->isLeaf()) return true;
@@ -79,9 +79,8 @@ bool CdxTag::State::stepBackward(CdxPosition& pos, EngineError& error) {
 // The first pair >= (key, recNo); `found` false when there is none.
 bool CdxTag::State::positionAt(const std::string& key, uint32_t recNo, CdxPosition& pos, bool& found,
                                EngineError& error) {
-  std::vector<CdxPathStep> path;
-  if (!descend(key, recNo, path, error)) return false;
-  const CdxPathStep& leaf = path.back();
+  if (!descend(key, recNo, scratchPath, error)) return false;
+  const CdxPathStep& leaf = scratchPath.back();
   pos = {leaf.offset, leaf.index};
   found = leaf.index < leaf.node->count();
   if (found || leaf.node->count() == 0) return true;
@@ -96,9 +95,9 @@ bool CdxTag::State::seekPrefix(const std::string& prefix, bool strict, CdxPositi
                                EngineError& error) {
   uint32_t offset = root;
   found = false;
-  std::vector<uint32_t> above;
+  scratchAbove.clear();
   for (int depth = 0; depth < kMaxDepth; ++depth) {
-    if (!notAbove(above, offset, error)) return false;
+    if (!notAbove(scratchAbove, offset, error)) return false;
     CdxNode* node = load(offset, error);
     if (!node) return false;
     int i = node->prefixBound(prefix, strict);
