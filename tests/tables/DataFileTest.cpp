@@ -1,6 +1,7 @@
 // DataFile, DataField and MemoField over the program's engine context.
 #include <gtest/gtest.h>
 
+#include "ScriptedKeys.h"
 #include "TableTestSupport.h"
 #include "screen/Console.h"
 #include "screen/TextWin.h"
@@ -13,13 +14,14 @@ namespace {
 class DataFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    programReporter = theDataFileHandler.reporter();
     theDataFileHandler.setReporter(&reporter);
     theDataFileHandler.clearError();
     resetConsoleForTest();
   }
   void TearDown() override {
     theDataFileHandler.closeAll();
-    theDataFileHandler.setReporter(nullptr);
+    theDataFileHandler.setReporter(programReporter);
     theDataFileHandler.clearError();
   }
   // A table with NAME C(10), FLAG L, NUM N(8), TINY N(3) and NOTE M, and
@@ -37,6 +39,9 @@ class DataFileTest : public ::testing::Test {
     table.close();
     return path;
   }
+  static std::string padded(const std::string& text) {
+    return text + std::string(kScreenColumns - text.size(), ' ');
+  }
   static std::string screenText() {
     std::string text;
     for (int row = 1; row <= kScreenRows; ++row)
@@ -45,6 +50,7 @@ class DataFileTest : public ::testing::Test {
   }
   TempDir dir;
   RecordingReporter reporter;
+  engine::ErrorReporter* programReporter = nullptr;
 };
 
 TEST_F(DataFileTest, OpenTwiceGoesBackToTheFirstRecord) {
@@ -148,6 +154,22 @@ TEST_F(DataFileTest, AnUnknownFieldIsReportedAndLeavesTheAccessorUnbound) {
   ASSERT_EQ(reporter.reports.size(), 1u);
   EXPECT_NE(reporter.reports[0].find("Unrecognized Field Name\r\nNOSUCH"), std::string::npos);
   EXPECT_EQ(reporter.keyWaits, 1);
+}
+
+TEST_F(DataFileTest, TheProgramsReportGoesToTheConsoleAndWaitsForAKey) {
+  DataFile table(makeTable("T.DBF", 1).c_str());
+  ASSERT_EQ(table.open(), 0);
+  theDataFileHandler.setReporter(programReporter);
+  ScriptedKeys keys({'x'});
+  table.field("NOSUCH");
+  EXPECT_EQ(keys.remaining(), 0u);
+  std::string screen = screenText();
+  auto row = [&](int r) { return screen.substr(static_cast<size_t>(r - 1) * kScreenColumns, kScreenColumns); };
+  EXPECT_EQ(row(3), padded("Error Number  -210"));
+  EXPECT_EQ(row(4), padded("Unrecognized Field Name"));
+  EXPECT_EQ(row(5), padded("NOSUCH"));
+  EXPECT_EQ(row(6), padded("Press a key ..."));
+  EXPECT_TRUE(reporter.reports.empty());
 }
 
 TEST_F(DataFileTest, CreateReplacesAndNeedsFields) {

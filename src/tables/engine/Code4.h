@@ -48,6 +48,7 @@ class Code4 {
   // Installs the reporter (not owned; null restores the default, which writes
   // the report to standard output and waits for nothing).
   void setReporter(engine::ErrorReporter* reporter) { reporter_ = reporter; }
+  engine::ErrorReporter* reporter() const { return reporter_; }
 
   // Raises an error: the code is set and the report shown. Sets nothing when
   // the code is already negative (the first error is the one reported).
