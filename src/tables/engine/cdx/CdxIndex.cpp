@@ -267,6 +267,8 @@ bool CdxIndex::flush(EngineError& error) {
   return true;
 }
 
+bool CdxIndex::sync(EngineError& error) { return flush(error) && impl_->cache.sync(error); }
+
 void CdxIndex::setNodeEntryLimit(int entries) {
   // A node must hold two entries, or a level would never narrow to a root.
   impl_->entryLimit = entries <= 0 ? 0 : std::max(entries, 2);

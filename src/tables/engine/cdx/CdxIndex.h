@@ -7,7 +7,13 @@
 // character keys padded with blanks to the key length, numeric and date keys
 // as 8-byte sign-adjusted big-endian doubles, logical keys as "T"/"F"). Pairs
 // are ordered by key bytes (unsigned), then by record number; a descending tag
-// keeps the reverse order.
+// keeps the reverse order. A key of another length is cut or padded with the
+// tag's pad byte. Index headers are described in CdxHeader.h.
+//
+// Changed pages stay in memory (CdxPageCache) until `flush`, `sync`, the
+// destructor, or eviction past the cache limit write them; a file left by a
+// process that died between those may be stale: `verify` finds structural
+// damage, and `rebuild` makes a tag anew from the table.
 
 #include <cstdint>
 #include <memory>
@@ -64,6 +70,8 @@ class CdxIndex {
 
   // Writes changed pages. Returns false and sets `error` on a write failure.
   bool flush(EngineError& error);
+  // Writes changed pages and puts the file on stable storage.
+  bool sync(EngineError& error);
 
   // Most entries a node may hold, below what its page would take (0: no
   // limit, the default). A small limit makes a few keys split nodes at

@@ -55,6 +55,8 @@ class CdxPageCache {
 
   // Writes every dirty node and every released page still unused.
   bool flush(EngineError& error);
+  // Puts what was written on stable storage.
+  bool sync(EngineError& error) { return file_->sync() || fail(error, kErrWrite, "cannot sync the file"); }
   // Evicts least recently used nodes down to the limit, writing dirty ones.
   bool trim(EngineError& error);
 
