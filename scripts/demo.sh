@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 bash scripts/setup.sh
-bash scripts/build.sh
+bash scripts/build.sh quennet korvett dbfdump quenfind
 
 data="$root/demo/work"
 bash demo/make-data-dir.sh "$data" build/tools/korvett/korvett
