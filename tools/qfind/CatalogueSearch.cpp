@@ -4,9 +4,12 @@
 #include <cctype>
 #include <cstring>
 
+#include <map>
+
 #include "PrefixWalk.h"
 #include "platform/File.h"
 #include "tables/engine/cdx/CdxIndex.h"
+#include "tables/engine/cdx/MemoryFile.h"
 
 namespace {
 
@@ -15,6 +18,10 @@ constexpr const char* kFileNameField = "FILENAME";
 constexpr const char* kPathField = "PATH";
 constexpr const char* kSizeField = "SIZE";
 constexpr const char* kDateField = "DATE";
+
+constexpr int64_t kWholeIndexBytes = 1 << 20;  // an index up to this size is read with one read
+constexpr uint32_t kRunBytes = 64 * 1024;     // the most records one read takes
+constexpr uint32_t kGapBytes = 4 * 1024;      // records closer than this share a read
 
 std::string withoutTrailingBlanks(const std::string& text) {
   const size_t last = text.find_last_not_of(' ');
@@ -68,23 +75,33 @@ bool CatalogueSearch::openCatalogue(const std::string& dbfHost, TableReader& tab
 bool CatalogueSearch::searchByName(const std::string& cdxHost, TableReader& table, const Fields& fields,
                                    std::vector<FoundFile>& found) {
   if (table.indexLeftUnfinished()) return fail("its index was left unfinished by an interrupted writer");
-  int errnoValue = 0;
-  std::unique_ptr<File> file = File::open(cdxHost, File::Mode::ReadOnly, &errnoValue);
-  if (!file) return fail("its index is missing (" + std::string(std::strerror(errnoValue)) + ")");
-  engine::EngineError error;
-  std::unique_ptr<engine::CdxIndex> index = engine::CdxIndex::open(std::move(file), cdxHost, error);
-  if (!index) return fail("its index is damaged (" + describeEngineError(error) + ")");
+  std::unique_ptr<engine::CdxIndex> index = openIndex(cdxHost);
+  if (!index) return false;
   engine::CdxTag* tag = index->findTag(kFileNameTag);
   if (!checkTag(tag, fields, table)) return false;
+  std::vector<Hit> hits;
+  return collectHits(*tag, table, hits) && readHits(hits, table, fields, found);
+}
 
-  PrefixWalk walk(*tag, pattern_.ignoresCase());
-  const std::string prefix = pattern_.literalPrefix().substr(0, tag->spec().keyLength);
-  const bool walked = walk.walk(prefix, [&](const engine::CdxEntry& entry) {
-    return visitKey(entry, table, fields, found);
-  });
-  seeks_ = walk.seeks();
-  if (walk.error().failed()) return fail("its index is damaged (" + describeEngineError(walk.error()) + ")");
-  return walked;
+// A small index costs less read whole with one read than page by page; a
+// large one is read by the page, so that a seek reads only its own path.
+std::unique_ptr<engine::CdxIndex> CatalogueSearch::openIndex(const std::string& cdxHost) {
+  int errnoValue = 0;
+  std::unique_ptr<File> file = File::open(cdxHost, File::Mode::ReadOnly, &errnoValue);
+  if (!file) {
+    fail("its index is missing (" + std::string(std::strerror(errnoValue)) + ")");
+    return nullptr;
+  }
+  const int64_t size = file->size();
+  if (size >= 0 && size <= kWholeIndexBytes) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (file->read(0, bytes.data(), bytes.size()) == static_cast<long>(bytes.size()))
+      file = std::make_unique<engine::MemoryFile>(std::move(bytes));
+  }
+  engine::EngineError error;
+  std::unique_ptr<engine::CdxIndex> index = engine::CdxIndex::open(std::move(file), cdxHost, error);
+  if (!index) fail("its index is damaged (" + describeEngineError(error) + ")");
+  return index;
 }
 
 bool CatalogueSearch::checkTag(engine::CdxTag* tag, const Fields& fields, TableReader& table) {
@@ -97,37 +114,75 @@ bool CatalogueSearch::checkTag(engine::CdxTag* tag, const Fields& fields, TableR
   return true;
 }
 
-// A key that matches leads to its record, which must exist and hold that
-// very name: otherwise the index belongs to other records.
-bool CatalogueSearch::visitKey(const engine::CdxEntry& entry, TableReader& table, const Fields& fields,
-                               std::vector<FoundFile>& found) {
-  if (!pattern_.matchesStoredName(withoutTrailingBlanks(entry.key), entry.key.size())) return true;
-  const std::string record = "record " + std::to_string(entry.recNo);
-  if (entry.recNo < 1 || entry.recNo > table.recordCount())
-    return fail("its index names " + record + ", which the catalogue does not hold");
-  if (!table.read(entry.recNo)) return fail("the catalogue cannot be read (" + table.problem() + ")");
-  if (table.text(fields.name) != entry.key) return fail("its index does not match " + record);
-  if (!table.deleted()) found.push_back(foundFile(table, fields));
-  return true;
+bool CatalogueSearch::collectHits(engine::CdxTag& tag, TableReader& table, std::vector<Hit>& hits) {
+  PrefixWalk walk(tag, pattern_.ignoresCase());
+  const std::string prefix = pattern_.literalPrefix().substr(0, tag.spec().keyLength);
+  const bool walked = walk.walk(prefix, [&](const engine::CdxEntry& entry) {
+    if (!pattern_.matchesStoredName(withoutTrailingBlanks(entry.key), entry.key.size())) return true;
+    if (entry.recNo < 1 || entry.recNo > table.recordCount())
+      return fail("its index names record " + std::to_string(entry.recNo) + ", which the catalogue does not hold");
+    hits.push_back(Hit{entry.recNo, entry.key});
+    return true;
+  });
+  seeks_ = walk.seeks();
+  if (walk.error().failed()) return fail("its index is damaged (" + describeEngineError(walk.error()) + ")");
+  return walked;
 }
 
-bool CatalogueSearch::searchByPath(TableReader& table, const Fields& fields, std::vector<FoundFile>& found) {
-  for (uint32_t recNo = 1; recNo <= table.recordCount(); ++recNo) {
-    if (!table.read(recNo)) return fail("the catalogue cannot be read (" + table.problem() + ")");
-    if (table.deleted()) continue;
-    FoundFile file = foundFile(table, fields);
-    if (pattern_.matches(file.pathAndName)) found.push_back(std::move(file));
+// Reads the hits' records in file order, records close to each other with
+// one read, then reports them in the order of the hits. Each record must
+// hold its key's very name: otherwise the index belongs to other records.
+bool CatalogueSearch::readHits(const std::vector<Hit>& hits, TableReader& table, const Fields& fields,
+                               std::vector<FoundFile>& found) {
+  std::vector<uint32_t> wanted;
+  for (const Hit& hit : hits) wanted.push_back(hit.recNo);
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  const uint32_t runLimit = std::max<uint32_t>(1, kRunBytes / table.recordLength());
+  const uint32_t gapLimit = std::max<uint32_t>(1, kGapBytes / table.recordLength());
+  std::map<uint32_t, Record> records;
+  for (size_t i = 0; i < wanted.size();) {
+    size_t j = i;
+    while (j + 1 < wanted.size() && wanted[j + 1] - wanted[j] <= gapLimit && wanted[j + 1] - wanted[i] < runLimit) ++j;
+    if (!table.readRun(wanted[i], wanted[j] - wanted[i] + 1))
+      return fail("the catalogue cannot be read (" + table.problem() + ")");
+    for (; i <= j; ++i) {
+      table.select(wanted[i]);
+      records.emplace(wanted[i], record(table, fields));
+    }
+  }
+  for (const Hit& hit : hits) {
+    const Record& r = records[hit.recNo];
+    if (r.name != hit.key) return fail("its index does not match record " + std::to_string(hit.recNo));
+    if (!r.deleted) found.push_back(r.file);
   }
   return true;
 }
 
-FoundFile CatalogueSearch::foundFile(const TableReader& table, const Fields& fields) const {
-  FoundFile file;
-  file.catalogue = catalogue_;
-  file.pathAndName = joinPath(table.text(fields.path), table.text(fields.name));
-  file.size = table.text(fields.size);
-  file.date = table.text(fields.date);
-  return file;
+bool CatalogueSearch::searchByPath(TableReader& table, const Fields& fields, std::vector<FoundFile>& found) {
+  const uint32_t runLimit = std::max<uint32_t>(1, kRunBytes / table.recordLength());
+  for (uint32_t first = 1; first <= table.recordCount(); first += runLimit) {
+    const uint32_t count = std::min(runLimit, table.recordCount() - first + 1);
+    if (!table.readRun(first, count)) return fail("the catalogue cannot be read (" + table.problem() + ")");
+    for (uint32_t recNo = first; recNo < first + count; ++recNo) {
+      table.select(recNo);
+      if (table.deleted()) continue;
+      Record r = record(table, fields);
+      if (pattern_.matches(r.file.pathAndName)) found.push_back(std::move(r.file));
+    }
+  }
+  return true;
+}
+
+CatalogueSearch::Record CatalogueSearch::record(const TableReader& table, const Fields& fields) const {
+  Record r;
+  r.name = table.text(fields.name);
+  r.deleted = table.deleted();
+  r.file.catalogue = catalogue_;
+  r.file.pathAndName = joinPath(table.text(fields.path), r.name);
+  r.file.size = table.text(fields.size);
+  r.file.date = table.text(fields.date);
+  return r;
 }
 
 std::string CatalogueSearch::joinPath(const std::string& storedPath, const std::string& storedName) {

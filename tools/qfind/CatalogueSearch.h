@@ -8,13 +8,16 @@
 // By name, the search answers from the FILENAME tag: it seeks to the
 // pattern's literal beginning (every spelling of it when case does not
 // count), walks only the keys that begin with it, and reads a record only
-// for a key that matches. By path and name it reads every record in record
-// order, as no tag orders the paths.
+// for a key that matches. The records of the matching keys are read in file
+// order, neighbours sharing one read, and reported in tag order. By path and
+// name it reads every record in record order, as no tag orders the paths.
 //
 // A catalogue that cannot be searched whole is not searched at all: it is
 // missing, cut short, not a catalogue, its index is missing, damaged or left
 // unfinished by an interrupted writer, or the index and the records disagree.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,8 +26,8 @@
 #include "TableReader.h"
 
 namespace engine {
+class CdxIndex;
 class CdxTag;
-struct CdxEntry;
 }  // namespace engine
 
 class CatalogueSearch {
@@ -53,14 +56,28 @@ class CatalogueSearch {
   struct Fields {
     int name = -1, path = -1, size = -1, date = -1;
   };
+  // A key that matched, with the record it names.
+  struct Hit {
+    uint32_t recNo;
+    std::string key;
+  };
+  // What a record holds, as read for the hits.
+  struct Record {
+    std::string name;
+    bool deleted = false;
+    FoundFile file;
+  };
+
   bool openCatalogue(const std::string& dbfHost, TableReader& table, Fields& fields);
   bool searchByName(const std::string& cdxHost, TableReader& table, const Fields& fields,
                     std::vector<FoundFile>& found);
+  std::unique_ptr<engine::CdxIndex> openIndex(const std::string& cdxHost);
   bool checkTag(engine::CdxTag* tag, const Fields& fields, TableReader& table);
-  bool visitKey(const engine::CdxEntry& entry, TableReader& table, const Fields& fields,
+  bool collectHits(engine::CdxTag& tag, TableReader& table, std::vector<Hit>& hits);
+  bool readHits(const std::vector<Hit>& hits, TableReader& table, const Fields& fields,
                 std::vector<FoundFile>& found);
   bool searchByPath(TableReader& table, const Fields& fields, std::vector<FoundFile>& found);
-  FoundFile foundFile(const TableReader& table, const Fields& fields) const;
+  Record record(const TableReader& table, const Fields& fields) const;
   bool fail(const std::string& what);
 
   const FindPattern& pattern_;

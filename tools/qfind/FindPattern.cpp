@@ -32,7 +32,38 @@ const std::array<uint8_t, 256>& foldTable() {
 }  // namespace
 
 FindPattern::FindPattern(std::string pattern, Case letterCase)
-    : pattern_(pattern == "*.*" ? std::string("*") : std::move(pattern)), case_(letterCase) {}
+    : pattern_(pattern == "*.*" ? std::string("*") : std::move(pattern)), case_(letterCase) {
+  // "**" matches what "*" matches; with single stars one step closes the
+  // set of positions over the stars.
+  for (size_t star = pattern_.find("**"); star != std::string::npos; star = pattern_.find("**", star))
+    pattern_.erase(star, 1);
+  if (pattern_.size() < kMaskPositions) buildMasks();
+}
+
+void FindPattern::buildMasks() {
+  useMasks_ = true;
+  advance_.assign(256, 0);
+  for (size_t p = 0; p < pattern_.size(); ++p) {
+    const char want = pattern_[p];
+    if (want == '*') starMask_ |= uint64_t(1) << p;
+    for (int c = 0; c < 256; ++c)
+      if (want == '?' || (want != '*' && sameChar(static_cast<uint8_t>(want), static_cast<uint8_t>(c))))
+        advance_[static_cast<size_t>(c)] |= uint64_t(1) << p;
+  }
+}
+
+// Bit p stands for pattern position p: a byte moves every live position it
+// may pass one step on, and a live "*" stays live.
+uint64_t FindPattern::reachMask(std::string_view text) const {
+  uint64_t live = 1;
+  live |= (live & starMask_) << 1;
+  for (char ch : text) {
+    live = (live & starMask_) | ((live & advance_[static_cast<uint8_t>(ch)]) << 1);
+    if (live == 0) return 0;
+    live |= (live & starMask_) << 1;
+  }
+  return live;
+}
 
 uint8_t FindPattern::fold(uint8_t c) { return foldTable()[c]; }
 
@@ -82,9 +113,13 @@ std::vector<char> FindPattern::reach(std::string_view text) const {
   return live;
 }
 
-bool FindPattern::matches(std::string_view text) const { return reach(text)[pattern_.size()] != 0; }
+bool FindPattern::matches(std::string_view text) const {
+  if (useMasks_) return (reachMask(text) >> pattern_.size()) & 1;
+  return reach(text)[pattern_.size()] != 0;
+}
 
 bool FindPattern::matchesBeginning(std::string_view text) const {
+  if (useMasks_) return reachMask(text) != 0;
   for (char flag : reach(text))
     if (flag) return true;
   return false;

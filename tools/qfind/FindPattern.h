@@ -54,7 +54,15 @@ class FindPattern {
   // Runs the pattern over `text` as a set of reachable pattern positions;
   // returns that set (one flag per position 0..size).
   std::vector<char> reach(std::string_view text) const;
+  // The same for a pattern of at most kMaskPositions - 1 characters, one
+  // bit per position.
+  uint64_t reachMask(std::string_view text) const;
+  void buildMasks();
 
+  static constexpr size_t kMaskPositions = 64;
   std::string pattern_;
   Case case_;
+  bool useMasks_ = false;
+  uint64_t starMask_ = 0;          // positions holding "*"
+  std::vector<uint64_t> advance_;  // per byte: positions that byte may pass
 };

@@ -26,7 +26,7 @@ TableReader::Status TableReader::open(const std::string& hostPath, const std::st
     dbf_.reset();
     return Status::Damaged;
   }
-  record_.assign(dbf_->recordLength(), ' ');
+  run_.assign(dbf_->recordLength(), ' ');
   return Status::Ok;
 }
 
@@ -46,15 +46,19 @@ int TableReader::field(const char* name, const char* types) {
 
 int TableReader::fieldLength(int field) const { return dbf_->fields()[static_cast<size_t>(field)].length; }
 
-bool TableReader::read(uint32_t recNo) {
+bool TableReader::readRun(uint32_t recNo, uint32_t count) {
   engine::EngineError error;
-  if (dbf_->read(recNo, record_.data(), error)) return true;
+  run_.resize(static_cast<size_t>(count) * dbf_->recordLength());
+  runStart_ = recNo;
+  current_ = 0;
+  if (dbf_->readRun(recNo, count, run_.data(), error)) return true;
+  run_.assign(dbf_->recordLength(), ' ');
   return fail(describeEngineError(error));
 }
 
 std::string TableReader::text(int field) const {
   const engine::DbfField& f = dbf_->fields()[static_cast<size_t>(field)];
-  return std::string(&record_[f.offset], f.length);
+  return std::string(&run_[current_ + f.offset], f.length);
 }
 
 bool TableReader::fail(const std::string& what) {

@@ -30,18 +30,27 @@ class TableReader {
   uint32_t recordCount() const { return dbf_->recordCount(); }
   bool indexLeftUnfinished() const { return dbf_->indexMarkedStale(); }
 
-  // Reads record `recNo` (1..recordCount) into the record buffer; false with
-  // problem() set when it cannot be read.
-  bool read(uint32_t recNo);
-  bool deleted() const { return record_[0] != ' '; }
-  // The field's stored text, blanks included.
+  // Reads the `count` records from `recNo` on (within 1..recordCount) with
+  // one read and makes `recNo` the current record; false with problem() set
+  // when they cannot be read.
+  bool readRun(uint32_t recNo, uint32_t count);
+  bool read(uint32_t recNo) { return readRun(recNo, 1); }
+  // Makes `recNo`, one of the records of the last run, the current record.
+  void select(uint32_t recNo) { current_ = static_cast<size_t>(recNo - runStart_) * dbf_->recordLength(); }
+  uint32_t recordLength() const { return dbf_->recordLength(); }
+
+  // Of the current record: the deletion mark, and a field's stored text
+  // (blanks included).
+  bool deleted() const { return run_[current_] != ' '; }
   std::string text(int field) const;
 
  private:
   bool fail(const std::string& what);
 
   std::unique_ptr<engine::DbfFile> dbf_;
-  std::vector<char> record_;
+  std::vector<char> run_;
+  uint32_t runStart_ = 1;
+  size_t current_ = 0;
   std::string name_;
   std::string problem_;
 };

@@ -201,3 +201,51 @@ TEST(FindCsvTest, NamesWithCommasAndQuotesAreQuoted) {
 }
 
 }  // namespace
+
+namespace {
+
+// More records than one read takes, with matches close together and far
+// apart: every match must still come with its own record.
+TEST(FindLargeCatalogueTest, RecordsReadInRunsStayWithTheirKeys) {
+  DataFolder folder;
+  std::vector<CatalogueRow> rows;
+  char name[16], path[16];
+  for (int i = 2999; i >= 0; --i) {  // record order opposite to key order
+    std::snprintf(name, sizeof name, "F%04d.DAT", i);
+    std::snprintf(path, sizeof path, "\\D%04d\\", i);
+    rows.push_back({name, path, std::to_string(i), ""});
+  }
+  folder.writeCatalogue("CD000001.DBF", rows);
+  folder.writeDiscTable({"CD000001.DBF"});
+  folder.writeChangerTable({});
+  struct Case {
+    const char* pattern;
+    bool byPath;
+    int from, to, step;  // the numbers i expected, in output order
+  };
+  const Case cases[] = {
+      {"F??00.DAT", false, 0, 2900, 100},
+      {"F1*", false, 1000, 1999, 1},
+      {"*7.DAT", false, 7, 2997, 10},
+      {"\\D2*", true, 2999, 2000, -1},
+  };
+  for (const Case& c : cases) {
+    FindOptions options;
+    options.pattern = c.pattern;
+    options.matchPath = c.byPath;
+    options.csv = true;
+    options.dataDirectory = folder.root();
+    std::ostringstream out, err, want;
+    EXPECT_EQ(runFind(options, out, err, MatchWriter::Charset::Utf8), kFindMatched) << c.pattern;
+    want << "catalogue,drive,disc,file,size,date\r\n";
+    for (int i = c.from; c.step > 0 ? i <= c.to : i >= c.to; i += c.step) {
+      std::snprintf(name, sizeof name, "F%04d.DAT", i);
+      std::snprintf(path, sizeof path, "\\D%04d\\", i);
+      want << "CD000001.DBF,,," << path << name << "," << i << ",\r\n";
+    }
+    EXPECT_EQ(out.str(), want.str()) << c.pattern;
+    EXPECT_EQ(err.str(), "") << c.pattern;
+  }
+}
+
+}  // namespace

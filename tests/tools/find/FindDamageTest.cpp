@@ -114,9 +114,7 @@ TEST(FindDamageTest, BrokenCataloguesAreNamedAndSkipped) {
   EXPECT_FALSE(std::getline(lines, extra)) << extra;
 }
 
-TEST(FindDamageTest, DamageDeepInTheIndexIsFoundOnlyWhereTheSearchGoes) {
-  // The damaged page is read only by a search that reaches it; a search that
-  // reads nothing of the tag beyond its header finds the catalogue sound.
+TEST(FindDamageTest, ByPathADamagedIndexDoesNotMatter) {
   DataFolder folder;
   folder.writeCatalogue("CD000013.DBF", kThree);
   overwrite(folder.file("DISKINFO/CD000013.CDX"), kTagRootLeaf, std::string(kPageSize, '\xFF'));

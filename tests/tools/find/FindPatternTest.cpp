@@ -44,6 +44,7 @@ const MatchCase kMatchCases[] = {
     {"CHAP*.HTM", I, "CHAP01.HTML", false},
     {"*A*A*", I, "BANANA", true},
     {"*A*A*A*A", I, "BANANA", false},
+    {"**A***N**", I, "BANAN", true},
     {"*", I, "", true},                          // the all-blank name
     {"*.*", I, "README", true},                  // every name, a name without a dot too
     {"*.*", I, "", true},
@@ -71,6 +72,32 @@ TEST(FindPatternTest, MatchesStoredNames) {
     EXPECT_EQ(pattern.matchesStoredName(c.name, kNameWidth), c.want)
         << "pattern \"" << c.pattern << "\" name \"" << c.name << "\""
         << (c.letterCase == E ? " exact case" : "");
+  }
+}
+
+// Patterns too long for one bit per position take the general way.
+TEST(FindPatternTest, LongPatternsMatchAsShortOnesDo) {
+  const std::string seventy(70, 'B');
+  const std::string lower(70, 'b');
+  struct Case {
+    std::string pattern, text;
+    bool whole, beginning;
+  };
+  const Case cases[] = {
+      {std::string(70, '?'), seventy, true, true},
+      {std::string(70, '?'), seventy.substr(1), false, true},
+      {std::string(70, '?'), seventy + "B", false, false},
+      {"A*" + seventy, "AXY" + seventy, true, true},
+      {"A*" + seventy, "AXY" + seventy + "C", false, true},
+      {"A**" + seventy, "A" + seventy, true, true},
+      {seventy, lower, true, true},
+      {seventy + "C", lower, false, true},
+      {"C" + seventy, lower, false, false},
+  };
+  for (const Case& c : cases) {
+    FindPattern pattern(c.pattern, I);
+    EXPECT_EQ(pattern.matches(c.text), c.whole) << c.pattern << " / " << c.text;
+    EXPECT_EQ(pattern.matchesBeginning(c.text), c.beginning) << c.pattern << " / " << c.text;
   }
 }
 
