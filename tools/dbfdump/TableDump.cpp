@@ -66,11 +66,11 @@ void writeHeader(const DbfFile& dbf, const std::string& path, CdxIndex* index, s
     out << "\n";
   }
   for (int i = 0; index && i < index->tagCount(); ++i) {
-    const CdxTagSpec& spec = index->tag(i).spec();
-    out << "tag " << spec.name << ": " << spec.expression;
-    if (!spec.filter.empty()) out << " FOR " << spec.filter;
-    if (spec.unique) out << " UNIQUE";
-    if (spec.descending) out << " DESCENDING";
+    const CdxTagSpec& definition = index->tag(i).spec();
+    out << "tag " << definition.name << ": " << definition.expression;
+    if (!definition.filter.empty()) out << " FOR " << definition.filter;
+    if (definition.unique) out << " UNIQUE";
+    if (definition.descending) out << " DESCENDING";
     out << "\n";
   }
   if (dbf.indexMarkedStale()) out << "note: the index was being changed when the table was last left\n";
