@@ -46,7 +46,7 @@ class ConsoleInput : public BaseInput {
   // Carries out one editing key; keys without meaning here change nothing.
   void editKey(KeyCode key, int width);
 
-  int16_t startCol = 0;   // window-relative cell where the edit began
+  int16_t startCol = 0;  // window-relative cell where the edit began
   int16_t startRow = 0;
   int16_t cursorPos = 0;  // 0-based index of the cursor in buffer
 

@@ -3,7 +3,8 @@
 #include "input/ConsoleInput.h"
 #include "screen/Console.h"
 
-DoubleInput::DoubleInput(double& variable, int fieldWidth, int places) : InputField(fieldWidth), value(&variable), decimals(places) {}
+DoubleInput::DoubleInput(double& variable, int fieldWidth, int places)
+    : InputField(fieldWidth), value(&variable), decimals(places) {}
 
 void DoubleInput::show() {
   showLabel();

@@ -49,7 +49,8 @@ InputField* InputHandler::append(InputField* field, const char* label, int col, 
 }
 
 void InputHandler::showAll() {
-  for (l4link_st* link = fields.first(); link; link = fields.next(link)) static_cast<InputField*>(link)->show();
+  for (l4link_st* link = fields.first(); link; link = fields.next(link))
+    static_cast<InputField*>(link)->show();
 }
 
 KeyCode InputHandler::edit(InputField* start) {

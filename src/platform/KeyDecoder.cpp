@@ -28,16 +28,25 @@ bool isFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 // rxvt ends the same numbers with "^" (Ctrl), "$" (Shift) or "@" (both).
 KeyCode tildeKey(int n) {
   switch (n) {
-    case 1: case 7: return kKeyHome;
-    case 2: return kKeyInsert;
-    case 3: return kKeyDelete;
-    case 4: case 8: return kKeyEnd;
-    case 5: return kKeyPgUp;
-    case 6: return kKeyPgDn;
-    default: break;
+    case 1:
+    case 7:
+      return kKeyHome;
+    case 2:
+      return kKeyInsert;
+    case 3:
+      return kKeyDelete;
+    case 4:
+    case 8:
+      return kKeyEnd;
+    case 5:
+      return kKeyPgUp;
+    case 6:
+      return kKeyPgDn;
+    default:
+      break;
   }
-  if (n >= 11 && n <= 15) return kKeyF1 + (n - 11) * 0x100;   // F1-F5
-  if (n >= 17 && n <= 21) return 0x4000 + (n - 17) * 0x100;   // F6-F10
+  if (n >= 11 && n <= 15) return kKeyF1 + (n - 11) * 0x100;  // F1-F5
+  if (n >= 17 && n <= 21) return 0x4000 + (n - 17) * 0x100;  // F6-F10
   return 0;
 }
 
@@ -45,14 +54,29 @@ KeyCode tildeKey(int n) {
 // rxvt's Shift (after "[") and Ctrl (after "O") arrows.
 KeyCode letterKey(char c) {
   switch (c) {
-    case 'A': case 'a': return kKeyUp;
-    case 'B': case 'b': return kKeyDown;
-    case 'C': case 'c': return kKeyRight;
-    case 'D': case 'd': return kKeyLeft;
-    case 'H': return kKeyHome;
-    case 'F': return kKeyEnd;
-    case 'P': case 'Q': case 'R': case 'S': return kKeyF1 + (c - 'P') * 0x100;
-    default: return 0;
+    case 'A':
+    case 'a':
+      return kKeyUp;
+    case 'B':
+    case 'b':
+      return kKeyDown;
+    case 'C':
+    case 'c':
+      return kKeyRight;
+    case 'D':
+    case 'd':
+      return kKeyLeft;
+    case 'H':
+      return kKeyHome;
+    case 'F':
+      return kKeyEnd;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return kKeyF1 + (c - 'P') * 0x100;
+    default:
+      return 0;
   }
 }
 
@@ -76,7 +100,8 @@ int firstParameter(std::string_view params) {
 }
 
 Parse finishCsi(std::string_view params, char final, size_t length) {
-  if (!params.empty() && params[0] >= '<' && params[0] <= '?') return dropOf(length);  // private: mouse, replies
+  if (!params.empty() && params[0] >= '<' && params[0] <= '?')
+    return dropOf(length);  // private: mouse, replies
   if (final == '~' || final == '^' || final == '$' || final == '@') {
     return keyOrDrop(tildeKey(firstParameter(params)), length);
   }

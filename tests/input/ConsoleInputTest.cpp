@@ -1,5 +1,3 @@
-#include "input/ConsoleInput.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "ScreenPicture.h"
 #include "ScriptedKeys.h"
+#include "input/ConsoleInput.h"
 
 namespace {
 
@@ -37,6 +36,7 @@ struct TextCase {
   int cursorCol;
 };
 
+// clang-format off
 const TextCase kTextCases[] = {
     {"first key that types replaces", "HELLO", 10, false, {}, {'a', 'b', kKeyEnter}, "ab", 13, "ab         ", 12},
     {"first key Right edits", "HELLO", 10, false, {}, {kKeyRight, 'x', kKeyEnter}, "HxLLO", 13, "HxLLO      ", 12},
@@ -72,6 +72,7 @@ const TextCase kTextCases[] = {
      "x          ", 11},
     {"a break key as the first key", "AB", 10, false, {kKeyF1}, {kKeyF1}, "AB", kKeyF1, "AB         ", 10},
 };
+// clang-format on
 
 TEST(ConsoleInputTest, EditStringCases) {
   for (const TextCase& c : kTextCases) {
@@ -101,6 +102,7 @@ struct IntCase {
   const char* cells;
 };
 
+// clang-format off
 const IntCase kIntCases[] = {
     {"\"-\" first replaces and starts the number", 5, 5, {'-', '1', '2', kKeyEnter}, -12, "-12   "},
     {"\"-\" after position 0 is ignored", 5, 5, {'1', '-', '2', kKeyEnter}, 12, "12    "},
@@ -112,6 +114,7 @@ const IntCase kIntCases[] = {
     {"an overlong number stops at the largest", 0, 12, {'9', '9', '9', '9', '9', '9', '9', '9', '9', '9', '9', kKeyEnter},
      2147483647, "99999999999  "},
 };
+// clang-format on
 
 TEST(ConsoleInputTest, EditIntCases) {
   for (const IntCase& c : kIntCases) {
@@ -137,6 +140,7 @@ struct RealCase {
   const char* cells;
 };
 
+// clang-format off
 const RealCase kRealCases[] = {
     {"Enter keeps the value, shown with its decimals", 12.5, 8, 2, {kKeyEnter}, 12.5, "12.50    "},
     {"a digit first starts from \".00\"", 12.5, 8, 2, {'3', kKeyEnter}, 3.0, "3.00     "},
@@ -154,6 +158,7 @@ const RealCase kRealCases[] = {
     {"without decimals \".\" moves behind the point", 2.5, 6, 0, {'.', '9', kKeyEnter}, 2.9, "2.9    "},
     {"without decimals \".\" types the point", 2.5, 6, 0, {'7', '.', '5', kKeyEnter}, 7.5, "7.5    "},
 };
+// clang-format on
 
 TEST(ConsoleInputTest, EditRealCases) {
   for (const RealCase& c : kRealCases) {
@@ -212,7 +217,7 @@ TEST(ConsoleInputTest, BreakKeyRegisteredTwiceStaysAfterOneRemoval) {
   ConsoleInput input;
   input.addBreakKey(kKeyEsc, firstAction);
   input.addBreakKey(kKeyEsc, secondAction);
-  input.removeBreakKey(kKeyF1);  // not registered: nothing happens
+  input.removeBreakKey(kKeyF1);   // not registered: nothing happens
   input.removeBreakKey(kKeyEsc);  // the later registration goes
   EXPECT_EQ(input.isBreakKey(kKeyEsc), 1);
   EXPECT_EQ(actionRuns[0], 1);

@@ -1,5 +1,3 @@
-#include "input/InputHandler.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +6,7 @@
 #include "ScreenPicture.h"
 #include "ScriptedKeys.h"
 #include "input/ConsoleInput.h"
+#include "input/InputHandler.h"
 #include "input/StrInput.h"
 
 namespace {
@@ -45,7 +44,11 @@ struct FormCase {
 };
 
 const FormCase kFormCases[] = {
-    {"Enter wraps from the last field to the first", {'X', kKeyEnter, '7', kKeyEnter, 'Y', kKeyEsc}, false, "Y", 7,
+    {"Enter wraps from the last field to the first",
+     {'X', kKeyEnter, '7', kKeyEnter, 'Y', kKeyEsc},
+     false,
+     "Y",
+     7,
      false},
     {"Down and PgDn go forward", {kKeyDown, '5', kKeyPgDn, 'Z', kKeyEsc}, false, "Z", 5, false},
     {"Up on the first field goes to the last", {kKeyUp, '9', kKeyEsc}, false, "AB", 9, true},

@@ -1,15 +1,13 @@
-#include "input/ReadKey.h"
-
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
 #include <vector>
 
 #include "ScriptedKeys.h"
+#include "input/ReadKey.h"
 #include "platform/Keyboard.h"
 #include "platform/Terminal.h"
 

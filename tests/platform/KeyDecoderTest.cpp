@@ -1,11 +1,11 @@
-#include "platform/KeyDecoder.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/KeyDecoder.h"
 
 namespace {
 
@@ -42,6 +42,7 @@ struct Case {
 
 using namespace std::string_view_literals;
 
+// clang-format off
 const Case kCompleteCases[] = {
     // Ordinary keys and control characters.
     {"\r", {13}}, {"\x7f", {8}}, {"\b", {8}}, {"\t", {9}}, {"a", {'a'}}, {"A", {'A'}}, {" ", {32}},
@@ -77,6 +78,7 @@ const Case kCompleteCases[] = {
     // Runs of keys.
     {"ab\x1b[Ac", {'a', 'b', kKeyUp, 'c'}}, {"\x1b[A\x1b[6~\r", {kKeyUp, kKeyPgDn, 13}},
 };
+// clang-format on
 
 TEST(KeyDecoderTest, CompleteBytesGiveTheirKeysAtOnce) {
   for (const Case& c : kCompleteCases) {
@@ -95,6 +97,7 @@ struct TimedCase {
   bool pendingAfter;
 };
 
+// clang-format off
 const TimedCase kTimedCases[] = {
     {"\x1b", 49, {}, true},
     {"\x1b", 50, {kKeyEsc}, false},
@@ -106,6 +109,7 @@ const TimedCase kTimedCases[] = {
     {"\xc3", 0, {}, true},
     {"\xc3", 50, {}, false},
 };
+// clang-format on
 
 TEST(KeyDecoderTest, SilenceSettlesALoneEscAndDropsCutOffSequences) {
   for (const TimedCase& c : kTimedCases) {

@@ -1,6 +1,8 @@
 // The keyboard on a file descriptor: poll for bytes, read what is there,
 // decode it into keys. Standard input is the process's keyboard.
 
+#include "platform/Keyboard.h"
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <chrono>
 
 #include "platform/KeyDecoder.h"
-#include "platform/Keyboard.h"
 
 namespace {
 
