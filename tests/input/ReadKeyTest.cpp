@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SavedSignals.h"
 #include "ScriptedKeys.h"
 #include "input/ReadKey.h"
 #include "platform/Keyboard.h"
@@ -82,6 +83,7 @@ TEST(ReadKeyTest, NullDeviceAndClosedDescriptorAreGoneAtOnce) {
 }
 
 TEST(ReadKeyTest, StopSignalAbortsWithTheStopEndMode) {
+  SavedSignals saved;
   installSignalHandlers();
   for (EndMode mode : {EndMode::ClearScreen, EndMode::KeepOutput}) {
     ScriptedKeys keys({'a', 'b'});

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <string>
 
+#include "SavedSignals.h"
 #include "platform/Terminal.h"
 
 namespace {
@@ -29,6 +30,7 @@ TEST(TerminalRestoreTest, LastRegisteredRunsFirstAndEachRunsOnce) {
 }
 
 TEST(TerminalSignalsTest, StopAndResizeSignalsSetTheirFlags) {
+  SavedSignals saved;
   installSignalHandlers();
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
