@@ -5,11 +5,16 @@
 // Builds (once; a later run reuses it) a data directory DIR (default
 // /tmp/quenfind-bench) of CATALOGUES catalogues (1000) of RECORDS records
 // (1000) each, written by the table engine with their FILENAME tag, and
-// times, warm from an untimed first pass, the best of five runs of:
+// times, warm from an untimed first pass, the best of five runs (wall clock
+// and processor time) of:
 //   - the scan floor: every catalogue's data file read once from end to end,
 //     whole in one read (raw), and record by record through the engine;
 //   - quenfind for an exact name, a literal-prefix pattern (with and without
-//     regard to case) and a pattern that starts with "*".
+//     regard to case) and patterns that start with "*"; each is also shown
+//     as a fraction of either floor.
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -125,14 +130,29 @@ bool prepare(const std::string& dir, int catalogues, int records) {
   return true;
 }
 
-double bestOfFive(const std::function<long()>& run, long& result) {
+struct Timing {
+  double wallMs = 1e30;  // best of five
+  double cpuMs = 1e30;   // user and system time of that best run
+};
+
+double cpuMilliseconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The machine is shared: the best of five runs is the one least disturbed,
+// and the processor time (user and system) counts only this process's work.
+Timing bestOfFive(const std::function<long()>& run, long& result) {
   result = run();  // warms the page cache
-  double best = 1e30;
+  Timing best;
   for (int i = 0; i < 5; ++i) {
+    const double cpuStart = cpuMilliseconds();
     const auto start = std::chrono::steady_clock::now();
     result = run();
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
+    if (took.count() < best.wallMs) best = {took.count(), cpuMilliseconds() - cpuStart};
   }
   return best;
 }
@@ -187,10 +207,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   long result = 0;
-  const double raw = bestOfFive([&] { return rawScan(dir, catalogues); }, result);
-  std::printf("%-44s %9.1f ms  (%ld bytes)\n", "scan floor: every DBF read whole", raw, result);
-  const double scan = bestOfFive([&] { return engineScan(dir, catalogues); }, result);
-  std::printf("%-44s %9.1f ms  (%ld records)\n", "scan floor: every record through the engine", scan, result);
+  std::printf("%-44s %10s %10s\n", "", "wall ms", "cpu ms");
+  const Timing raw = bestOfFive([&] { return rawScan(dir, catalogues); }, result);
+  std::printf("%-44s %10.1f %10.1f  (%ld bytes)\n", "scan floor: every DBF read whole", raw.wallMs, raw.cpuMs, result);
+  const Timing scan = bestOfFive([&] { return engineScan(dir, catalogues); }, result);
+  std::printf("%-44s %10.1f %10.1f  (%ld records)\n", "scan floor: every record through the engine", scan.wallMs,
+              scan.cpuMs, result);
   struct Search {
     const char* label;
     const char* pattern;
@@ -201,13 +223,16 @@ int main(int argc, char** argv) {
       {"exact name README.TXT, exact case", "README.TXT", true},
       {"literal prefix SETUP*", "SETUP*", false},
       {"literal prefix SETUP*, exact case", "SETUP*", true},
+      {"starts with a star: *.ZZZ (no match)", "*.ZZZ", false},
       {"starts with a star: *.DOC", "*.DOC", false},
-      {"starts with a star: *", "*", false},
+      {"starts with a star: * (every file)", "*", false},
   };
+  std::printf("\n%-44s %10s %10s %9s  %s\n", "quenfind", "wall ms", "cpu ms", "matches",
+              "fraction of the floor (wall, cpu): raw; engine");
   for (const Search& s : searches) {
-    const double took = bestOfFive([&] { return find(dir, s.pattern, s.exactCase); }, result);
-    std::printf("%-44s %9.1f ms  (%ld matches)  raw floor / %.1f  engine floor / %.1f\n", s.label, took, result,
-                raw / took, scan / took);
+    const Timing t = bestOfFive([&] { return find(dir, s.pattern, s.exactCase); }, result);
+    std::printf("%-44s %10.1f %10.1f %9ld  %.3f, %.3f; %.4f, %.4f\n", s.label, t.wallMs, t.cpuMs, result,
+                t.wallMs / raw.wallMs, t.cpuMs / raw.cpuMs, t.wallMs / scan.wallMs, t.cpuMs / scan.cpuMs);
   }
   return 0;
 }

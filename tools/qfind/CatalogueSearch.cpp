@@ -4,8 +4,6 @@
 #include <cctype>
 #include <cstring>
 
-#include <map>
-
 #include "PrefixWalk.h"
 #include "platform/File.h"
 #include "tables/engine/cdx/CdxIndex.h"
@@ -19,7 +17,7 @@ constexpr const char* kPathField = "PATH";
 constexpr const char* kSizeField = "SIZE";
 constexpr const char* kDateField = "DATE";
 
-constexpr int64_t kWholeIndexBytes = 1 << 20;  // an index up to this size is read with one read
+constexpr int64_t kWholeIndexBytes = 256 * 1024;  // an index up to this size is read with one read
 constexpr uint32_t kRunBytes = 64 * 1024;     // the most records one read takes
 constexpr uint32_t kGapBytes = 4 * 1024;      // records closer than this share a read
 
@@ -54,7 +52,8 @@ bool CatalogueSearch::search(const std::string& name, const std::string& dbfHost
   const bool ok = target_ == Target::Name ? searchByName(cdxHost, table, fields, matches)
                                           : searchByPath(table, fields, matches);
   if (!ok) return false;
-  found.insert(found.end(), matches.begin(), matches.end());
+  if (found.empty()) found.swap(matches);
+  else found.insert(found.end(), std::make_move_iterator(matches.begin()), std::make_move_iterator(matches.end()));
   return true;
 }
 
@@ -140,7 +139,7 @@ bool CatalogueSearch::readHits(const std::vector<Hit>& hits, TableReader& table,
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
   const uint32_t runLimit = std::max<uint32_t>(1, kRunBytes / table.recordLength());
   const uint32_t gapLimit = std::max<uint32_t>(1, kGapBytes / table.recordLength());
-  std::map<uint32_t, Record> records;
+  std::vector<Record> records(wanted.size());  // records[i] holds record wanted[i]
   for (size_t i = 0; i < wanted.size();) {
     size_t j = i;
     while (j + 1 < wanted.size() && wanted[j + 1] - wanted[j] <= gapLimit && wanted[j + 1] - wanted[i] < runLimit) ++j;
@@ -148,13 +147,18 @@ bool CatalogueSearch::readHits(const std::vector<Hit>& hits, TableReader& table,
       return fail("the catalogue cannot be read (" + table.problem() + ")");
     for (; i <= j; ++i) {
       table.select(wanted[i]);
-      records.emplace(wanted[i], record(table, fields));
+      records[i] = record(table, fields);
     }
   }
+  found.reserve(found.size() + hits.size());
+  std::vector<char> given(wanted.size(), 0);  // a damaged index may name a record twice
   for (const Hit& hit : hits) {
-    const Record& r = records[hit.recNo];
+    const size_t at = static_cast<size_t>(std::lower_bound(wanted.begin(), wanted.end(), hit.recNo) - wanted.begin());
+    Record& r = records[at];
     if (r.name != hit.key) return fail("its index does not match record " + std::to_string(hit.recNo));
-    if (!r.deleted) found.push_back(r.file);
+    if (r.deleted) continue;
+    found.push_back(given[at] ? r.file : std::move(r.file));
+    given[at] = 1;
   }
   return true;
 }
