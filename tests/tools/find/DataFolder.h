@@ -2,7 +2,8 @@
 // DataFolder: a data directory in a fresh temporary folder, with CTL and
 // DISKINFO, whose tables are written by the program's own table engine:
 // the catalogued-disc and changer tables in the installer's least layouts,
-// and catalogues with their FILENAME tag.
+// and catalogues with their FILENAME tag. Rows marked deleted carry the
+// table format's deletion mark (their keys stay in the index).
 
 #include <unistd.h>
 
@@ -23,12 +24,14 @@ struct CatalogueRow {
   std::string path;  // PATH
   std::string size;  // SIZE as stored text ("1234", "********")
   std::string date;  // DATE "YYYYMMDD" or ""
+  bool deleted = false;
 };
 
 struct ChangerRow {
   std::string drive;
   long disc;
   std::string catalogue;
+  bool deleted = false;
 };
 
 class DataFolder {
@@ -81,6 +84,7 @@ class DataFolder {
       disc.assignInt(row.disc);
       assign(table, "NDXFILE", row.catalogue);
       ASSERT_EQ(table.append(), 0);
+      if (row.deleted) table.deleteRec();
     }
     ASSERT_EQ(table.close(), 0);
   }
@@ -105,6 +109,7 @@ class DataFolder {
       size.assign((std::string(8 - std::min<size_t>(8, row.size.size()), ' ') + row.size).c_str());
       assign(table, "DATE", row.date);
       ASSERT_EQ(table.append(), 0);
+      if (row.deleted) table.deleteRec();
     }
     ASSERT_EQ(table.close(), 0);
   }

@@ -10,7 +10,7 @@ namespace {
 
 // Two catalogues, listed in the catalogued-disc table in the order
 // CD000002, CD000001; CD000001 was last seen in E: Disk 3 (and, in a later
-// changer record, in F:).
+// changer record, in F:; an earlier record that names it is deleted).
 class FindCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -31,6 +31,7 @@ class FindCommandTest : public ::testing::Test {
         {"LETTER.DOCX", "\\DOCS\\", "5", "20030303"},
         {"CAF\x90.TXT", "\\DOCS\\", "6", "20040404"},
         {"DEEP.TXT", "\\THIS\\PATH\\IS\\LONGER\\THAN\\FORTY\\FIVE\\CHARACTERS\\", "11", "20050505"},
+        {"GONE.TXT", "\\", "1", "", true},  // deleted: never found
     });
     folder_.writeCatalogue("CD000002.DBF", {
         {"README.TXT", "\\DATA\\", "1609", "20140416"},
@@ -38,7 +39,8 @@ class FindCommandTest : public ::testing::Test {
         {"caf\x82.txt", "\\", "12", "20140416"},
     });
     folder_.writeDiscTable({"CD000002.DBF", "CD000001.DBF"});
-    folder_.writeChangerTable({{"E", 3, "CD000001.DBF"}, {"F", 0, "CD000001.DBF"}, {"G", 0, ""}});
+    folder_.writeChangerTable(
+        {{"D", 1, "CD000001.DBF", true}, {"E", 3, "CD000001.DBF"}, {"F", 0, "CD000001.DBF"}, {"G", 0, ""}});
   }
 
   // Runs the search; gives "catalogue path" per match, one a line.
