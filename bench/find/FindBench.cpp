@@ -50,13 +50,20 @@ std::string fileName(int catalogue, int record, uint32_t& seed) {
   const uint32_t r = (seed >> 8) % 1000;
   char name[32];
   if (record == 500 && catalogue % 10 == 0) return "README.TXT";
-  if (r < 3) std::snprintf(name, sizeof name, "SETUP%u.EXE", r);
-  else if (r < 250) std::snprintf(name, sizeof name, "DATA%04u.DAT", (seed >> 4) % 10000);
-  else if (r < 450) std::snprintf(name, sizeof name, "IMG_%04u.JPG", (seed >> 4) % 10000);
-  else if (r < 550) std::snprintf(name, sizeof name, "CHAP%02u.HTM", (seed >> 4) % 100);
-  else if (r < 600) std::snprintf(name, sizeof name, "LETTER%02u.DOC", (seed >> 4) % 100);
-  else if (r < 700) std::snprintf(name, sizeof name, "readme%02u.txt", (seed >> 4) % 100);
-  else std::snprintf(name, sizeof name, "F%07u.BIN", (seed >> 4) % 10000000);
+  if (r < 3)
+    std::snprintf(name, sizeof name, "SETUP%u.EXE", r);
+  else if (r < 250)
+    std::snprintf(name, sizeof name, "DATA%04u.DAT", (seed >> 4) % 10000);
+  else if (r < 450)
+    std::snprintf(name, sizeof name, "IMG_%04u.JPG", (seed >> 4) % 10000);
+  else if (r < 550)
+    std::snprintf(name, sizeof name, "CHAP%02u.HTM", (seed >> 4) % 100);
+  else if (r < 600)
+    std::snprintf(name, sizeof name, "LETTER%02u.DOC", (seed >> 4) % 100);
+  else if (r < 700)
+    std::snprintf(name, sizeof name, "readme%02u.txt", (seed >> 4) % 100);
+  else
+    std::snprintf(name, sizeof name, "F%07u.BIN", (seed >> 4) % 10000000);
   return name;
 }
 
@@ -75,7 +82,8 @@ bool writeCatalogue(Code4& context, const std::string& dir, int number, int reco
   fields.add("DATE", 'D', 1, 0);
   Tag4info tags(context);
   tags.add("FILENAME", "FILENAME", nullptr, 0, 0);
-  if (table.create(context, (dir + "/DISKINFO\\" + catalogueName(number)).c_str(), fields, &tags) != 0) return false;
+  if (table.create(context, (dir + "/DISKINFO\\" + catalogueName(number)).c_str(), fields, &tags) != 0)
+    return false;
   uint32_t seed = static_cast<uint32_t>(number);
   for (int r = 1; r <= records; ++r) {
     table.appendStart(0);
@@ -209,10 +217,11 @@ int main(int argc, char** argv) {
   long result = 0;
   std::printf("%-44s %10s %10s\n", "", "wall ms", "cpu ms");
   const Timing raw = bestOfFive([&] { return rawScan(dir, catalogues); }, result);
-  std::printf("%-44s %10.1f %10.1f  (%ld bytes)\n", "scan floor: every DBF read whole", raw.wallMs, raw.cpuMs, result);
+  std::printf("%-44s %10.1f %10.1f  (%ld bytes)\n", "scan floor: every DBF read whole", raw.wallMs, raw.cpuMs,
+              result);
   const Timing scan = bestOfFive([&] { return engineScan(dir, catalogues); }, result);
-  std::printf("%-44s %10.1f %10.1f  (%ld records)\n", "scan floor: every record through the engine", scan.wallMs,
-              scan.cpuMs, result);
+  std::printf("%-44s %10.1f %10.1f  (%ld records)\n", "scan floor: every record through the engine",
+              scan.wallMs, scan.cpuMs, result);
   struct Search {
     const char* label;
     const char* pattern;

@@ -18,8 +18,8 @@ constexpr const char* kSizeField = "SIZE";
 constexpr const char* kDateField = "DATE";
 
 constexpr int64_t kWholeIndexBytes = 256 * 1024;  // an index up to this size is read with one read
-constexpr uint32_t kRunBytes = 64 * 1024;     // the most records one read takes
-constexpr uint32_t kGapBytes = 4 * 1024;      // records closer than this share a read
+constexpr uint32_t kRunBytes = 64 * 1024;         // the most records one read takes
+constexpr uint32_t kGapBytes = 4 * 1024;          // records closer than this share a read
 
 std::string withoutTrailingBlanks(const std::string& text) {
   const size_t last = text.find_last_not_of(' ');
@@ -44,7 +44,6 @@ bool CatalogueSearch::search(const std::string& name, const std::string& dbfHost
                              std::vector<FoundFile>& found) {
   catalogue_ = name;
   problem_.clear();
-  seeks_ = 0;
   TableReader table;
   Fields fields;
   if (!openCatalogue(dbfHost, table, fields)) return false;
@@ -52,16 +51,22 @@ bool CatalogueSearch::search(const std::string& name, const std::string& dbfHost
   const bool ok = target_ == Target::Name ? searchByName(cdxHost, table, fields, matches)
                                           : searchByPath(table, fields, matches);
   if (!ok) return false;
-  if (found.empty()) found.swap(matches);
-  else found.insert(found.end(), std::make_move_iterator(matches.begin()), std::make_move_iterator(matches.end()));
+  if (found.empty())
+    found.swap(matches);
+  else
+    found.insert(found.end(), std::make_move_iterator(matches.begin()),
+                 std::make_move_iterator(matches.end()));
   return true;
 }
 
 bool CatalogueSearch::openCatalogue(const std::string& dbfHost, TableReader& table, Fields& fields) {
   switch (table.open(dbfHost, catalogue_)) {
-    case TableReader::Status::Missing: return fail("the catalogue is missing (" + table.problem() + ")");
-    case TableReader::Status::Damaged: return fail("the catalogue is damaged (" + table.problem() + ")");
-    case TableReader::Status::Ok: break;
+    case TableReader::Status::Missing:
+      return fail("the catalogue is missing (" + table.problem() + ")");
+    case TableReader::Status::Damaged:
+      return fail("the catalogue is damaged (" + table.problem() + ")");
+    case TableReader::Status::Ok:
+      break;
   }
   fields.name = table.field(kFileNameField, "C");
   if (fields.name >= 0) fields.path = table.field(kPathField, "C");
@@ -119,11 +124,11 @@ bool CatalogueSearch::collectHits(engine::CdxTag& tag, TableReader& table, std::
   const bool walked = walk.walk(prefix, [&](const engine::CdxEntry& entry) {
     if (!pattern_.matchesStoredName(withoutTrailingBlanks(entry.key), entry.key.size())) return true;
     if (entry.recNo < 1 || entry.recNo > table.recordCount())
-      return fail("its index names record " + std::to_string(entry.recNo) + ", which the catalogue does not hold");
+      return fail("its index names record " + std::to_string(entry.recNo) +
+                  ", which the catalogue does not hold");
     hits.push_back(Hit{entry.recNo, entry.key});
     return true;
   });
-  seeks_ = walk.seeks();
   if (walk.error().failed()) return fail("its index is damaged (" + describeEngineError(walk.error()) + ")");
   return walked;
 }
@@ -142,7 +147,9 @@ bool CatalogueSearch::readHits(const std::vector<Hit>& hits, TableReader& table,
   std::vector<Record> records(wanted.size());  // records[i] holds record wanted[i]
   for (size_t i = 0; i < wanted.size();) {
     size_t j = i;
-    while (j + 1 < wanted.size() && wanted[j + 1] - wanted[j] <= gapLimit && wanted[j + 1] - wanted[i] < runLimit) ++j;
+    while (j + 1 < wanted.size() && wanted[j + 1] - wanted[j] <= gapLimit &&
+           wanted[j + 1] - wanted[i] < runLimit)
+      ++j;
     if (!table.readRun(wanted[i], wanted[j] - wanted[i] + 1))
       return fail("the catalogue cannot be read (" + table.problem() + ")");
     for (; i <= j; ++i) {
@@ -153,7 +160,8 @@ bool CatalogueSearch::readHits(const std::vector<Hit>& hits, TableReader& table,
   found.reserve(found.size() + hits.size());
   std::vector<char> given(wanted.size(), 0);  // a damaged index may name a record twice
   for (const Hit& hit : hits) {
-    const size_t at = static_cast<size_t>(std::lower_bound(wanted.begin(), wanted.end(), hit.recNo) - wanted.begin());
+    const size_t at =
+        static_cast<size_t>(std::lower_bound(wanted.begin(), wanted.end(), hit.recNo) - wanted.begin());
     Record& r = records[at];
     if (r.name != hit.key) return fail("its index does not match record " + std::to_string(hit.recNo));
     if (r.deleted) continue;

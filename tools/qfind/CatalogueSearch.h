@@ -45,9 +45,6 @@ class CatalogueSearch {
               std::vector<FoundFile>& found);
   const std::string& problem() const { return problem_; }
 
-  // Index seeks made by the last search, for the benchmark.
-  long seeks() const { return seeks_; }
-
   // The stored path (blanks stripped) and name as one text. A path that
   // does not end in "\" was cut to its width: "...\" marks the cut.
   static std::string joinPath(const std::string& storedPath, const std::string& storedName);
@@ -84,5 +81,4 @@ class CatalogueSearch {
   Target target_;
   std::string catalogue_;
   std::string problem_;
-  long seeks_ = 0;
 };

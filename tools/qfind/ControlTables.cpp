@@ -41,7 +41,8 @@ bool openTable(TableReader& table, const std::string& hostDirectory, const char*
   const TableReader::Status status = table.open(dataFilePath(hostDirectory, name), name);
   if (status == TableReader::Status::Ok) return true;
   problem = std::string("the control table ") + name +
-            (status == TableReader::Status::Missing ? " is missing (" : " is damaged (") + table.problem() + ")";
+            (status == TableReader::Status::Missing ? " is missing (" : " is damaged (") + table.problem() +
+            ")";
   return false;
 }
 

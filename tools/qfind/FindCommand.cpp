@@ -40,14 +40,17 @@ class FindRun {
         charset_(charset),
         writer_(out, options.csv ? MatchWriter::Form::Csv : MatchWriter::Form::Readable, charset),
         out_(out),
-        pattern_(storedFormOf(options), options.exactCase ? FindPattern::Case::Exact : FindPattern::Case::Ignore),
-        search_(pattern_, options.matchPath ? CatalogueSearch::Target::PathAndName : CatalogueSearch::Target::Name) {}
+        pattern_(storedFormOf(options),
+                 options.exactCase ? FindPattern::Case::Exact : FindPattern::Case::Ignore),
+        search_(pattern_,
+                options.matchPath ? CatalogueSearch::Target::PathAndName : CatalogueSearch::Target::Name) {}
 
   int run() {
     ControlTables tables;
     std::string problem;
     if (!checkDirectory(kControlDirectory, "the control directory CTL is missing")) return kFindError;
-    if (!checkDirectory(kCatalogueDirectory, "the catalogue directory DISKINFO is missing")) return kFindError;
+    if (!checkDirectory(kCatalogueDirectory, "the catalogue directory DISKINFO is missing"))
+      return kFindError;
     if (!readControlTables(options_.dataDirectory, tables, problem)) return stop(problem);
     writer_.begin();
     for (const std::string& name : tables.catalogues) searchCatalogue(name, tables);
@@ -74,7 +77,8 @@ class FindRun {
   }
 
   void skip(const std::string& programName, const std::string& problem) {
-    err_ << "quenfind: " << MatchWriter::terminalText(programName, charset_) << ": " << problem << "; skipped\n";
+    err_ << "quenfind: " << MatchWriter::terminalText(programName, charset_) << ": " << problem
+         << "; skipped\n";
   }
 
   void searchCatalogue(const std::string& name, const ControlTables& tables) {

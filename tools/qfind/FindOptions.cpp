@@ -50,22 +50,35 @@ class OptionReader {
 
   void readLong(const std::string& arg) {
     FindOptions& o = result_.options;
-    if (arg == "--case") o.exactCase = true;
-    else if (arg == "--path") o.matchPath = true;
-    else if (arg == "--csv") o.csv = true;
-    else if (arg == "--help") o.help = true;
-    else if (arg == "--dir") takeDirectory(nextValue("--dir"));
-    else if (arg.compare(0, 6, "--dir=") == 0) takeDirectory(arg.substr(6));
-    else result_.error = "unknown option " + arg;
+    if (arg == "--case")
+      o.exactCase = true;
+    else if (arg == "--path")
+      o.matchPath = true;
+    else if (arg == "--csv")
+      o.csv = true;
+    else if (arg == "--help")
+      o.help = true;
+    else if (arg == "--dir")
+      takeDirectory(nextValue("--dir"));
+    else if (arg.compare(0, 6, "--dir=") == 0)
+      takeDirectory(arg.substr(6));
+    else
+      result_.error = "unknown option " + arg;
   }
 
   void readShortCluster(const std::string& arg) {
     FindOptions& o = result_.options;
     for (size_t i = 1; i < arg.size(); ++i) {
       switch (arg[i]) {
-        case 'c': o.exactCase = true; break;
-        case 'p': o.matchPath = true; break;
-        case 'h': o.help = true; break;
+        case 'c':
+          o.exactCase = true;
+          break;
+        case 'p':
+          o.matchPath = true;
+          break;
+        case 'h':
+          o.help = true;
+          break;
         case 'd':
           takeDirectory(i + 1 < arg.size() ? arg.substr(i + 1) : nextValue("-d"));
           return;
@@ -92,9 +105,12 @@ class OptionReader {
       result_.ok = result_.error.empty();
       return;
     }
-    if (patterns_ == 0) result_.error = "no PATTERN given";
-    else if (patterns_ > 1) result_.error = "only one PATTERN may be given";
-    else if (result_.options.pattern.empty()) result_.error = "PATTERN is empty";
+    if (patterns_ == 0)
+      result_.error = "no PATTERN given";
+    else if (patterns_ > 1)
+      result_.error = "only one PATTERN may be given";
+    else if (result_.options.pattern.empty())
+      result_.error = "PATTERN is empty";
     result_.ok = result_.error.empty();
   }
 

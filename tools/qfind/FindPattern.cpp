@@ -137,6 +137,4 @@ size_t FindPattern::shortestMatch() const {
   return count;
 }
 
-std::string FindPattern::literalPrefix() const {
-  return pattern_.substr(0, pattern_.find_first_of("*?"));
-}
+std::string FindPattern::literalPrefix() const { return pattern_.substr(0, pattern_.find_first_of("*?")); }

@@ -36,8 +36,10 @@ std::string MatchWriter::terminalText(const std::string& cp437, Charset charset)
   text.reserve(cp437.size());
   for (char c : cp437) {
     const auto byte = static_cast<uint8_t>(c);
-    if (charset == Charset::Utf8) appendUtf8(text, cp437ToUnicode(byte));
-    else text += cp437ToAscii(byte);
+    if (charset == Charset::Utf8)
+      appendUtf8(text, cp437ToUnicode(byte));
+    else
+      text += cp437ToAscii(byte);
   }
   return text;
 }
@@ -68,16 +70,16 @@ void MatchWriter::writeCsv(const FoundFile& file) {
   const bool seen = file.drive != 0;
   const std::string drive = seen ? terminalText(std::string(1, file.drive), Charset::Utf8) : "";
   const std::string disc = seen ? std::to_string(file.disc > 0 ? file.disc : 0) : "";
-  out_ << csvField(terminalText(file.catalogue, Charset::Utf8)) << ',' << csvField(drive) << ',' << disc << ','
-       << csvField(terminalText(file.pathAndName, Charset::Utf8)) << ','
+  out_ << csvField(terminalText(file.catalogue, Charset::Utf8)) << ',' << csvField(drive) << ',' << disc
+       << ',' << csvField(terminalText(file.pathAndName, Charset::Utf8)) << ','
        << csvField(terminalText(stripBlanks(file.size), Charset::Utf8)) << ','
        << csvField(terminalText(dateText(file.date), Charset::Utf8)) << "\r\n";
 }
 
 void MatchWriter::finish(long matches, long discs) {
   if (form_ == Form::Csv) return;
-  out_ << matches << (matches == 1 ? " match" : " matches") << " on " << discs << (discs == 1 ? " disc" : " discs")
-       << '\n';
+  out_ << matches << (matches == 1 ? " match" : " matches") << " on " << discs
+       << (discs == 1 ? " disc" : " discs") << '\n';
 }
 
 std::string MatchWriter::dateText(const std::string& stored) {

@@ -4,7 +4,9 @@
 
 namespace {
 
-bool beginsWith(const std::string& key, const std::string& prefix) { return key.compare(0, prefix.size(), prefix) == 0; }
+bool beginsWith(const std::string& key, const std::string& prefix) {
+  return key.compare(0, prefix.size(), prefix) == 0;
+}
 
 }  // namespace
 
@@ -36,8 +38,8 @@ bool PrefixWalk::walkSpellings(const std::string& prefix, const std::string& spe
     // No key at or after this spelling: none after the larger spellings either.
     if (!seek(longer, entry)) return !error_.failed();
     if (!beginsWith(entry.key, longer)) continue;
-    const bool goOn = longer.size() == prefix.size() ? walkRun(entry, longer, visit)
-                                                     : walkSpellings(prefix, longer, visit);
+    const bool goOn =
+        longer.size() == prefix.size() ? walkRun(entry, longer, visit) : walkSpellings(prefix, longer, visit);
     if (!goOn) return false;
   }
   return true;

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     std::cout << findUsage();
     return std::cout.flush() ? kFindMatched : kFindError;
   }
-  const MatchWriter::Charset charset = terminalIsUtf8() ? MatchWriter::Charset::Utf8 : MatchWriter::Charset::Ascii;
+  const MatchWriter::Charset charset =
+      terminalIsUtf8() ? MatchWriter::Charset::Utf8 : MatchWriter::Charset::Ascii;
   return runFind(parsed.options, std::cout, std::cerr, charset);
 }

@@ -5,13 +5,12 @@
 // and catalogues with their FILENAME tag. Rows marked deleted carry the
 // table format's deletion mark (their keys stay in the index).
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tables/engine/Code4.h"
 #include "tables/engine/Data4.h"

@@ -1,10 +1,9 @@
-#include "FindCommand.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "DataFolder.h"
+#include "FindCommand.h"
 
 namespace {
 
@@ -14,30 +13,32 @@ namespace {
 class FindCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_.writeCatalogue("CD000001.DBF", {
-        {"README.TXT", "\\", "1234", "19940315"},
-        {"README.TX", "\\DOCS\\", "10", "19950101"},
-        {"readme.txt", "\\LOWER\\", "5", "20000101"},
-        {"ReadMe.Txt", "\\MIXED\\", "6", ""},
-        {"SETUP.EXE", "\\", "********", "19990101"},
-        {"SETUP", "\\DISK1\\", "100", "19990102"},
-        {"VERYLONGNAME.TXT", "\\LONG\\", "7", "20010101"},
-        {"VERYLONGNAM", "\\LONG\\", "8", "20010102"},
-        {"MY FILE.TXT", "\\DOCS\\MANUALS\\", "9391", "20120901"},
-        {"DATA0001.DAT", "\\DATA\\", "1", "20020202"},
-        {"DATA001.DAT", "\\DATA\\", "2", "20020202"},
-        {"DATA0012.DAT", "\\DATA\\", "3", "20020202"},
-        {"LETTER.DOC", "\\DOCS\\", "4", "20030303"},
-        {"LETTER.DOCX", "\\DOCS\\", "5", "20030303"},
-        {"CAF\x90.TXT", "\\DOCS\\", "6", "20040404"},
-        {"DEEP.TXT", "\\THIS\\PATH\\IS\\LONGER\\THAN\\FORTY\\FIVE\\CHARACTERS\\", "11", "20050505"},
-        {"GONE.TXT", "\\", "1", "", true},  // deleted: never found
-    });
+    folder_.writeCatalogue(
+        "CD000001.DBF",
+        {
+            {"README.TXT", "\\", "1234", "19940315"},
+            {"README.TX", "\\DOCS\\", "10", "19950101"},
+            {"readme.txt", "\\LOWER\\", "5", "20000101"},
+            {"ReadMe.Txt", "\\MIXED\\", "6", ""},
+            {"SETUP.EXE", "\\", "********", "19990101"},
+            {"SETUP", "\\DISK1\\", "100", "19990102"},
+            {"VERYLONGNAME.TXT", "\\LONG\\", "7", "20010101"},
+            {"VERYLONGNAM", "\\LONG\\", "8", "20010102"},
+            {"MY FILE.TXT", "\\DOCS\\MANUALS\\", "9391", "20120901"},
+            {"DATA0001.DAT", "\\DATA\\", "1", "20020202"},
+            {"DATA001.DAT", "\\DATA\\", "2", "20020202"},
+            {"DATA0012.DAT", "\\DATA\\", "3", "20020202"},
+            {"LETTER.DOC", "\\DOCS\\", "4", "20030303"},
+            {"LETTER.DOCX", "\\DOCS\\", "5", "20030303"},
+            {"CAF\x90.TXT", "\\DOCS\\", "6", "20040404"},
+            {"DEEP.TXT", "\\THIS\\PATH\\IS\\LONGER\\THAN\\FORTY\\FIVE\\CHARACTERS\\", "11", "20050505"},
+            {"GONE.TXT", "\\", "1", "", true},  // deleted: never found
+        });
     folder_.writeCatalogue("CD000002.DBF", {
-        {"README.TXT", "\\DATA\\", "1609", "20140416"},
-        {"SETUP.INI", "\\", "10", "20140416"},
-        {"caf\x82.txt", "\\", "12", "20140416"},
-    });
+                                               {"README.TXT", "\\DATA\\", "1609", "20140416"},
+                                               {"SETUP.INI", "\\", "10", "20140416"},
+                                               {"caf\x82.txt", "\\", "12", "20140416"},
+                                           });
     folder_.writeDiscTable({"CD000002.DBF", "CD000001.DBF"});
     folder_.writeChangerTable(
         {{"D", 1, "CD000001.DBF", true}, {"E", 3, "CD000001.DBF"}, {"F", 0, "CD000001.DBF"}, {"G", 0, ""}});
@@ -101,9 +102,12 @@ const PatternCase kPatternCases[] = {
      "CD000001.DBF \\LOWER\\readme.txt\n"},
     {"DATA00??.DAT", false, false, "CD000001.DBF \\DATA\\DATA0001.DAT\nCD000001.DBF \\DATA\\DATA0012.DAT\n"},
     {"DATA0*.DAT", false, false,
-     "CD000001.DBF \\DATA\\DATA0001.DAT\nCD000001.DBF \\DATA\\DATA001.DAT\nCD000001.DBF \\DATA\\DATA0012.DAT\n"},
-    {"SETUP*", false, false, "CD000002.DBF \\SETUP.INI\nCD000001.DBF \\DISK1\\SETUP\nCD000001.DBF \\SETUP.EXE\n"},
-    {"?ETUP*", false, false, "CD000002.DBF \\SETUP.INI\nCD000001.DBF \\DISK1\\SETUP\nCD000001.DBF \\SETUP.EXE\n"},
+     "CD000001.DBF \\DATA\\DATA0001.DAT\nCD000001.DBF \\DATA\\DATA001.DAT\nCD000001.DBF "
+     "\\DATA\\DATA0012.DAT\n"},
+    {"SETUP*", false, false,
+     "CD000002.DBF \\SETUP.INI\nCD000001.DBF \\DISK1\\SETUP\nCD000001.DBF \\SETUP.EXE\n"},
+    {"?ETUP*", false, false,
+     "CD000002.DBF \\SETUP.INI\nCD000001.DBF \\DISK1\\SETUP\nCD000001.DBF \\SETUP.EXE\n"},
     {"SETUP", false, false, "CD000001.DBF \\DISK1\\SETUP\n"},
     {"setup.e?e", false, false, "CD000001.DBF \\SETUP.EXE\n"},
     {"S*P", false, false, "CD000001.DBF \\DISK1\\SETUP\n"},
@@ -117,7 +121,8 @@ const PatternCase kPatternCases[] = {
     {"MY FILE.TXT", false, false, "CD000001.DBF \\DOCS\\MANUALS\\MY FILE.TXT\n"},  // a blank inside
     {"MY*", false, false, "CD000001.DBF \\DOCS\\MANUALS\\MY FILE.TXT\n"},
     {"MYFILE.TXT", false, false, ""},
-    {"caf\xC3\xA9.txt", false, false, "CD000002.DBF \\caf\xC3\xA9.txt\nCD000001.DBF \\DOCS\\CAF\xC3\x89.TXT\n"},
+    {"caf\xC3\xA9.txt", false, false,
+     "CD000002.DBF \\caf\xC3\xA9.txt\nCD000001.DBF \\DOCS\\CAF\xC3\x89.TXT\n"},
     {"CAF\xC3\x89.TXT", true, false, "CD000001.DBF \\DOCS\\CAF\xC3\x89.TXT\n"},
     {"NOSUCH*", false, false, ""},
     {"\\DOCS\\*", false, true,
@@ -140,8 +145,8 @@ const PatternCase kPatternCases[] = {
 
 TEST_F(FindCommandTest, PatternsFindTheirFilesInCatalogueAndTagOrder) {
   for (const PatternCase& c : kPatternCases) {
-    const std::string row = std::string("pattern \"") + c.pattern + "\"" + (c.exactCase ? " exact case" : "") +
-                            (c.byPath ? " by path" : "");
+    const std::string row = std::string("pattern \"") + c.pattern + "\"" +
+                            (c.exactCase ? " exact case" : "") + (c.byPath ? " by path" : "");
     EXPECT_EQ(find(c.pattern, c.exactCase, c.byPath), c.want) << row;
     EXPECT_EQ(status_, *c.want ? kFindMatched : kFindNoMatch) << row;
     EXPECT_EQ(err_, "") << row;
@@ -177,16 +182,17 @@ TEST_F(FindCommandTest, SizeOverflowKeepsItsStars) {
   options.dataDirectory = folder_.root();
   std::ostringstream out, err;
   EXPECT_EQ(runFind(options, out, err, MatchWriter::Charset::Utf8), kFindMatched);
-  EXPECT_EQ(out.str(), "catalogue,drive,disc,file,size,date\r\nCD000001.DBF,E,3,\\SETUP.EXE,********,1999-01-01\r\n");
+  EXPECT_EQ(out.str(),
+            "catalogue,drive,disc,file,size,date\r\nCD000001.DBF,E,3,\\SETUP.EXE,********,1999-01-01\r\n");
 }
 
 TEST(FindCsvTest, NamesWithCommasAndQuotesAreQuoted) {
   DataFolder folder;
   folder.writeCatalogue("CD000007.DBF", {
-      {"A,B.TXT", "\\X,Y\\", "1", "20200101"},
-      {"SAY \"HI\".TXT", "\\", "2", ""},
-      {"PLAIN.TXT", "\\", "3", "20200102"},
-  });
+                                            {"A,B.TXT", "\\X,Y\\", "1", "20200101"},
+                                            {"SAY \"HI\".TXT", "\\", "2", ""},
+                                            {"PLAIN.TXT", "\\", "3", "20200102"},
+                                        });
   folder.writeDiscTable({"CD000007.DBF"});
   folder.writeChangerTable({{"Z", 0, "CD000007.DBF"}});
   FindOptions options;

@@ -72,7 +72,8 @@ const DamageCase kDamage[] = {
      [](DataFolder& d) {
        d.writeCatalogue("CD000017.DBF", kThree);
        d.writeCatalogue("ONE.DBF", {kThree[0]});
-       fs::copy_file(d.file("DISKINFO/ONE.DBF"), d.file("DISKINFO/CD000017.DBF"), fs::copy_options::overwrite_existing);
+       fs::copy_file(d.file("DISKINFO/ONE.DBF"), d.file("DISKINFO/CD000017.DBF"),
+                     fs::copy_options::overwrite_existing);
      },
      "its index names record 2, which the catalogue does not hold"},
     {"CD000019.DBF",
@@ -150,8 +151,10 @@ const FatalCase kFatal[] = {
      [](DataFolder& d, FindOptions&) { std::ofstream(d.file("CTL/_CDNDX.DBF"), std::ios::trunc) << "hello"; },
      "the control table CTL\\_CDNDX.DBF is damaged"},
     {"disc table without NDXFILE",
-     [](DataFolder& d, FindOptions&) { fs::copy_file(d.file("DISKINFO/CD000001.DBF"), d.file("CTL/_CDNDX.DBF"),
-                                                     fs::copy_options::overwrite_existing); },
+     [](DataFolder& d, FindOptions&) {
+       fs::copy_file(d.file("DISKINFO/CD000001.DBF"), d.file("CTL/_CDNDX.DBF"),
+                     fs::copy_options::overwrite_existing);
+     },
      "the control table CTL\\_CDNDX.DBF is not as expected (no field NDXFILE)"},
 };
 

@@ -1,6 +1,6 @@
-#include "FindOptions.h"
-
 #include <gtest/gtest.h>
+
+#include "FindOptions.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "FindPattern.h"
-
 #include <gtest/gtest.h>
+
+#include "FindPattern.h"
 
 namespace {
 
@@ -18,22 +18,22 @@ constexpr auto E = FindPattern::Case::Exact;
 
 const MatchCase kMatchCases[] = {
     {"README.TXT", I, "README.TXT", true},
-    {"README.TXT", I, "README.TX", false},       // a stored name that is a prefix of the pattern
-    {"README", I, "README.TXT", false},          // the pattern is a prefix of the name
+    {"README.TXT", I, "README.TX", false},  // a stored name that is a prefix of the pattern
+    {"README", I, "README.TXT", false},     // the pattern is a prefix of the name
     {"README.TXT", I, "XREADME.TXT", false},
     {"readme.txt", I, "README.TXT", true},
     {"README.TXT", I, "ReadMe.Txt", true},
     {"readme.txt", E, "README.TXT", false},
     {"ReadMe.Txt", E, "ReadMe.Txt", true},
     {"*.DOC", I, "LETTER.DOC", true},
-    {"*.DOC", I, ".DOC", true},                  // "*" stands for nothing too
+    {"*.DOC", I, ".DOC", true},  // "*" stands for nothing too
     {"*.DOC", I, "LETTER.DOCX", false},
     {"*.doc", E, "LETTER.DOC", false},
     {"SETUP*", I, "SETUP", true},
     {"SETUP*", I, "SETUP.EXE", true},
     {"SETUP*", I, "XSETUP.EXE", false},
     {"DATA00??.DAT", I, "DATA0001.DAT", true},
-    {"DATA00??.DAT", I, "DATA001.DAT", false},   // "?" is exactly one character
+    {"DATA00??.DAT", I, "DATA001.DAT", false},  // "?" is exactly one character
     {"DATA00??.DAT", I, "DATA00001.DAT", false},
     {"?EADME.TXT", I, "README.TXT", true},
     {"READM?.TXT", I, "README.TXT", true},
@@ -45,11 +45,11 @@ const MatchCase kMatchCases[] = {
     {"*A*A*", I, "BANANA", true},
     {"*A*A*A*A", I, "BANANA", false},
     {"**A***N**", I, "BANAN", true},
-    {"*", I, "", true},                          // the all-blank name
-    {"*.*", I, "README", true},                  // every name, a name without a dot too
+    {"*", I, "", true},          // the all-blank name
+    {"*.*", I, "README", true},  // every name, a name without a dot too
     {"*.*", I, "", true},
     {"?", I, "", false},
-    {"MY FILE.TXT", I, "MY FILE.TXT", true},     // blanks inside names
+    {"MY FILE.TXT", I, "MY FILE.TXT", true},  // blanks inside names
     {"MY*.TXT", I, "MY FILE.TXT", true},
     {"MY?FILE.TXT", I, "MY FILE.TXT", true},
     {"MYFILE.TXT", I, "MY FILE.TXT", false},
@@ -57,13 +57,13 @@ const MatchCase kMatchCases[] = {
     {"verylongname.txt", I, "VERYLONGNAME", true},
     {"VERYLONGNAME.TXT", I, "VERYLONGNAM", false},  // 11 characters: not a cut name
     {"VERYLONGNAMX.TXT", I, "VERYLONGNAME", false},
-    {"VERYLONG*.TEXT", I, "VERYLONGNAME", true},   // longer than 12 even without the "*"
+    {"VERYLONG*.TEXT", I, "VERYLONGNAME", true},  // longer than 12 even without the "*"
     {"VERY*.TXT", I, "VERYLONGNAME", false},      // fits in 12: matched whole
-    {"12345678.901", I, "12345678.901", true},     // exactly 12 characters
+    {"12345678.901", I, "12345678.901", true},    // exactly 12 characters
     {"12345678.9012", I, "12345678.901", true},
-    {"\x82T\x82.TXT", I, "\x90T\x90.TXT", true},   // code page 437 letters with both cases
+    {"\x82T\x82.TXT", I, "\x90T\x90.TXT", true},  // code page 437 letters with both cases
     {"\x82T\x82.TXT", E, "\x90T\x90.TXT", false},
-    {"\x83.TXT", I, "A.TXT", false},               // an accent is not a case
+    {"\x83.TXT", I, "A.TXT", false},  // an accent is not a case
 };
 
 TEST(FindPatternTest, MatchesStoredNames) {
@@ -107,8 +107,12 @@ struct PrefixCase {
 };
 
 const PrefixCase kPrefixCases[] = {
-    {"README.TXT", "README.TXT"}, {"SETUP*", "SETUP"}, {"DATA00??.DAT", "DATA00"},
-    {"*.DOC", ""},                {"?EADME", ""},      {"*.*", ""},
+    {"README.TXT", "README.TXT"},
+    {"SETUP*", "SETUP"},
+    {"DATA00??.DAT", "DATA00"},
+    {"*.DOC", ""},
+    {"?EADME", ""},
+    {"*.*", ""},
     {"MY FILE*", "MY FILE"},
 };
 

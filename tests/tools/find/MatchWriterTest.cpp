@@ -1,12 +1,13 @@
-#include "MatchWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "MatchWriter.h"
+
 namespace {
 
-FoundFile file(const char* catalogue, char drive, long disc, const char* path, const char* size, const char* date) {
+FoundFile file(const char* catalogue, char drive, long disc, const char* path, const char* size,
+               const char* date) {
   return FoundFile{catalogue, drive, disc, path, size, date};
 }
 
@@ -69,9 +70,11 @@ struct DateCase {
 
 TEST(MatchWriterTest, DatesAsStoredTextAllows) {
   const DateCase cases[] = {
-      {"19940315", "1994-03-15"}, {"        ", ""}, {"", ""}, {"1994031 ", "1994031"}, {"ABCDEFGH", "ABCDEFGH"},
+      {"19940315", "1994-03-15"}, {"        ", ""},         {"", ""},
+      {"1994031 ", "1994031"},    {"ABCDEFGH", "ABCDEFGH"},
   };
-  for (const DateCase& c : cases) EXPECT_EQ(MatchWriter::dateText(c.stored), c.want) << "[" << c.stored << "]";
+  for (const DateCase& c : cases)
+    EXPECT_EQ(MatchWriter::dateText(c.stored), c.want) << "[" << c.stored << "]";
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
-#include "PrefixWalk.h"
-
 #include <gtest/gtest.h>
 
+#include "PrefixWalk.h"
 #include "tables/engine/cdx/CdxKey.h"
 #include "tables/engine/cdx/MemoryFile.h"
 
@@ -20,14 +19,15 @@ class PrefixWalkTest : public ::testing::Test {
     index_ = engine::CdxIndex::create(std::make_unique<engine::MemoryFile>(), "TEST.CDX", {spec}, error);
     ASSERT_TRUE(index_) << engine::errorText(error.code);
     index_->setNodeEntryLimit(3);  // a few keys make a tree of several levels
-    const char* names[] = {"README.TXT", "ReadMe.Txt", "readme.txt", "README", "READ.ME", "REA",
+    const char* names[] = {"README.TXT", "ReadMe.Txt", "readme.txt", "README", "READ.ME",   "REA",
                            "RE",         "SETUP.EXE",  "readme2",    "Rz",     "rEADME.TXT"};
     uint32_t recNo = 0;
     for (const char* name : names)
       ASSERT_TRUE(tag().insert(engine::CdxKey::character(name, kKeyLength), ++recNo, error));
     // Many keys that share no spelling with the prefixes below.
     for (int i = 0; i < 300; ++i)
-      ASSERT_TRUE(tag().insert(engine::CdxKey::character("X" + std::to_string(i), kKeyLength), ++recNo, error));
+      ASSERT_TRUE(
+          tag().insert(engine::CdxKey::character("X" + std::to_string(i), kKeyLength), ++recNo, error));
   }
 
   engine::CdxTag& tag() { return index_->tag(0); }
