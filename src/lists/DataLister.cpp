@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr char kMarker = static_cast<char>(175);          // »
-constexpr uint8_t kSeparatorLeft = 199;                   // ╟
-constexpr uint8_t kSeparatorLine = 196;                   // ─
-constexpr uint8_t kSeparatorRight = 182;                  // ╢
-constexpr int kHeaderRows = 3;                            // top edge, prompt, separator
+constexpr char kMarker = static_cast<char>(175);  // »
+constexpr uint8_t kSeparatorLeft = 199;           // ╟
+constexpr uint8_t kSeparatorLine = 196;           // ─
+constexpr uint8_t kSeparatorRight = 182;          // ╢
+constexpr int kHeaderRows = 3;                    // top edge, prompt, separator
 
 }  // namespace
 
@@ -120,7 +120,7 @@ void DataLister::home() {
     eraseMarker();
     cursorRow = 0;
     currentRec = 1;
-    drawRows();
+    drawRows();  // from record 1
   }
   currentRec = 1;
 }
