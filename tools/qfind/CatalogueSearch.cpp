@@ -110,9 +110,9 @@ std::unique_ptr<engine::CdxIndex> CatalogueSearch::openIndex(const std::string& 
 
 bool CatalogueSearch::checkTag(engine::CdxTag* tag, const Fields& fields, TableReader& table) {
   if (!tag) return fail("its index has no tag FILENAME");
-  const engine::CdxTagSpec& spec = tag->spec();
-  if (upperTrimmed(spec.expression) != kFileNameField || !spec.filter.empty() || spec.descending ||
-      spec.keyLength != table.fieldLength(fields.name)) {
+  const engine::CdxTagDefinition& definition = tag->definition();
+  if (upperTrimmed(definition.expression) != kFileNameField || !definition.filter.empty() || definition.descending ||
+      definition.keyLength != table.fieldLength(fields.name)) {
     return fail("its tag FILENAME is not the ascending index of the field FILENAME");
   }
   return true;
@@ -120,7 +120,7 @@ bool CatalogueSearch::checkTag(engine::CdxTag* tag, const Fields& fields, TableR
 
 bool CatalogueSearch::collectHits(engine::CdxTag& tag, TableReader& table, std::vector<Hit>& hits) {
   PrefixWalk walk(tag, pattern_.ignoresCase());
-  const std::string prefix = pattern_.literalPrefix().substr(0, tag.spec().keyLength);
+  const std::string prefix = pattern_.literalPrefix().substr(0, tag.definition().keyLength);
   const bool walked = walk.walk(prefix, [&](const engine::CdxEntry& entry) {
     if (!pattern_.matchesStoredName(withoutTrailingBlanks(entry.key), entry.key.size())) return true;
     if (entry.recNo < 1 || entry.recNo > table.recordCount())

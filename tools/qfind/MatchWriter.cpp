@@ -33,15 +33,35 @@ MatchWriter::MatchWriter(std::ostream& out, Form form, Charset charset)
 
 std::string MatchWriter::terminalText(const std::string& cp437, Charset charset) {
   std::string text;
-  text.reserve(cp437.size());
+  appendTerminalText(text, cp437, charset);
+  return text;
+}
+
+void MatchWriter::appendTerminalText(std::string& out, const std::string& cp437, Charset charset) {
   for (char c : cp437) {
     const auto byte = static_cast<uint8_t>(c);
-    if (charset == Charset::Utf8)
-      appendUtf8(text, cp437ToUnicode(byte));
+    if (byte >= 0x20 && byte < 0x7F)
+      out += c;
+    else if (charset == Charset::Utf8)
+      appendUtf8(out, cp437ToUnicode(byte));
     else
-      text += cp437ToAscii(byte);
+      out += cp437ToAscii(byte);
   }
-  return text;
+}
+
+// Conversion never yields CR or LF (code page 437 shows those bytes as
+// graphics), so only commas and quotes call for quoting.
+void MatchWriter::appendCsvField(std::string& out, const std::string& cp437) {
+  if (cp437.find_first_of(",\"") == std::string::npos) {
+    appendTerminalText(out, cp437, Charset::Utf8);
+    return;
+  }
+  out += '"';
+  for (char c : cp437) {
+    if (c == '"') out += '"';
+    appendTerminalText(out, std::string(1, c), Charset::Utf8);
+  }
+  out += '"';
 }
 
 void MatchWriter::begin() {
@@ -54,26 +74,37 @@ void MatchWriter::begin() {
 }
 
 void MatchWriter::write(const FoundFile& file) {
+  line_.clear();
   if (form_ == Form::Csv) {
     writeCsv(file);
-    return;
+  } else {
+    // Padding counts code-page-437 characters, each one cell on the terminal.
+    const std::string cells = padRight(file.catalogue, kCatalogueWidth) + ' ' +
+                              padRight(seenText(file.drive, file.disc), kSeenWidth) + ' ' +
+                              padLeft(stripBlanks(file.size), kSizeWidth) + ' ' +
+                              padRight(dateText(file.date), kDateWidth) + ' ' + file.pathAndName;
+    appendTerminalText(line_, cells, charset_);
+    line_ += '\n';
   }
-  // Padding counts code-page-437 characters, each one cell on the terminal.
-  std::string line = padRight(file.catalogue, kCatalogueWidth) + ' ' +
-                     padRight(seenText(file.drive, file.disc), kSeenWidth) + ' ' +
-                     padLeft(stripBlanks(file.size), kSizeWidth) + ' ' +
-                     padRight(dateText(file.date), kDateWidth) + ' ' + file.pathAndName;
-  out_ << terminalText(line, charset_) << '\n';
+  out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
 }
 
 void MatchWriter::writeCsv(const FoundFile& file) {
-  const bool seen = file.drive != 0;
-  const std::string drive = seen ? terminalText(std::string(1, file.drive), Charset::Utf8) : "";
-  const std::string disc = seen ? std::to_string(file.disc > 0 ? file.disc : 0) : "";
-  out_ << csvField(terminalText(file.catalogue, Charset::Utf8)) << ',' << csvField(drive) << ',' << disc
-       << ',' << csvField(terminalText(file.pathAndName, Charset::Utf8)) << ','
-       << csvField(terminalText(stripBlanks(file.size), Charset::Utf8)) << ','
-       << csvField(terminalText(dateText(file.date), Charset::Utf8)) << "\r\n";
+  appendCsvField(line_, file.catalogue);
+  line_ += ',';
+  if (file.drive != 0) {
+    appendCsvField(line_, std::string(1, file.drive));
+    line_ += ',' + std::to_string(file.disc > 0 ? file.disc : 0);
+  } else {
+    line_ += ',';
+  }
+  line_ += ',';
+  appendCsvField(line_, file.pathAndName);
+  line_ += ',';
+  appendCsvField(line_, stripBlanks(file.size));
+  line_ += ',';
+  appendCsvField(line_, dateText(file.date));
+  line_ += "\r\n";
 }
 
 void MatchWriter::finish(long matches, long discs) {
@@ -93,14 +124,4 @@ std::string MatchWriter::seenText(char drive, long disc) {
   std::string text = std::string(1, drive) + ':';
   if (disc > 0) text += " Disk " + std::to_string(disc);
   return text;
-}
-
-std::string MatchWriter::csvField(const std::string& utf8) {
-  if (utf8.find_first_of(",\"\r\n") == std::string::npos) return utf8;
-  std::string quoted = "\"";
-  for (char c : utf8) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
 }

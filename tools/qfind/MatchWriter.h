@@ -14,7 +14,8 @@
 //   catalogue,drive,disc,file,size,date
 //   CD000041.DBF,E,3,\DOCS\README.TXT,1234,1994-03-15
 // drive and disc are empty when no changer position names the catalogue; a
-// field holding a comma, a quote, CR or LF is quoted, its quotes doubled.
+// field holding a comma or a quote is quoted, its quotes doubled (CR and LF
+// never occur: code page 437 shows those bytes as graphics).
 
 #include <ostream>
 #include <string>
@@ -46,16 +47,18 @@ class MatchWriter {
   static std::string dateText(const std::string& stored);
   // "E:", "E: Disk 3", or "-" when the drive is 0.
   static std::string seenText(char drive, long disc);
-  // One CSV field, quoted when it needs to be.
-  static std::string csvField(const std::string& utf8);
   // Code page 437 text in `charset`: UTF-8, or ASCII look-alikes. Control
   // bytes come out as their graphic forms (or "*"), never as controls.
   static std::string terminalText(const std::string& cp437, Charset charset);
 
  private:
+  static void appendTerminalText(std::string& out, const std::string& cp437, Charset charset);
+  // One CSV field in UTF-8, quoted when it holds a comma or a quote.
+  static void appendCsvField(std::string& out, const std::string& cp437);
   void writeCsv(const FoundFile& file);
 
   std::ostream& out_;
   Form form_;
   Charset charset_;
+  std::string line_;  // the line being built, kept for its capacity
 };
