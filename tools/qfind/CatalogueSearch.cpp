@@ -18,7 +18,6 @@ constexpr const char* kSizeField = "SIZE";
 constexpr const char* kDateField = "DATE";
 
 constexpr int64_t kWholeIndexBytes = 256 * 1024;  // an index up to this size is read with one read
-constexpr uint32_t kRunBytes = 64 * 1024;         // the most records one read takes
 constexpr uint32_t kGapBytes = 4 * 1024;          // records closer than this share a read
 
 std::string withoutTrailingBlanks(const std::string& text) {
@@ -111,8 +110,8 @@ std::unique_ptr<engine::CdxIndex> CatalogueSearch::openIndex(const std::string& 
 bool CatalogueSearch::checkTag(engine::CdxTag* tag, const Fields& fields, TableReader& table) {
   if (!tag) return fail("its index has no tag FILENAME");
   const engine::CdxTagDefinition& definition = tag->definition();
-  if (upperTrimmed(definition.expression) != kFileNameField || !definition.filter.empty() || definition.descending ||
-      definition.keyLength != table.fieldLength(fields.name)) {
+  if (upperTrimmed(definition.expression) != kFileNameField || !definition.filter.empty() ||
+      definition.descending || definition.keyLength != table.fieldLength(fields.name)) {
     return fail("its tag FILENAME is not the ascending index of the field FILENAME");
   }
   return true;
@@ -142,7 +141,7 @@ bool CatalogueSearch::readHits(const std::vector<Hit>& hits, TableReader& table,
   for (const Hit& hit : hits) wanted.push_back(hit.recNo);
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-  const uint32_t runLimit = std::max<uint32_t>(1, kRunBytes / table.recordLength());
+  const uint32_t runLimit = std::max<uint32_t>(1, TableReader::kRunBytes / table.recordLength());
   const uint32_t gapLimit = std::max<uint32_t>(1, kGapBytes / table.recordLength());
   std::vector<Record> records(wanted.size());  // records[i] holds record wanted[i]
   for (size_t i = 0; i < wanted.size();) {
@@ -172,18 +171,12 @@ bool CatalogueSearch::readHits(const std::vector<Hit>& hits, TableReader& table,
 }
 
 bool CatalogueSearch::searchByPath(TableReader& table, const Fields& fields, std::vector<FoundFile>& found) {
-  const uint32_t runLimit = std::max<uint32_t>(1, kRunBytes / table.recordLength());
-  for (uint32_t first = 1; first <= table.recordCount(); first += runLimit) {
-    const uint32_t count = std::min(runLimit, table.recordCount() - first + 1);
-    if (!table.readRun(first, count)) return fail("the catalogue cannot be read (" + table.problem() + ")");
-    for (uint32_t recNo = first; recNo < first + count; ++recNo) {
-      table.select(recNo);
-      if (table.deleted()) continue;
-      Record r = record(table, fields);
-      if (pattern_.matches(r.file.pathAndName)) found.push_back(std::move(r.file));
-    }
-  }
-  return true;
+  const bool read = table.scan([&](uint32_t) {
+    if (table.deleted()) return;
+    Record r = record(table, fields);
+    if (pattern_.matches(r.file.pathAndName)) found.push_back(std::move(r.file));
+  });
+  return read || fail("the catalogue cannot be read (" + table.problem() + ")");
 }
 
 CatalogueSearch::Record CatalogueSearch::record(const TableReader& table, const Fields& fields) const {

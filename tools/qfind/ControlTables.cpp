@@ -62,13 +62,12 @@ bool readCatalogues(const std::string& hostDirectory, ControlTables& out, std::s
   const int nameField = table.field(kCatalogueNameField, "C");
   if (nameField < 0) return fieldProblem(kDiscTable, table, problem);
   std::set<std::string> seen;
-  for (uint32_t recNo = 1; recNo <= table.recordCount(); ++recNo) {
-    if (!table.read(recNo)) return readProblem(kDiscTable, table, problem);
-    if (table.deleted()) continue;
+  const bool read = table.scan([&](uint32_t) {
+    if (table.deleted()) return;
     std::string name = stripAndUpper(table.text(nameField));
     if (!name.empty() && seen.insert(name).second) out.catalogues.push_back(name);
-  }
-  return true;
+  });
+  return read || readProblem(kDiscTable, table, problem);
 }
 
 bool readPositions(const std::string& hostDirectory, ControlTables& out, std::string& problem) {
@@ -78,15 +77,14 @@ bool readPositions(const std::string& hostDirectory, ControlTables& out, std::st
   const int discField = driveField < 0 ? -1 : table.field(kDiscNumberField, "NF");
   const int nameField = discField < 0 ? -1 : table.field(kCatalogueNameField, "C");
   if (nameField < 0) return fieldProblem(kChangerTable, table, problem);
-  for (uint32_t recNo = 1; recNo <= table.recordCount(); ++recNo) {
-    if (!table.read(recNo)) return readProblem(kChangerTable, table, problem);
-    if (table.deleted()) continue;
+  const bool read = table.scan([&](uint32_t) {
+    if (table.deleted()) return;
     const std::string drive = stripAndUpper(table.text(driveField));
     const std::string name = stripAndUpper(table.text(nameField));
-    if (name.empty() || drive.empty() || drive[0] < 'A' || drive[0] > 'Z') continue;
+    if (name.empty() || drive.empty() || drive[0] < 'A' || drive[0] > 'Z') return;
     out.lastSeen.emplace(name, DiscPosition{drive[0], discNumber(table.text(discField))});
-  }
-  return true;
+  });
+  return read || readProblem(kChangerTable, table, problem);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "TableReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/File.h"
@@ -54,6 +55,19 @@ bool TableReader::readRun(uint32_t recNo, uint32_t count) {
   if (dbf_->readRun(recNo, count, run_.data(), error)) return true;
   run_.assign(dbf_->recordLength(), ' ');
   return fail(describeEngineError(error));
+}
+
+bool TableReader::scan(const std::function<void(uint32_t recNo)>& visit) {
+  const uint32_t runLimit = std::max<uint32_t>(1, kRunBytes / dbf_->recordLength());
+  for (uint32_t first = 1; first <= recordCount(); first += runLimit) {
+    const uint32_t count = std::min(runLimit, recordCount() - first + 1);
+    if (!readRun(first, count)) return false;
+    for (uint32_t recNo = first; recNo < first + count; ++recNo) {
+      select(recNo);
+      visit(recNo);
+    }
+  }
+  return true;
 }
 
 std::string TableReader::text(int field) const {

@@ -5,6 +5,7 @@
 // on media that may be read-only, so it never opens a file for writing.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ class TableReader {
   // when they cannot be read.
   bool readRun(uint32_t recNo, uint32_t count);
   bool read(uint32_t recNo) { return readRun(recNo, 1); }
+  // Makes every record in turn, from 1 on, the current record and calls
+  // `visit` with its number, reading the records in runs of up to
+  // kRunBytes. False with problem() set when a run cannot be read.
+  bool scan(const std::function<void(uint32_t recNo)>& visit);
+  static constexpr uint32_t kRunBytes = 64 * 1024;
+
   // Makes `recNo`, one of the records of the last run, the current record.
   void select(uint32_t recNo) { current_ = static_cast<size_t>(recNo - runStart_) * dbf_->recordLength(); }
   uint32_t recordLength() const { return dbf_->recordLength(); }
