@@ -26,7 +26,7 @@ bool walkInOrder(CdxTag& tag, EngineError& error) {
   for (bool more = tag.first(entry, error); more; more = tag.next(entry, error)) {
     bool after = entry.key > previousKey || (entry.key == previousKey && entry.recNo > previousRecNo);
     bool before = entry.key < previousKey || (entry.key == previousKey && entry.recNo < previousRecNo);
-    if (any && !(tag.spec().descending ? before : after)) return false;
+    if (any && !(tag.definition().descending ? before : after)) return false;
     previousKey = entry.key;
     previousRecNo = entry.recNo;
     any = true;
@@ -35,7 +35,7 @@ bool walkInOrder(CdxTag& tag, EngineError& error) {
 }
 
 void change(CdxTag& tag, const uint8_t* data, size_t size, EngineError& error) {
-  std::string key(tag.spec().keyLength, 'K');
+  std::string key(tag.definition().keyLength, 'K');
   for (size_t i = 0; i < 24 && !error.failed(); ++i) {
     key[i % key.size()] = static_cast<char>(data[i % size]);
     uint32_t recNo = data[(i * 7) % size] + 1;

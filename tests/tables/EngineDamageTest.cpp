@@ -154,11 +154,11 @@ TEST(EngineDamageTest, AnIndexExpressionOutsideTheEngineStopsTheOpen) {
   TempDir dir;
   std::string path = writeGoodTable(dir);
   engine::EngineError error;
-  engine::CdxTagSpec spec;
-  spec.name = "PART";
-  spec.expression = "SUBSTR(NAME,1,3)";
-  spec.keyLength = 3;
-  ASSERT_NE(engine::CdxIndex::create(dir.file("T.CDX"), {spec}, error), nullptr);
+  engine::CdxTagDefinition definition;
+  definition.name = "PART";
+  definition.expression = "SUBSTR(NAME,1,3)";
+  definition.keyLength = 3;
+  ASSERT_NE(engine::CdxIndex::create(dir.file("T.CDX"), {definition}, error), nullptr);
   RecordingContext rc;
   Data4 data;
   EXPECT_EQ(data.open(rc.context, path.c_str()), -1);

@@ -137,7 +137,7 @@ TEST(EngineFixtureTest, EveryTagWalksInKeyOrder) {
     ASSERT_NE(index, nullptr);
     engine::CdxTag* tag = nullptr;
     for (int i = 0; i < index->tagCount(); ++i)
-      if (index->tag(i).spec().name == c.tag) tag = &index->tag(i);
+      if (index->tag(i).definition().name == c.tag) tag = &index->tag(i);
     ASSERT_NE(tag, nullptr);
     engine::EngineError error;
     EXPECT_TRUE(tag->verify(error)) << (error.details.empty() ? "" : error.details.back());

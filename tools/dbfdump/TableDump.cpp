@@ -66,7 +66,7 @@ void writeHeader(const DbfFile& dbf, const std::string& path, CdxIndex* index, s
     out << "\n";
   }
   for (int i = 0; index && i < index->tagCount(); ++i) {
-    const CdxTagSpec& definition = index->tag(i).spec();
+    const CdxTagDefinition& definition = index->tag(i).definition();
     out << "tag " << definition.name << ": " << definition.expression;
     if (!definition.filter.empty()) out << " FOR " << definition.filter;
     if (definition.unique) out << " UNIQUE";

@@ -129,11 +129,11 @@ bool Table::repairIndex(EngineError& error) {
 std::unique_ptr<Table> Table::create(const std::string& name, const std::vector<FieldDef>& fieldDefs,
                                      const std::vector<TagDef>& tagDefs, bool refuseOverwrite, EngineError& error) {
   std::vector<DbfField> fields;
-  std::vector<CdxTagSpec> specs;
+  std::vector<CdxTagDefinition> definitions;
   std::string memoName = siblingFileName(name, ".FPT");
   std::string indexName = siblingFileName(name, ".CDX");
   if (!defineFields(fieldDefs, name, fields, error) ||
-      !TableIndex::specify(tagDefs, fields, indexName, specs, error))
+      !TableIndex::specify(tagDefs, fields, indexName, definitions, error))
     return nullptr;
   std::optional<std::string> host = hostOf(name, kErrCreate, error);
   std::optional<std::string> memoHost = hostOf(memoName, kErrCreate, error);
@@ -149,9 +149,9 @@ std::unique_ptr<Table> Table::create(const std::string& name, const std::vector<
   table->name_ = name;
   bool memoFields = std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return isMemo(f.type); });
   if (memoFields && !(table->fpt_ = FptFile::create(*memoHost, memoName, error))) return nullptr;
-  if (!specs.empty() && !(table->index_ = TableIndex::create(*indexHost, indexName, fields, specs, error)))
+  if (!definitions.empty() && !(table->index_ = TableIndex::create(*indexHost, indexName, fields, definitions, error)))
     return nullptr;
-  table->dbf_ = DbfFile::create(*host, name, fields, !specs.empty(), error);
+  table->dbf_ = DbfFile::create(*host, name, fields, !definitions.empty(), error);
   if (!table->dbf_) return nullptr;
   table->record_.assign(table->dbf_->recordLength(), ' ');
   table->original_ = table->record_;

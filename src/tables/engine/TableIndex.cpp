@@ -43,17 +43,17 @@ bool TableIndex::compileTags(const std::vector<DbfField>& fields, EngineError& e
   for (int i = 0; i < file_->tagCount(); ++i) {
     CompiledTag compiled;
     compiled.tag = &file_->tag(i);
-    const CdxTagSpec& spec = compiled.tag->spec();
+    const CdxTagDefinition& definition = compiled.tag->definition();
     std::string why;
-    compiled.key = KeyExpression::compile(spec.expression, fields, why);
-    if (compiled.key && !spec.filter.empty()) compiled.filter = FilterExpression::compile(spec.filter, fields, why);
-    if (!compiled.key || (!spec.filter.empty() && !compiled.filter)) {
-      error.set(kErrExpression, {"File Name:", name_, "tag " + spec.name + ": " + why});
+    compiled.key = KeyExpression::compile(definition.expression, fields, why);
+    if (compiled.key && !definition.filter.empty()) compiled.filter = FilterExpression::compile(definition.filter, fields, why);
+    if (!compiled.key || (!definition.filter.empty() && !compiled.filter)) {
+      error.set(kErrExpression, {"File Name:", name_, "tag " + definition.name + ": " + why});
       return false;
     }
-    if (compiled.key->keyLength() != spec.keyLength) {
+    if (compiled.key->keyLength() != definition.keyLength) {
       error.set(kErrIndex, {"File Name:", name_,
-                            "tag " + spec.name + ": key length " + std::to_string(spec.keyLength) +
+                            "tag " + definition.name + ": key length " + std::to_string(definition.keyLength) +
                                 " does not match its expression (" + std::to_string(compiled.key->keyLength()) + ")"});
       return false;
     }
@@ -65,9 +65,9 @@ bool TableIndex::compileTags(const std::vector<DbfField>& fields, EngineError& e
 }
 
 bool TableIndex::specify(const std::vector<TagDef>& tags, const std::vector<DbfField>& fields,
-                         const std::string& name, std::vector<CdxTagSpec>& specs, EngineError& error) {
+                         const std::string& name, std::vector<CdxTagDefinition>& definitions, EngineError& error) {
   for (const TagDef& def : tags) {
-    for (const CdxTagSpec& earlier : specs) {
+    for (const CdxTagDefinition& earlier : definitions) {
       if (earlier.name == def.name) {
         error.set(kErrCreate, {"File Name:", name, "tag " + def.name + " is defined twice"});
         return false;
@@ -80,25 +80,25 @@ bool TableIndex::specify(const std::vector<TagDef>& tags, const std::vector<DbfF
       error.set(kErrExpression, {"File Name:", name, "tag " + def.name + ": " + (why.empty() ? "no name" : why)});
       return false;
     }
-    CdxTagSpec spec;
-    spec.name = def.name;
-    spec.expression = def.expression;
-    spec.filter = def.filter;
-    spec.keyLength = key->keyLength();
-    spec.keyType = key->keyType();
-    spec.unique = def.unique;
-    spec.descending = def.descending;
-    specs.push_back(spec);
+    CdxTagDefinition definition;
+    definition.name = def.name;
+    definition.expression = def.expression;
+    definition.filter = def.filter;
+    definition.keyLength = key->keyLength();
+    definition.keyType = key->keyType();
+    definition.unique = def.unique;
+    definition.descending = def.descending;
+    definitions.push_back(definition);
   }
   return true;
 }
 
 std::unique_ptr<TableIndex> TableIndex::create(const std::string& hostPath, const std::string& name,
                                                const std::vector<DbfField>& fields,
-                                               const std::vector<CdxTagSpec>& specs, EngineError& error) {
+                                               const std::vector<CdxTagDefinition>& definitions, EngineError& error) {
   std::unique_ptr<TableIndex> index(new TableIndex);
   index->name_ = name;
-  index->file_ = CdxIndex::create(hostPath, specs, error);
+  index->file_ = CdxIndex::create(hostPath, definitions, error);
   if (!index->file_) {
     if (!error.failed()) error.set(kErrCreate, {"File Name:", name, "the index file cannot be created"});
     return nullptr;
@@ -138,7 +138,7 @@ bool TableIndex::rebuild(DbfFile& dbf, EngineError& error) {
     }
   }
   for (size_t i = 0; i < tags_.size(); ++i) {
-    if (tags_[i].tag->spec().unique) keepFirstOfEachKey(pairs[i]);
+    if (tags_[i].tag->definition().unique) keepFirstOfEachKey(pairs[i]);
     if (!tags_[i].tag->rebuild(std::move(pairs[i]), error)) return false;
   }
   return true;

@@ -31,12 +31,12 @@ class TableIndex {
   static std::unique_ptr<TableIndex> open(const std::string& hostPath, const std::string& name,
                                           const std::vector<DbfField>& fields, EngineError& error);
   // Checks tag definitions against the fields (kErrExpression or kErrCreate)
-  // and gives the tag specifications of the file. Writes nothing.
+  // and gives the tag definitions of the file. Writes nothing.
   static bool specify(const std::vector<TagDef>& tags, const std::vector<DbfField>& fields, const std::string& name,
-                      std::vector<CdxTagSpec>& specs, EngineError& error);
+                      std::vector<CdxTagDefinition>& definitions, EngineError& error);
   // Writes a new index file with empty tags.
   static std::unique_ptr<TableIndex> create(const std::string& hostPath, const std::string& name,
-                                            const std::vector<DbfField>& fields, const std::vector<CdxTagSpec>& specs,
+                                            const std::vector<DbfField>& fields, const std::vector<CdxTagDefinition>& definitions,
                                             EngineError& error);
   ~TableIndex();
 

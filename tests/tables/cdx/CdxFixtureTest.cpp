@@ -153,11 +153,11 @@ TEST(CdxFixtureTest, EveryTagWalksInTheListedOrder) {
     ASSERT_TRUE(files[c.table].index) << where << ": " << (error.details.empty() ? "" : error.details.back());
     CdxTag* tag = files[c.table].index->findTag(c.tag);
     ASSERT_NE(tag, nullptr) << where;
-    EXPECT_EQ(tag->spec().expression, c.expression) << where;
-    EXPECT_EQ(tag->spec().filter, c.filter) << where;
-    EXPECT_EQ(tag->spec().keyLength, c.keyLength) << where;
-    EXPECT_EQ(tag->spec().unique, c.unique) << where;
-    EXPECT_EQ(tag->spec().descending, c.descending) << where;
+    EXPECT_EQ(tag->definition().expression, c.expression) << where;
+    EXPECT_EQ(tag->definition().filter, c.filter) << where;
+    EXPECT_EQ(tag->definition().keyLength, c.keyLength) << where;
+    EXPECT_EQ(tag->definition().unique, c.unique) << where;
+    EXPECT_EQ(tag->definition().descending, c.descending) << where;
     ASSERT_TRUE(tag->setKeyType(c.keyType, error));
     TagModel model = expectedPairs(c);
     EXPECT_EQ(walk(*tag, error), model.inTagOrder()) << where;

@@ -34,19 +34,19 @@ void expectSameLayout(const Bytes& ours, const Bytes& theirs, size_t length, std
 
 TEST(CdxIndexTest, NewFileLaysOutLikeTheSampleCatalogue) {
   EngineError error;
-  CdxTagSpec spec = tagSpec("FILENAME", 12);
-  MemoryIndex m = createIndex({spec}, error);
+  CdxTagDefinition definition = tagSpec("FILENAME", 12);
+  MemoryIndex m = createIndex({definition}, error);
   ASSERT_TRUE(m.index) << error.details.back();
   EXPECT_EQ(m.file->bytes().size(), 3072u);
   expectSameLayout(m.file->bytes(), fixture("CD000041.CDX"), 0xA00, {0, 0x600});
 }
 
 TEST(CdxIndexTest, NewFileWithEightTagsMatchesTheSampleDirectory) {
-  std::vector<CdxTagSpec> tags = {tagSpec("NAME", 10),        tagSpec("NAMEDESC", 10, 'C', false, true),
+  std::vector<CdxTagDefinition> tags = {tagSpec("NAME", 10),        tagSpec("NAMEDESC", 10, 'C', false, true),
                                   tagSpec("NAMEUNIQ", 10, 'C', true), tagSpec("ACTIVENAME", 10),
                                   tagSpec("DISKNUM", 8, 'N'),   tagSpec("AMOUNT", 8, 'N'),
                                   tagSpec("ADDED", 8, 'D'),     tagSpec("ACTIVE", 1, 'L')};
-  for (CdxTagSpec& t : tags) t.expression = t.name == "NAMEDESC" || t.name == "NAMEUNIQ" || t.name == "ACTIVENAME" ? "NAME" : t.name;
+  for (CdxTagDefinition& t : tags) t.expression = t.name == "NAMEDESC" || t.name == "NAMEUNIQ" || t.name == "ACTIVENAME" ? "NAME" : t.name;
   tags[3].filter = "ACTIVE";
   EngineError error;
   MemoryIndex m = createIndex(tags, error);
@@ -56,7 +56,7 @@ TEST(CdxIndexTest, NewFileWithEightTagsMatchesTheSampleDirectory) {
   expectSameLayout(m.file->bytes(), fixture("LOGNUM.CDX"), 0xA00, {0, 0x600});
   ASSERT_EQ(m.index->tagCount(), 8);
   for (int i = 0; i < 8; ++i) {
-    const CdxTagSpec& got = m.index->tag(i).spec();
+    const CdxTagDefinition& got = m.index->tag(i).definition();
     EXPECT_EQ(got.name, tags[size_t(i)].name);
     EXPECT_EQ(got.expression, tags[size_t(i)].expression) << got.name;
     EXPECT_EQ(got.filter, tags[size_t(i)].filter) << got.name;
@@ -68,7 +68,7 @@ TEST(CdxIndexTest, NewFileWithEightTagsMatchesTheSampleDirectory) {
 TEST(CdxIndexTest, CreateRefusesBadTagDefinitions) {
   struct Case {
     const char* name;
-    CdxTagSpec spec;
+    CdxTagDefinition definition;
   };
   const Case kCases[] = {{"empty name", tagSpec("", 10)},
                          {"long name", tagSpec("ELEVENCHARS", 10)},
@@ -77,7 +77,7 @@ TEST(CdxIndexTest, CreateRefusesBadTagDefinitions) {
                          {"key type", tagSpec("A", 4, 'M')}};
   for (const Case& c : kCases) {
     EngineError error;
-    EXPECT_FALSE(createIndex({c.spec}, error).index) << c.name;
+    EXPECT_FALSE(createIndex({c.definition}, error).index) << c.name;
     EXPECT_EQ(error.code, kErrCreate) << c.name;
   }
   EngineError error;

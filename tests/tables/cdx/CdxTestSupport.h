@@ -19,16 +19,16 @@ namespace cdxtest {
 using Bytes = std::vector<uint8_t>;
 using Pair = std::pair<std::string, uint32_t>;  // std::string orders bytes unsigned, as the index does
 
-inline CdxTagSpec tagSpec(const std::string& name, uint16_t keyLength, char keyType = 'C', bool unique = false,
+inline CdxTagDefinition tagSpec(const std::string& name, uint16_t keyLength, char keyType = 'C', bool unique = false,
                           bool descending = false) {
-  CdxTagSpec spec;
-  spec.name = name;
-  spec.expression = name;
-  spec.keyLength = keyLength;
-  spec.keyType = keyType;
-  spec.unique = unique;
-  spec.descending = descending;
-  return spec;
+  CdxTagDefinition definition;
+  definition.name = name;
+  definition.expression = name;
+  definition.keyLength = keyLength;
+  definition.keyType = keyType;
+  definition.unique = unique;
+  definition.descending = descending;
+  return definition;
 }
 
 // An index in memory; `file` stays valid while the index lives.
@@ -37,7 +37,7 @@ struct MemoryIndex {
   MemoryFile* file = nullptr;
 };
 
-inline MemoryIndex createIndex(const std::vector<CdxTagSpec>& tags, EngineError& error) {
+inline MemoryIndex createIndex(const std::vector<CdxTagDefinition>& tags, EngineError& error) {
   auto file = std::make_unique<MemoryFile>();
   MemoryIndex result;
   result.file = file.get();

@@ -11,12 +11,12 @@ constexpr uint16_t kKeyLength = 12;
 class PrefixWalkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::CdxTagSpec spec;
-    spec.name = "FILENAME";
-    spec.expression = "FILENAME";
-    spec.keyLength = kKeyLength;
+    engine::CdxTagDefinition definition;
+    definition.name = "FILENAME";
+    definition.expression = "FILENAME";
+    definition.keyLength = kKeyLength;
     engine::EngineError error;
-    index_ = engine::CdxIndex::create(std::make_unique<engine::MemoryFile>(), "TEST.CDX", {spec}, error);
+    index_ = engine::CdxIndex::create(std::make_unique<engine::MemoryFile>(), "TEST.CDX", {definition}, error);
     ASSERT_TRUE(index_) << engine::errorText(error.code);
     index_->setNodeEntryLimit(3);  // a few keys make a tree of several levels
     const char* names[] = {"README.TXT", "ReadMe.Txt", "readme.txt", "README", "READ.ME",   "REA",

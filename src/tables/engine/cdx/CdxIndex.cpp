@@ -20,18 +20,18 @@ bool createFailed(const std::string& name, const std::string& problem, EngineErr
   return false;
 }
 
-bool checkSpecs(const std::string& name, const std::vector<CdxTagSpec>& tags, EngineError& error) {
+bool checkSpecs(const std::string& name, const std::vector<CdxTagDefinition>& tags, EngineError& error) {
   std::set<std::string> seen;
-  for (const CdxTagSpec& spec : tags) {
-    if (spec.name.empty() || spec.name.size() > CdxHeader::kDirectoryKeyLength || !seen.insert(spec.name).second) {
-      return createFailed(name, "tag name \"" + spec.name + "\" is empty, too long or repeated", error);
+  for (const CdxTagDefinition& definition : tags) {
+    if (definition.name.empty() || definition.name.size() > CdxHeader::kDirectoryKeyLength || !seen.insert(definition.name).second) {
+      return createFailed(name, "tag name \"" + definition.name + "\" is empty, too long or repeated", error);
     }
-    if (spec.keyLength < 1 || spec.keyLength > CdxNode::kMaxKeyLength || !validKeyType(spec.keyType)) {
-      return createFailed(name, "tag " + spec.name + " has key length " + std::to_string(spec.keyLength) +
-                                    " or key type '" + std::string(1, spec.keyType) + "' out of range", error);
+    if (definition.keyLength < 1 || definition.keyLength > CdxNode::kMaxKeyLength || !validKeyType(definition.keyType)) {
+      return createFailed(name, "tag " + definition.name + " has key length " + std::to_string(definition.keyLength) +
+                                    " or key type '" + std::string(1, definition.keyType) + "' out of range", error);
     }
-    if (spec.expression.size() + spec.filter.size() + 2 > CdxHeader::kPoolSize) {
-      return createFailed(name, "tag " + spec.name + ": expressions too long", error);
+    if (definition.expression.size() + definition.filter.size() + 2 > CdxHeader::kPoolSize) {
+      return createFailed(name, "tag " + definition.name + ": expressions too long", error);
     }
   }
   return true;
@@ -39,7 +39,7 @@ bool checkSpecs(const std::string& name, const std::vector<CdxTagSpec>& tags, En
 
 // The whole new file: directory header and root leaf, then each tag's
 // header and empty root leaf, in the order given.
-bool layOut(const std::vector<CdxTagSpec>& tags, std::vector<uint8_t>& bytes) {
+bool layOut(const std::vector<CdxTagDefinition>& tags, std::vector<uint8_t>& bytes) {
   bytes.assign(size_t(kTagBlock * (tags.size() + 1)), 0);
   CdxHeader directory;
   directory.root = CdxHeader::kSize;
@@ -49,21 +49,21 @@ bool layOut(const std::vector<CdxTagSpec>& tags, std::vector<uint8_t>& bytes) {
   CdxNode names(CdxHeader::kDirectoryKeyLength, ' ', true);
   names.setRoot(true);
   for (size_t i = 0; i < tags.size(); ++i) {
-    const CdxTagSpec& spec = tags[i];
+    const CdxTagDefinition& definition = tags[i];
     uint32_t headerOffset = static_cast<uint32_t>(kTagBlock * (i + 1));
-    std::string key = spec.name;
+    std::string key = definition.name;
     key.resize(CdxHeader::kDirectoryKeyLength, ' ');
     names.insert(names.lowerBound(key, headerOffset), key, headerOffset);
     CdxHeader header;
     header.root = headerOffset + static_cast<uint32_t>(CdxHeader::kSize);
-    header.keyLength = spec.keyLength;
-    header.options = CdxHeader::kCompound | CdxHeader::kCompact | (spec.unique ? CdxHeader::kUnique : 0) |
-                     (spec.filter.empty() ? 0 : CdxHeader::kHasFilter);
-    header.descending = spec.descending;
-    header.expression = spec.expression;
-    header.filter = spec.filter;
+    header.keyLength = definition.keyLength;
+    header.options = CdxHeader::kCompound | CdxHeader::kCompact | (definition.unique ? CdxHeader::kUnique : 0) |
+                     (definition.filter.empty() ? 0 : CdxHeader::kHasFilter);
+    header.descending = definition.descending;
+    header.expression = definition.expression;
+    header.filter = definition.filter;
     header.build(bytes.data() + headerOffset);
-    CdxNode rootLeaf(spec.keyLength, CdxKey::padByte(spec.keyType), true);
+    CdxNode rootLeaf(definition.keyLength, CdxKey::padByte(definition.keyType), true);
     rootLeaf.setRoot(true);
     rootLeaf.encode(bytes.data() + header.root);
   }
@@ -76,20 +76,20 @@ bool layOut(const std::vector<CdxTagSpec>& tags, std::vector<uint8_t>& bytes) {
 
 // ---- CdxTag::State: small helpers used by every operation ----
 
-char CdxTag::State::pad() const { return CdxKey::padByte(spec.keyType); }
+char CdxTag::State::pad() const { return CdxKey::padByte(definition.keyType); }
 
 bool CdxTag::State::damaged(EngineError& error, const std::string& problem) {
-  cache().damaged(error, "tag " + spec.name + ": " + problem);
+  cache().damaged(error, "tag " + definition.name + ": " + problem);
   return false;
 }
 
 CdxNode* CdxTag::State::load(uint32_t offset, EngineError& error) {
-  return cache().node(offset, spec.keyLength, pad(), error);
+  return cache().node(offset, definition.keyLength, pad(), error);
 }
 
 std::string CdxTag::State::normalKey(const std::string& key) const {
-  std::string normal = key.substr(0, spec.keyLength);
-  normal.resize(spec.keyLength, pad());
+  std::string normal = key.substr(0, definition.keyLength);
+  normal.resize(definition.keyLength, pad());
   return normal;
 }
 
@@ -112,12 +112,12 @@ std::unique_ptr<CdxTag> CdxIndex::makeTag(Impl* impl, const std::string& name, u
   tag->state_ = std::make_unique<CdxTag::State>();
   CdxTag::State* state = tag->state_.get();
   state->index = impl;
-  state->spec.name = name;
-  state->spec.expression = header.expression;
-  state->spec.filter = header.filter;
-  state->spec.keyLength = header.keyLength;
-  state->spec.unique = (header.options & CdxHeader::kUnique) != 0;
-  state->spec.descending = header.descending;
+  state->definition.name = name;
+  state->definition.expression = header.expression;
+  state->definition.filter = header.filter;
+  state->definition.keyLength = header.keyLength;
+  state->definition.unique = (header.options & CdxHeader::kUnique) != 0;
+  state->definition.descending = header.descending;
   state->headerOffset = headerOffset;
   std::copy(headerBytes, headerBytes + CdxHeader::kSize, state->header.begin());
   state->root = header.root;
@@ -208,7 +208,7 @@ std::unique_ptr<CdxIndex> CdxIndex::open(const std::string& path, EngineError& e
 }
 
 std::unique_ptr<CdxIndex> CdxIndex::create(std::unique_ptr<File> file, const std::string& name,
-                                           const std::vector<CdxTagSpec>& tags, EngineError& error) {
+                                           const std::vector<CdxTagDefinition>& tags, EngineError& error) {
   if (!checkSpecs(name, tags, error)) return nullptr;
   std::vector<uint8_t> bytes;
   if (!layOut(tags, bytes)) {
@@ -221,11 +221,11 @@ std::unique_ptr<CdxIndex> CdxIndex::create(std::unique_ptr<File> file, const std
   }
   std::unique_ptr<CdxIndex> index = open(std::move(file), name, error);
   if (!index) return nullptr;
-  for (size_t i = 0; i < tags.size(); ++i) index->impl_->tags[i]->state_->spec.keyType = tags[i].keyType;
+  for (size_t i = 0; i < tags.size(); ++i) index->impl_->tags[i]->state_->definition.keyType = tags[i].keyType;
   return index;
 }
 
-std::unique_ptr<CdxIndex> CdxIndex::create(const std::string& path, const std::vector<CdxTagSpec>& tags,
+std::unique_ptr<CdxIndex> CdxIndex::create(const std::string& path, const std::vector<CdxTagDefinition>& tags,
                                            EngineError& error) {
   int err = 0;
   std::unique_ptr<File> file = File::open(path, File::Mode::CreateTruncate, &err);
@@ -251,7 +251,7 @@ CdxTag& CdxIndex::tag(int i) { return *impl_->tags[size_t(i)]; }
 
 CdxTag* CdxIndex::findTag(const std::string& name) {
   for (auto& tag : impl_->tags) {
-    if (tag->state_->spec.name == name) return tag.get();
+    if (tag->state_->definition.name == name) return tag.get();
   }
   return nullptr;
 }
@@ -280,18 +280,18 @@ void CdxIndex::setCacheLimit(size_t nodes) { impl_->cache.setLimit(nodes); }
 
 CdxTag::~CdxTag() = default;
 
-const CdxTagSpec& CdxTag::spec() const { return state_->spec; }
+const CdxTagDefinition& CdxTag::definition() const { return state_->definition; }
 
 bool CdxTag::setKeyType(char keyType, EngineError& error) {
   if (!validKeyType(keyType)) {
     error.set(kErrExpression, {"File Name:", state_->cache().name(), "key type '" + std::string(1, keyType) + "'"});
     return false;
   }
-  if (keyType == state_->spec.keyType) return true;
+  if (keyType == state_->definition.keyType) return true;
   CdxIndex::Impl* impl = state_->index;
   if (!impl->cache.flush(error)) return false;
   impl->cache.forgetClean();
-  state_->spec.keyType = keyType;
+  state_->definition.keyType = keyType;
   state_->positioned = false;
   return true;
 }

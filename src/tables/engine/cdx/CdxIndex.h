@@ -26,7 +26,7 @@
 
 namespace engine {
 
-struct CdxTagSpec {
+struct CdxTagDefinition {
   std::string name;        // upper case, at most 10 characters
   std::string expression;  // key expression text as stored in the tag header
   std::string filter;      // FOR expression text, empty for none
@@ -48,7 +48,7 @@ class CdxIndex {
  public:
   // Creates `path` anew (replacing a file of that name) with the given empty
   // tags, and returns it open. On failure: nullptr and `error` set (kErrCreate).
-  static std::unique_ptr<CdxIndex> create(const std::string& path, const std::vector<CdxTagSpec>& tags,
+  static std::unique_ptr<CdxIndex> create(const std::string& path, const std::vector<CdxTagDefinition>& tags,
                                           EngineError& error);
   // Opens an existing file and reads its tag directory and tag headers,
   // checking every number before use. On failure: nullptr and `error` set
@@ -57,7 +57,7 @@ class CdxIndex {
   // The same over a file already open (a MemoryFile in tests); `name` is
   // the name that error details give.
   static std::unique_ptr<CdxIndex> create(std::unique_ptr<File> file, const std::string& name,
-                                          const std::vector<CdxTagSpec>& tags, EngineError& error);
+                                          const std::vector<CdxTagDefinition>& tags, EngineError& error);
   static std::unique_ptr<CdxIndex> open(std::unique_ptr<File> file, const std::string& name, EngineError& error);
 
   // Writes changed pages (errors ignored: call flush first to see them).
@@ -97,7 +97,7 @@ class CdxTag {
  public:
   // For a tag read from a file, `keyType` is 'C' until `setKeyType` (the
   // file does not record it), and `keyLength` comes from the tag header.
-  const CdxTagSpec& spec() const;
+  const CdxTagDefinition& definition() const;
   // Declares the key type ('C', 'N', 'D' or 'L') of a tag read from a file,
   // from its key expression; it decides the pad byte of trailing
   // compression. Call before using the tag; writes pending changes first.

@@ -42,7 +42,7 @@ struct CdxTag::State {
   static constexpr int kMaxDepth = 32;
 
   CdxIndex::Impl* index = nullptr;
-  CdxTagSpec spec;
+  CdxTagDefinition definition;
   uint32_t headerOffset = 0;
   std::array<uint8_t, CdxHeader::kSize> header{};
   bool headerDirty = false;

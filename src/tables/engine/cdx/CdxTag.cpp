@@ -89,7 +89,7 @@ bool CdxTag::State::split(CdxPathStep& step, bool appended, uint32_t& newOffset,
   }
   int at = splitPoint(node, appended);
   if (at < 1) return damaged(error, "node at " + std::to_string(step.offset) + " cannot be split");
-  newNode = cache().newNode(newOffset, spec.keyLength, pad(), node.isLeaf(), error);
+  newNode = cache().newNode(newOffset, definition.keyLength, pad(), node.isLeaf(), error);
   if (!newNode) return false;
   node.moveTail(at, *newNode);
   newNode->setLeft(link(step.offset));
@@ -106,7 +106,7 @@ bool CdxTag::State::split(CdxPathStep& step, bool appended, uint32_t& newOffset,
 // A root that split gets a new root above its two halves.
 bool CdxTag::State::growRoot(CdxPathStep& oldRoot, uint32_t newOffset, CdxNode* newNode, EngineError& error) {
   uint32_t rootOffset = 0;
-  CdxNode* top = cache().newNode(rootOffset, spec.keyLength, pad(), false, error);
+  CdxNode* top = cache().newNode(rootOffset, definition.keyLength, pad(), false, error);
   if (!top) return false;
   top->setRoot(true);
   oldRoot.node->setRoot(false);
@@ -154,7 +154,7 @@ bool CdxTag::State::repairAfterInsert(std::vector<CdxPathStep>& path, bool appen
 bool CdxTag::insert(const std::string& key, uint32_t recNo, EngineError& error) {
   State& s = *state_;
   std::string k = s.normalKey(key);
-  if (s.spec.unique) {
+  if (s.definition.unique) {
     bool found = false;
     if (!s.contains(k, error, found)) return s.finish(false, error);
     if (found) return s.finish(true, error);
@@ -198,7 +198,7 @@ bool CdxTag::State::shrinkRoot(EngineError& error) {
     if (!top) return false;
     if (top->isLeaf() || top->count() > 1) return true;
     if (top->count() == 0) {
-      *top = CdxNode(spec.keyLength, pad(), true);
+      *top = CdxNode(definition.keyLength, pad(), true);
       top->setRoot(true);
       cache().markDirty(root);
       return true;
@@ -272,7 +272,7 @@ bool CdxTag::State::buildLevel(const std::vector<CdxEntry>& pairs, const std::ve
   for (size_t i = 0; i < pairs.size() || (leaf && offsets.empty()); ++i) {
     if (!node) {
       uint32_t offset = 0;
-      if (!cache().trim(error) || !(node = cache().newNode(offset, spec.keyLength, pad(), leaf, error))) return false;
+      if (!cache().trim(error) || !(node = cache().newNode(offset, definition.keyLength, pad(), leaf, error))) return false;
       if (!offsets.empty()) {
         CdxNode* previous = load(offsets.back(), error);
         if (!previous) return false;
@@ -298,7 +298,7 @@ bool CdxTag::rebuild(std::vector<CdxEntry> pairs, EngineError& error) {
   State& s = *state_;
   for (CdxEntry& pair : pairs) pair.key = s.normalKey(pair.key);
   std::sort(pairs.begin(), pairs.end(), pairLess);
-  auto same = [&](const CdxEntry& a, const CdxEntry& b) { return a.key == b.key && (s.spec.unique || a.recNo == b.recNo); };
+  auto same = [&](const CdxEntry& a, const CdxEntry& b) { return a.key == b.key && (s.definition.unique || a.recNo == b.recNo); };
   pairs.erase(std::unique(pairs.begin(), pairs.end(), same), pairs.end());
   s.releaseTree();
   ++s.changes;

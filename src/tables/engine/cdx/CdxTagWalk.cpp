@@ -122,7 +122,7 @@ bool CdxTag::State::deliver(const CdxPosition& pos, CdxEntry& out, EngineError& 
   uint32_t recNo = node->recNo(pos.index);
   if (positioned) {
     int order = comparePairs(cursorKey, cursorRecNo, key, recNo);
-    if (spec.descending ? order <= 0 : order >= 0) {
+    if (definition.descending ? order <= 0 : order >= 0) {
       positioned = false;
       return damaged(error, "keys out of order in leaf " + std::to_string(pos.leaf));
     }
@@ -143,11 +143,11 @@ bool CdxTag::State::advance(CdxEntry& out, EngineError& error) {
   CdxPosition pos = cursor;
   bool moved = false;
   if (cursorChanges == changes) {
-    moved = spec.descending ? stepBackward(pos, error) : stepForward(pos, error);
+    moved = definition.descending ? stepBackward(pos, error) : stepForward(pos, error);
   } else {
     bool found = false;
     if (!positionAt(cursorKey, cursorRecNo, pos, found, error)) return false;
-    if (spec.descending) {
+    if (definition.descending) {
       if (!found) {
         if (!edgeLeaf(true, pos.leaf, error)) return false;
         pos.index = load(pos.leaf, error)->count();
@@ -170,9 +170,9 @@ bool CdxTag::first(CdxEntry& out, EngineError& error) {
   State& s = *state_;
   s.positioned = false;
   CdxPosition pos;
-  if (!s.edgeLeaf(s.spec.descending, pos.leaf, error)) return s.finish(false, error);
+  if (!s.edgeLeaf(s.definition.descending, pos.leaf, error)) return s.finish(false, error);
   bool moved = false;
-  if (s.spec.descending) {
+  if (s.definition.descending) {
     pos.index = s.load(pos.leaf, error)->count();
     moved = s.stepBackward(pos, error);
   } else {
@@ -185,11 +185,11 @@ bool CdxTag::first(CdxEntry& out, EngineError& error) {
 bool CdxTag::seek(const std::string& keyOrPrefix, CdxEntry& out, EngineError& error) {
   State& s = *state_;
   s.positioned = false;
-  std::string prefix = keyOrPrefix.substr(0, s.spec.keyLength);
+  std::string prefix = keyOrPrefix.substr(0, s.definition.keyLength);
   CdxPosition pos;
   bool found = false;
-  if (!s.seekPrefix(prefix, s.spec.descending, pos, found, error)) return s.finish(false, error);
-  if (s.spec.descending) {
+  if (!s.seekPrefix(prefix, s.definition.descending, pos, found, error)) return s.finish(false, error);
+  if (s.definition.descending) {
     // The pair just before the first one whose key is beyond the prefix.
     if (!found) {
       if (!s.edgeLeaf(true, pos.leaf, error)) return s.finish(false, error);
@@ -249,7 +249,7 @@ bool CdxTag::State::walkTree(EngineError& error, std::vector<uint32_t>* pages) {
         if (any) {
           int order = comparePairs(previousKey, previousRecNo, key, node->recNo(j));
           if (order >= 0) return damaged(error, at + ": keys out of order");
-          if (levelIsLeaf && spec.unique && previousKey == key) return damaged(error, at + ": repeated key in a unique tag");
+          if (levelIsLeaf && definition.unique && previousKey == key) return damaged(error, at + ": repeated key in a unique tag");
         }
         any = true;
         previousKey.assign(key.data(), key.size());
