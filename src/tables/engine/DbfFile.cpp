@@ -29,6 +29,7 @@ constexpr size_t kFieldDecimalsOffset = 17;
 constexpr uint8_t kTerminator = 0x0D;
 constexpr uint8_t kEndMark = 0x1A;
 constexpr size_t kPendingLimit = 64 * 1024;
+constexpr size_t kReadAheadBytes = 64 * 1024;
 
 bool knownType(char type) { return std::string("CNFDLMGP").find(type) != std::string::npos; }
 bool memoType(char type) { return type == 'M' || type == 'G' || type == 'P'; }
@@ -209,13 +210,42 @@ bool DbfFile::markIndexStale(bool stale, EngineError& error) {
 
 bool DbfFile::read(uint32_t recNo, char* out, EngineError& error) {
   if (recNo < 1 || recNo > recordCount_) return fail(kErrRead, "record " + number(recNo) + " does not exist", error);
+  const bool forward = recNo == lastRead_ + 1;
+  lastRead_ = recNo;
   if (recNo > writtenCount_) {
     std::copy_n(&pending_[static_cast<size_t>(recNo - writtenCount_ - 1) * recordLength_], recordLength_, out);
     return true;
   }
-  if (file_->read(recordOffset(recNo), out, recordLength_) != recordLength_)
-    return fail(kErrRead, "record " + number(recNo) + " cannot be read", error);
+  if (!forward) {
+    dropReadAhead();
+    if (file_->read(recordOffset(recNo), out, recordLength_) != recordLength_)
+      return fail(kErrRead, "record " + number(recNo) + " cannot be read", error);
+    return true;
+  }
+  if (recNo >= aheadFirst_ + aheadCount_ || recNo < aheadFirst_) {
+    if (!readAhead(recNo, error)) return false;
+  }
+  std::copy_n(&ahead_[static_cast<size_t>(recNo - aheadFirst_) * recordLength_], recordLength_, out);
   return true;
+}
+
+// Reads the written records from `recNo` on, up to the read-ahead size.
+bool DbfFile::readAhead(uint32_t recNo, EngineError& error) {
+  const uint32_t fit = static_cast<uint32_t>(std::max<size_t>(1, kReadAheadBytes / recordLength_));
+  const uint32_t count = std::min(fit, writtenCount_ - recNo + 1);
+  ahead_.resize(static_cast<size_t>(count) * recordLength_);
+  if (file_->read(recordOffset(recNo), ahead_.data(), ahead_.size()) != static_cast<long>(ahead_.size())) {
+    dropReadAhead();
+    return fail(kErrRead, "record " + number(recNo) + " cannot be read", error);
+  }
+  aheadFirst_ = recNo;
+  aheadCount_ = count;
+  return true;
+}
+
+void DbfFile::dropReadAhead() {
+  aheadFirst_ = aheadCount_ = 0;
+  ahead_.clear();
 }
 
 bool DbfFile::readRun(uint32_t recNo, uint32_t count, char* out, EngineError& error) {
@@ -241,8 +271,12 @@ bool DbfFile::write(uint32_t recNo, const char* record, EngineError& error) {
     std::copy_n(record, recordLength_, &pending_[static_cast<size_t>(recNo - writtenCount_ - 1) * recordLength_]);
     return true;
   }
-  if (!file_->write(recordOffset(recNo), record, recordLength_))
+  if (recNo >= aheadFirst_ && recNo < aheadFirst_ + aheadCount_)
+    std::copy_n(record, recordLength_, &ahead_[static_cast<size_t>(recNo - aheadFirst_) * recordLength_]);
+  if (!file_->write(recordOffset(recNo), record, recordLength_)) {
+    dropReadAhead();
     return fail(kErrWrite, "record " + number(recNo) + " cannot be written", error);
+  }
   dateStale_ = true;
   modified_ = true;
   return true;
@@ -291,6 +325,8 @@ bool DbfFile::truncate(uint32_t count, EngineError& error) {
   if (count > recordCount_) return fail(kErrWrite, "cannot keep more records than there are", error);
   recordCount_ = writtenCount_ = count;
   modified_ = true;
+  dropReadAhead();
+  lastRead_ = 0;
   return writeHeaderCount(error) && cutAfterLastRecord(error);
 }
 
@@ -305,6 +341,52 @@ bool DbfFile::cutAfterLastRecord(EngineError& error) {
   if (!file_->write(end, &endMark, 1) || !file_->truncate(end + 1))
     return fail(kErrWrite, "the file cannot be cut after its last record", error);
   return true;
+}
+
+// The records are read in a forward walk (read ahead) and written in pieces
+// of about the size of the gathered appends.
+bool DbfFile::copyActiveRecords(File& out, uint32_t& kept, EngineError& error) {
+  kept = 0;
+  std::vector<char> record(recordLength_);
+  std::vector<char> piece;
+  piece.reserve(kPendingLimit + recordLength_ + 1);
+  uint64_t at = headerLength_;
+  for (uint32_t recNo = 1; recNo <= recordCount_; ++recNo) {
+    if (!read(recNo, record.data(), error)) return false;
+    if (record[0] != ' ') continue;
+    piece.insert(piece.end(), record.begin(), record.end());
+    ++kept;
+    if (piece.size() < kPendingLimit) continue;
+    if (!out.write(at, piece.data(), piece.size())) return fail(kErrWrite, "the packed copy cannot be written", error);
+    at += piece.size();
+    piece.clear();
+  }
+  piece.push_back(static_cast<char>(kEndMark));
+  if (!out.write(at, piece.data(), piece.size())) return fail(kErrWrite, "the packed copy cannot be written", error);
+  return true;
+}
+
+bool DbfFile::writePackedHeader(File& out, uint32_t kept, bool indexStale, EngineError& error) {
+  std::vector<uint8_t> header(headerLength_);
+  if (file_->read(0, header.data(), header.size()) != static_cast<long>(header.size()))
+    return fail(kErrRead, "the header cannot be read", error);
+  putToday(&header[kDateOffset]);
+  putLe32(&header[kCountOffset], kept);
+  header[kIndexMarkOffset] = indexStale ? 1 : 0;
+  if (!out.write(0, header.data(), header.size())) return fail(kErrWrite, "the packed copy cannot be written", error);
+  return true;
+}
+
+bool DbfFile::writePacked(const std::string& hostPath, bool indexStale, uint32_t& kept, EngineError& error) {
+  kept = 0;
+  if (!flush(error)) return false;
+  std::unique_ptr<File> out = File::open(hostPath, File::Mode::CreateTruncate);
+  if (!out) return fail(kErrCreate, "the packed copy cannot be created", error);
+  bool ok = copyActiveRecords(*out, kept, error) && writePackedHeader(*out, kept, indexStale, error);
+  if (ok && !out->sync()) ok = fail(kErrWrite, "the packed copy cannot be put on stable storage", error);
+  out.reset();
+  if (!ok) removeFile(hostPath);
+  return ok;
 }
 
 }  // namespace engine

@@ -30,6 +30,11 @@
 // are gathered in memory and written in batches; the count in the header
 // follows each batch. On open, the count is the smaller of the header's count
 // and the number of whole records the file holds.
+//
+// Reading: a walk forward through the records (each read the one after the
+// previous) is served from records read ahead in one piece, about 64 KiB at
+// a time; any other read goes to the file and drops what was read ahead.
+// Records written through this object are kept up to date there.
 
 #include <cstdint>
 #include <memory>
@@ -85,7 +90,8 @@ class DbfFile {
   // cleared after the index reached the file).
   bool markIndexStale(bool stale, EngineError& error);
 
-  // Reads record `recNo` (1..recordCount) into `out` (recordLength bytes).
+  // Reads record `recNo` (1..recordCount) into `out` (recordLength bytes);
+  // see Reading above.
   bool read(uint32_t recNo, char* out, EngineError& error);
   // Reads the `count` records from `recNo` on (all within 1..recordCount)
   // into `out` (count * recordLength bytes), written ones with one read.
@@ -102,6 +108,13 @@ class DbfFile {
   bool finish(EngineError& error);
   // Keeps the first `count` records: header, end mark, file cut after it.
   bool truncate(uint32_t count, EngineError& error);
+  // Writes gathered records, then a new data file at `hostPath` (replacing
+  // any file there) that holds this file's header and, in order, the records
+  // whose deletion byte is blank, then the end mark. Its header counts them
+  // (`kept`), carries today's date and the index-update mark `indexStale`;
+  // every other header byte is copied. True once the new file is on stable
+  // storage; on failure the new file is removed. This file keeps its records.
+  bool writePacked(const std::string& hostPath, bool indexStale, uint32_t& kept, EngineError& error);
 
  private:
   DbfFile() = default;
@@ -110,7 +123,11 @@ class DbfFile {
   bool writeHeaderCount(EngineError& error);
   bool writePending(EngineError& error);
   bool cutAfterLastRecord(EngineError& error);
+  bool copyActiveRecords(File& out, uint32_t& kept, EngineError& error);
+  bool writePackedHeader(File& out, uint32_t kept, bool indexStale, EngineError& error);
   uint64_t recordOffset(uint32_t recNo) const;
+  bool readAhead(uint32_t recNo, EngineError& error);
+  void dropReadAhead();
   bool fail(int code, const std::string& what, EngineError& error) const;
 
   std::unique_ptr<File> file_;
@@ -124,9 +141,13 @@ class DbfFile {
   uint32_t writtenCount_ = 0;   // records already written to the file
   uint32_t headerCount_ = 0;    // count as the header on the file holds it
   bool indexStale_ = false;
-  bool dateStale_ = false;
-  bool modified_ = false;      // something was written since open      // a record changed since the header was written
+  bool dateStale_ = false;     // a record changed since the header was written
+  bool modified_ = false;      // something was written since open
   std::vector<char> pending_;   // gathered records writtenCount_+1 ..
+  std::vector<char> ahead_;     // records aheadFirst_ .. read ahead
+  uint32_t aheadFirst_ = 0;
+  uint32_t aheadCount_ = 0;
+  uint32_t lastRead_ = 0;       // the record read last (0: none)
 };
 
 }  // namespace engine

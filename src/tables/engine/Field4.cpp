@@ -140,6 +140,12 @@ void Field4::assignInt(long value) {
 size_t Field4memo::textLength() const {
   std::shared_ptr<engine::Table> table = boundTable();
   if (!table) return 0;
-  text();
-  return isMemo(table->field(index_).type) ? sharedMemo.size() : std::strlen(sharedText);
+  if (!isMemo(table->field(index_).type)) return std::strlen(text());
+  engine::EngineError error;
+  size_t length = 0;
+  if (!table->memoLength(index_, length, error)) {
+    context_->raise(error);
+    return 0;
+  }
+  return length;
 }

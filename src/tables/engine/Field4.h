@@ -60,6 +60,8 @@ class Field4 {
 
 class Field4memo : public Field4 {
  public:
-  // Length of the memo text (which may hold any byte, NUL included).
+  // Length of the memo text (which may hold any byte, NUL included), known
+  // without reading the text. A damaged memo raises its error (as text()
+  // does) and gives 0. For a field that is not a memo: the length of text().
   size_t textLength() const;
 };

@@ -1,5 +1,7 @@
 #include "tables/engine/FptFile.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/File.h"
@@ -15,6 +17,10 @@ constexpr size_t kBlockHeaderSize = 8;
 constexpr size_t kBlockTypeOffset = 0;
 constexpr size_t kBlockLengthOffset = 4;
 constexpr uint32_t kTypeText = 1;
+// Bytes read ahead at once: a few hundred catalogue memos.
+constexpr size_t kWindowSize = 64 * 1024;
+
+std::string blockText(uint32_t block) { return "memo block " + std::to_string(block); }
 
 }  // namespace
 
@@ -33,6 +39,12 @@ std::unique_ptr<FptFile> FptFile::open(const std::string& hostPath, const std::s
     fpt->fail(kErrRead, "the memo file cannot be opened", error);
     return nullptr;
   }
+  int64_t size = fpt->file_->size();
+  if (size < 0) {
+    fpt->fail(kErrRead, "the size of the memo file cannot be read", error);
+    return nullptr;
+  }
+  fpt->fileSize_ = static_cast<uint64_t>(size);
   uint8_t header[kBlockHeaderSize];
   if (fpt->file_->read(0, header, sizeof header) != static_cast<long>(sizeof header)) {
     fpt->fail(kErrMemo, "the file is shorter than a memo header", error);
@@ -63,29 +75,61 @@ std::unique_ptr<FptFile> FptFile::create(const std::string& hostPath, const std:
     fpt->fail(kErrCreate, "the memo file cannot be created", error);
     return nullptr;
   }
+  fpt->fileSize_ = kHeaderSize;
   return fpt;
+}
+
+bool FptFile::fillWindow(uint64_t offset) {
+  uint64_t left = offset < fileSize_ ? fileSize_ - offset : 0;
+  window_.resize(static_cast<size_t>(std::min<uint64_t>(kWindowSize, left)));
+  long got = file_->read(offset, window_.data(), window_.size());
+  window_.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  windowStart_ = offset;
+  return got >= 0;
+}
+
+bool FptFile::fetch(uint64_t offset, void* out, size_t count) {
+  bool inWindow = offset >= windowStart_ && offset + count <= windowStart_ + window_.size();
+  if (!inWindow && count > kWindowSize) return file_->read(offset, out, count) == static_cast<long>(count);
+  if (!inWindow && (!fillWindow(offset) || count > window_.size())) return false;
+  std::memcpy(out, window_.data() + (offset - windowStart_), count);
+  return true;
+}
+
+bool FptFile::locate(uint32_t block, uint64_t& dataStart, uint32_t& length, EngineError& error) {
+  uint64_t start = static_cast<uint64_t>(block) * blockSize_;
+  if (start < kHeaderSize) return fail(kErrMemo, blockText(block) + " lies inside the header", error);
+  if (block >= nextFree_) return fail(kErrMemo, blockText(block) + " lies past the last memo", error);
+  if (start + kBlockHeaderSize > fileSize_)
+    return fail(kErrMemo, blockText(block) + " lies past the end of the file", error);
+  uint8_t header[kBlockHeaderSize];
+  if (!fetch(start, header, sizeof header)) return fail(kErrRead, blockText(block) + " cannot be read", error);
+  length = getBe32(&header[kBlockLengthOffset]);
+  if (start + kBlockHeaderSize + length > fileSize_)
+    return fail(kErrMemo, blockText(block) + " is cut short by the end of the file", error);
+  dataStart = start + kBlockHeaderSize;
+  return true;
+}
+
+bool FptFile::length(uint32_t block, uint32_t& out, EngineError& error) {
+  out = 0;
+  uint64_t dataStart = 0;
+  uint32_t found = 0;
+  if (block != 0 && !locate(block, dataStart, found, error)) return false;
+  out = found;
+  return true;
 }
 
 bool FptFile::read(uint32_t block, std::string& out, EngineError& error) {
   out.clear();
   if (block == 0) return true;
-  std::string where = "memo block " + std::to_string(block);
-  uint64_t start = static_cast<uint64_t>(block) * blockSize_;
-  if (start < kHeaderSize) return fail(kErrMemo, where + " lies inside the header", error);
-  if (block >= nextFree_) return fail(kErrMemo, where + " lies past the last memo", error);
-  int64_t size = file_->size();
-  if (size < 0 || start + kBlockHeaderSize > static_cast<uint64_t>(size))
-    return fail(kErrMemo, where + " lies past the end of the file", error);
-  uint8_t header[kBlockHeaderSize];
-  if (file_->read(start, header, sizeof header) != static_cast<long>(sizeof header))
-    return fail(kErrRead, where + " cannot be read", error);
-  uint32_t length = getBe32(&header[kBlockLengthOffset]);
-  if (start + kBlockHeaderSize + length > static_cast<uint64_t>(size))
-    return fail(kErrMemo, where + " is cut short by the end of the file", error);
+  uint64_t dataStart = 0;
+  uint32_t length = 0;
+  if (!locate(block, dataStart, length, error)) return false;
   out.resize(length);
-  if (length > 0 && file_->read(start + kBlockHeaderSize, &out[0], length) != static_cast<long>(length)) {
+  if (length > 0 && !fetch(dataStart, &out[0], length)) {
     out.clear();
-    return fail(kErrRead, where + " cannot be read", error);
+    return fail(kErrRead, blockText(block) + " cannot be read", error);
   }
   return true;
 }
@@ -100,7 +144,13 @@ bool FptFile::append(const std::string& text, uint32_t& block, EngineError& erro
   putBe32(&bytes[kBlockLengthOffset], static_cast<uint32_t>(text.size()));
   std::copy(text.begin(), text.end(), bytes.begin() + kBlockHeaderSize);
   uint64_t start = static_cast<uint64_t>(nextFree_) * blockSize_;
-  if (!file_->write(start, bytes.data(), bytes.size())) return fail(kErrWrite, "a memo cannot be written", error);
+  window_.clear();
+  if (!file_->write(start, bytes.data(), bytes.size())) {
+    int64_t size = file_->size();
+    if (size >= 0) fileSize_ = static_cast<uint64_t>(size);
+    return fail(kErrWrite, "a memo cannot be written", error);
+  }
+  fileSize_ = std::max<uint64_t>(fileSize_, start + bytes.size());
   uint8_t nextFree[4];
   putBe32(nextFree, static_cast<uint32_t>(nextFree_ + blocks));
   if (!file_->write(kNextFreeOffset, nextFree, sizeof nextFree))

@@ -18,10 +18,17 @@
 // A record's memo field holds the first block number as decimal text, right-
 // aligned; blanks (or 0) mean no memo. A changed memo is always written anew
 // at the end; the old blocks stay unused.
+//
+// Reading: the engine is the only writer of the file while it is open, so
+// the size is taken once at open and followed on every append. Reads go
+// through a window of the file read ahead in one piece: a walk over the
+// memos of consecutive records costs one read per window, not one per memo.
+// Any write drops the window.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tables/engine/EngineError.h"
 
@@ -43,8 +50,12 @@ class FptFile {
 
   // Reads the memo that starts at `block` (0: the empty memo). A block inside
   // the header, at or past the next free block, or whose data runs past the
-  // end of the file is kErrMemo.
+  // end of the file is kErrMemo; a failed read of the file kErrRead.
   bool read(uint32_t block, std::string& out, EngineError& error);
+  // Gives the length of the memo that starts at `block` (0 for block 0)
+  // from its 8-byte block header alone, after the same checks as read():
+  // the length given is the one read() would give.
+  bool length(uint32_t block, uint32_t& out, EngineError& error);
   // Appends `text` as a new memo and gives its first block (0 for an empty
   // text, which takes no block). The data is written before the header's
   // next free block moves past it.
@@ -56,11 +67,21 @@ class FptFile {
  private:
   FptFile() = default;
   bool fail(int code, const std::string& what, EngineError& error) const;
+  // Checks `block` and reads its header: the data starts at `dataStart` and
+  // is `length` bytes long, wholly inside the file.
+  bool locate(uint32_t block, uint64_t& dataStart, uint32_t& length, EngineError& error);
+  // Copies `count` bytes at `offset` (inside the file) to `out`, through the
+  // window when they fit in one.
+  bool fetch(uint64_t offset, void* out, size_t count);
+  bool fillWindow(uint64_t offset);
 
   std::unique_ptr<File> file_;
   std::string name_;
   uint16_t blockSize_ = kNewBlockSize;
   uint32_t nextFree_ = 0;
+  uint64_t fileSize_ = 0;
+  std::vector<uint8_t> window_;  // bytes of the file from windowStart_ on
+  uint64_t windowStart_ = 0;
 };
 
 }  // namespace engine

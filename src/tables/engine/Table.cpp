@@ -87,7 +87,10 @@ std::unique_ptr<Table> Table::open(const std::string& name, EngineError& error, 
   table->name_ = name;
   std::optional<std::string> host = hostPath(name);
   int errnoValue = 0;
-  if (host) table->dbf_ = DbfFile::open(*host, name, error, &errnoValue);
+  if (host) {
+    removeFile(packedCopyPath(*host));  // left by a pack that was cut short
+    table->dbf_ = DbfFile::open(*host, name, error, &errnoValue);
+  }
   if (!table->dbf_) {
     cannotOpen = !error.failed();
     return nullptr;
@@ -182,29 +185,53 @@ std::string Table::fieldText(int i) const {
   return std::string(&record_[f.offset], f.length);
 }
 
+// The first block of field i's memo, from the digits in the record (0: none).
+bool Table::memoBlock(int i, uint32_t& block, EngineError& error) const {
+  block = 0;
+  const DbfField& f = field(i);
+  const char* digits = &record_[f.offset];
+  const char* end = digits + f.length;
+  while (digits < end && *digits == ' ') ++digits;
+  while (end > digits && end[-1] == ' ') --end;
+  uint64_t value = 0;
+  for (const char* c = digits; c < end; ++c) {
+    if (*c < '0' || *c > '9') {
+      error.set(kErrMemo, {"File Name:", name_, "memo field " + f.name + " holds no block number"});
+      return false;
+    }
+    value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(*c - '0'), UINT32_MAX);
+  }
+  block = static_cast<uint32_t>(value);
+  if (block != 0 && !fpt_) {
+    error.set(kErrMemo, {"File Name:", name_, "the table has no memo file"});
+    return false;
+  }
+  return true;
+}
+
 bool Table::memoText(int i, std::string& out, EngineError& error) {
   MemoSlot& slot = memos_[static_cast<size_t>(i)];
   if (!slot.loaded) {
-    std::string number = fieldText(i);
-    size_t start = number.find_first_not_of(' ');
     uint32_t block = 0;
-    if (start != std::string::npos) {
-      size_t end = number.find_last_not_of(' ');
-      std::string digits = number.substr(start, end - start + 1);
-      if (digits.find_first_not_of("0123456789") != std::string::npos) {
-        error.set(kErrMemo, {"File Name:", name_, "memo field " + field(i).name + " holds no block number"});
-        return false;
-      }
-      block = static_cast<uint32_t>(std::min<unsigned long long>(std::stoull(digits), UINT32_MAX));
-    }
-    if (block != 0 && !fpt_) {
-      error.set(kErrMemo, {"File Name:", name_, "the table has no memo file"});
-      return false;
-    }
+    if (!memoBlock(i, block, error)) return false;
     if (block != 0 && !fpt_->read(block, slot.text, error)) return false;
     slot.loaded = true;
   }
   out = slot.text;
+  return true;
+}
+
+bool Table::memoLength(int i, size_t& out, EngineError& error) {
+  out = 0;
+  const MemoSlot& slot = memos_[static_cast<size_t>(i)];
+  if (slot.loaded) {
+    out = slot.text.size();
+    return true;
+  }
+  uint32_t block = 0;
+  uint32_t length = 0;
+  if (!memoBlock(i, block, error) || (block != 0 && !fpt_->length(block, length, error))) return false;
+  out = length;
   return true;
 }
 

@@ -6,6 +6,13 @@
 // Every operation that fails fills the EngineError it is given; the handles
 // turn that into the context's error report.
 //
+// Pack writes the kept records to a copy beside the data file (its name with
+// "~" added), puts it on stable storage and renames it over the data file,
+// so that an interrupted pack leaves either the table as it was or the
+// packed table, never a mix. The copy carries the index-update mark; the tags
+// are rebuilt after the rename. A copy left by an interrupted pack is removed
+// when the table is next opened. The memo file is not changed.
+//
 // Position: recNo() is 0 when no record is current (after open, create, pack
 // and appendStart), count + 1 past the last record (end-of-file), else the
 // current record. Leaving a record writes it back first when a field was
@@ -66,6 +73,9 @@ class Table {
   std::string fieldText(int i) const;
   // The memo text of field i (empty without a memo); kErrMemo on damage.
   bool memoText(int i, std::string& out, EngineError& error);
+  // The length of that text, from the memo's block header alone when the
+  // text is not in memory; the same checks and errors as memoText.
+  bool memoLength(int i, size_t& out, EngineError& error);
   void assignField(int i, const char* data, size_t length);
   void assignMemo(int i, const char* data, size_t length);
 
@@ -85,7 +95,9 @@ class Table {
   void blankBuffer();
   bool markIndexChanging(EngineError& error);
   bool repairIndex(EngineError& error);
-  bool packRecords(uint32_t& kept, EngineError& error);
+  bool memoBlock(int i, uint32_t& block, EngineError& error) const;
+  bool replaceData(const std::string& host, const std::string& copy, EngineError& error);
+  static std::string packedCopyPath(const std::string& host) { return host + "~"; }
 
   std::string name_;
   std::unique_ptr<DbfFile> dbf_;

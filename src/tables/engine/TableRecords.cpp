@@ -1,7 +1,10 @@
 // Moving through a table's records, appending, marking and packing.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
+#include "platform/File.h"
+#include "platform/HostPath.h"
 #include "tables/engine/Data4.h"
 #include "tables/engine/Table.h"
 
@@ -156,23 +159,41 @@ void Table::setDeleted(bool deleted) {
   changed_ = true;
 }
 
-bool Table::packRecords(uint32_t& kept, EngineError& error) {
-  kept = 0;
-  std::vector<char> record(dbf_->recordLength());
-  for (uint32_t recNo = 1; recNo <= dbf_->recordCount(); ++recNo) {
-    if (!dbf_->read(recNo, record.data(), error)) return false;
-    if (record[0] != ' ') continue;
-    ++kept;
-    if (kept != recNo && !dbf_->write(kept, record.data(), error)) return false;
+// Puts the packed copy in place of the data file and opens it. The old file
+// stays open until the new one is: the table is closed when that fails.
+bool Table::replaceData(const std::string& host, const std::string& copy, EngineError& error) {
+  if (!renameFile(copy, host)) {
+    removeFile(copy);
+    error.set(kErrWrite, {"File Name:", name_, "the packed copy cannot take the place of the table"});
+    return false;
   }
+  int errnoValue = 0;
+  std::unique_ptr<DbfFile> packed = DbfFile::open(host, name_, error, &errnoValue);
+  if (!packed) {
+    if (!error.failed()) error.set(kErrRead, {"File Name:", name_, "the packed table cannot be opened"});
+    index_.reset();
+    fpt_.reset();
+    dbf_.reset();
+    return false;
+  }
+  dbf_ = std::move(packed);
   return true;
 }
 
 int Table::pack(EngineError& error) {
-  uint32_t kept = 0;
-  if (!writeBack(error) || !dbf_->flush(error) || !packRecords(kept, error) || !dbf_->truncate(kept, error))
+  std::optional<std::string> host = hostPath(name_);
+  if (!host) {
+    error.set(kErrWrite, {"File Name:", name_, "the path names no place on this machine"});
     return -1;
-  if (index_ && (!markIndexChanging(error) || !index_->rebuild(*dbf_, error))) return -1;
+  }
+  const std::string copy = packedCopyPath(*host);
+  uint32_t kept = 0;
+  // The old file is marked too, so that whichever file survives the run
+  // tells the next open to rebuild the tags.
+  if (!writeBack(error) || !markIndexChanging(error) || !dbf_->writePacked(copy, index_ != nullptr, kept, error) ||
+      !replaceData(*host, copy, error))
+    return -1;
+  if (index_ && !repairIndex(error)) return -1;
   blankBuffer();
   recNo_ = 0;
   eof_ = bof_ = false;
