@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 #include "PrefixWalk.h"
 #include "platform/File.h"
@@ -121,7 +122,9 @@ bool CatalogueSearch::collectHits(engine::CdxTag& tag, TableReader& table, std::
   PrefixWalk walk(tag, pattern_.ignoresCase());
   const std::string prefix = pattern_.literalPrefix().substr(0, tag.definition().keyLength);
   const bool walked = walk.walk(prefix, [&](const engine::CdxEntry& entry) {
-    if (!pattern_.matchesStoredName(withoutTrailingBlanks(entry.key), entry.key.size())) return true;
+    std::string_view name(entry.key);
+    name.remove_suffix(name.size() - std::min(name.size(), name.find_last_not_of(' ') + 1));
+    if (!pattern_.matchesStoredName(name, entry.key.size())) return true;
     if (entry.recNo < 1 || entry.recNo > table.recordCount())
       return fail("its index names record " + std::to_string(entry.recNo) +
                   ", which the catalogue does not hold");

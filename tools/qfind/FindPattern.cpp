@@ -1,5 +1,6 @@
 #include "FindPattern.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/Cp437.h"
@@ -37,6 +38,7 @@ FindPattern::FindPattern(std::string pattern, Case letterCase)
   // set of positions over the stars.
   for (size_t star = pattern_.find("**"); star != std::string::npos; star = pattern_.find("**", star))
     pattern_.erase(star, 1);
+  shortest_ = pattern_.size() - static_cast<size_t>(std::count(pattern_.begin(), pattern_.end(), '*'));
   if (pattern_.size() < kMaskPositions) buildMasks();
 }
 
@@ -114,6 +116,7 @@ std::vector<char> FindPattern::reach(std::string_view text) const {
 }
 
 bool FindPattern::matches(std::string_view text) const {
+  if (text.size() < shortest_) return false;
   if (useMasks_) return (reachMask(text) >> pattern_.size()) & 1;
   return reach(text)[pattern_.size()] != 0;
 }
@@ -130,11 +133,6 @@ bool FindPattern::matchesStoredName(std::string_view name, size_t width) const {
   return matches(name);
 }
 
-size_t FindPattern::shortestMatch() const {
-  size_t count = 0;
-  for (char ch : pattern_)
-    if (ch != '*') ++count;
-  return count;
-}
+size_t FindPattern::shortestMatch() const { return shortest_; }
 
 std::string FindPattern::literalPrefix() const { return pattern_.substr(0, pattern_.find_first_of("*?")); }

@@ -62,6 +62,7 @@ class FindPattern {
   static constexpr size_t kMaskPositions = 64;
   std::string pattern_;
   Case case_;
+  size_t shortest_ = 0;  // characters that are not "*"
   bool useMasks_ = false;
   uint64_t starMask_ = 0;          // positions holding "*"
   std::vector<uint64_t> advance_;  // per byte: positions that byte may pass
