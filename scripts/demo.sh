@@ -2,7 +2,8 @@
 # The demo: installs what is missing, builds, makes a fresh data directory in
 # demo/work with two sample drives (E, a plain drive, and F, a changer of two
 # slots whose changer command is demo/changer.sh), runs the unattended check
-# "quennet /C" there, and shows the tables it wrote with dbfdump.
+# "quennet /C" there, shows the tables it wrote with dbfdump, and finds a file
+# across the catalogues with quenfind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -31,5 +32,8 @@ done
 echo
 echo "== DISKINFO/CD000000.DBF in the order of its FILENAME tag"
 "$dump" --tag FILENAME DISKINFO/CD000000.DBF
+echo
+echo "== quenfind 'readme*': where each README is, on which disc and in which drive"
+"$root/build/tools/qfind/quenfind" 'readme*'
 echo
 echo "Run it again to see every disc verified:  (cd demo/work && . ./drives.env && ../../build/src/app/quennet /C)"
