@@ -93,29 +93,39 @@ const DamageCase kCases[] = {
      -340, "memo block 9 lies past the end of the file"},
 };
 
+// Opens the damaged table and, when the case reads a memo, reads it through
+// text() or, with `byLength`, through textLength() alone.
+void openAndRead(const DamageCase& c, const std::string& path, bool byLength, RecordingContext& rc) {
+  Data4 data;
+  int opened = data.open(rc.context, path.c_str());
+  if (c.recNoToRead == 0) {
+    EXPECT_EQ(opened, -1);
+    EXPECT_FALSE(data.isValid());
+    return;
+  }
+  ASSERT_EQ(opened, 0);
+  Field4memo note;
+  note.init(data, "NOTE");
+  data.go(c.recNoToRead);
+  if (byLength) EXPECT_EQ(note.textLength(), 0u);
+  else EXPECT_STREQ(note.text(), "");
+}
+
 TEST(EngineDamageTest, EachDamageGivesItsReport) {
   for (const DamageCase& c : kCases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    std::string path = writeGoodTable(dir);
-    c.damage(dir);
-    RecordingContext rc;
-    Data4 data;
-    int opened = data.open(rc.context, path.c_str());
-    if (c.recNoToRead != 0) {
-      ASSERT_EQ(opened, 0);
-      Field4memo note;
-      note.init(data, "NOTE");
-      data.go(c.recNoToRead);
-      EXPECT_STREQ(note.text(), "");
-    } else {
-      EXPECT_EQ(opened, -1);
-      EXPECT_FALSE(data.isValid());
+    for (bool byLength : {false, true}) {
+      if (byLength && c.recNoToRead == 0) continue;
+      SCOPED_TRACE(std::string(c.what) + (byLength ? ", memo length asked" : ""));
+      TempDir dir;
+      std::string path = writeGoodTable(dir);
+      c.damage(dir);
+      RecordingContext rc;
+      openAndRead(c, path, byLength, rc);
+      EXPECT_EQ(rc.context.errorCode(), c.code);
+      ASSERT_EQ(rc.reporter.reports.size(), 1u);
+      const std::string& report = rc.reporter.reports[0];
+      EXPECT_NE(report.find("\r\n" + c.detail + "\r\nPress a key ..."), std::string::npos) << report;
     }
-    EXPECT_EQ(rc.context.errorCode(), c.code);
-    ASSERT_EQ(rc.reporter.reports.size(), 1u);
-    const std::string& report = rc.reporter.reports[0];
-    EXPECT_NE(report.find("\r\n" + c.detail + "\r\nPress a key ..."), std::string::npos) << report;
   }
 }
 

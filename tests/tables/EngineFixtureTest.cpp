@@ -72,10 +72,17 @@ TEST(EngineFixtureTest, MemosReadAsListedDespiteAnOrphanBlock) {
     SCOPED_TRACE("record " + std::to_string(record.recNo));
     ASSERT_EQ(data.go(record.recNo), 0);
     EXPECT_EQ(name.text(), record.texts[1]);
-    std::string text(memo.text(), memo.textLength());
+    // The length first, from the memo's block header; then the text.
+    const size_t length = memo.textLength();
+    EXPECT_EQ(length, std::stoul(record.words.at(0)));
+    std::string text(memo.text(), length);
     EXPECT_EQ(text, record.texts[2]);
-    EXPECT_EQ(text.size(), std::stoul(record.words.at(0)));
+    EXPECT_EQ(memo.textLength(), length);
   }
+  // An assigned text counts before it is written.
+  ASSERT_EQ(data.go(3), 0);
+  memo.assign(std::string("two\0", 4).c_str(), 4);
+  EXPECT_EQ(memo.textLength(), 4u);
   EXPECT_TRUE(rc.reporter.reports.empty());
 }
 

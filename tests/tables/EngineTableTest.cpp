@@ -3,6 +3,8 @@
 // the files it writes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TableTestSupport.h"
 #include "tables/engine/Data4.h"
 #include "tables/engine/Field4.h"
@@ -168,6 +170,71 @@ TEST(EngineTableTest, PackRemovesMarkedRecordsAndRebuildsTheTag) {
   EXPECT_EQ(t.tagPairs(), (Pairs{{"B", 3}, {"C", 2}, {"D", 1}}));
   EXPECT_EQ(t.data.close(), 0);
   EXPECT_EQ(readFile(t.path).size(), 32u + 4 * 32 + 1 + 3 * 74 + 1);
+}
+
+// A pack cut short after its copy took the table's place leaves the header's
+// index mark and the old tag; one cut short earlier leaves the copy. The next
+// open removes the copy and builds the tag from the packed records.
+TEST(EngineTableTest, APackCutShortIsCompletedByTheNextOpen) {
+  Catalogue t;
+  for (const char* file : {"E", "D", "C", "B", "A"}) t.add(file, 1);
+  EXPECT_EQ(t.data.close(), 0);
+  const std::string indexPath = t.dir.file("CD000001.CDX");
+  const std::string oldIndex = readFile(indexPath);
+  ASSERT_EQ(t.data.open(t.rc.context, t.path.c_str()), 0);
+  for (long recNo : {2, 4}) {
+    t.data.go(recNo);
+    t.data.deleteRec();
+  }
+  EXPECT_EQ(t.data.pack(), 0);
+  EXPECT_EQ(t.data.close(), 0);
+  EXPECT_EQ(static_cast<unsigned char>(readFile(t.path)[14]), 0);
+  writeFile(indexPath, oldIndex);
+  setByte(t.path, 14, 1);
+  writeFile(t.path + "~", "half a copy");
+  ASSERT_EQ(t.data.open(t.rc.context, t.path.c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(t.path + "~"));
+  EXPECT_EQ(t.data.recCount(), 3);
+  EXPECT_EQ(t.tagPairs(), (Pairs{{"A", 3}, {"C", 2}, {"E", 1}}));
+  EXPECT_EQ(t.data.close(), 0);
+  EXPECT_EQ(static_cast<unsigned char>(readFile(t.path)[14]), 0);
+  EXPECT_TRUE(t.rc.reporter.reports.empty());
+}
+
+// Memo texts of many sizes, one longer than a read-ahead window, read in a
+// forward walk by length first, then after a memo appended in the session.
+TEST(EngineTableTest, MemosReadForwardByLengthAndAfterAnAppend) {
+  auto textOf = [](int i) {
+    std::string text(i == 150 ? 70000 : static_cast<size_t>(i * 137 % 3000), ' ');
+    for (size_t j = 0; j < text.size(); ++j) text[j] = static_cast<char>('a' + (i + j) % 26);
+    return text;
+  };
+  const int count = 300;
+  Catalogue t(true);
+  for (int i = 0; i < count; ++i) {
+    t.data.appendBlank();
+    t.note.assign(textOf(i).data(), textOf(i).size());
+  }
+  EXPECT_EQ(t.data.close(), 0);
+  ASSERT_EQ(t.data.open(t.rc.context, t.path.c_str()), 0);
+  Field4memo note;
+  note.init(t.data, "NOTE");
+  int i = 0;
+  for (int moved = t.data.top(); moved == 0; moved = t.data.skip(1), ++i) {
+    const size_t length = note.textLength();
+    ASSERT_EQ(length, textOf(i).size()) << "record " << i + 1;
+    ASSERT_EQ(std::string(note.text(), length), textOf(i)) << "record " << i + 1;
+  }
+  EXPECT_EQ(i, count);
+  t.data.go(1);
+  EXPECT_EQ(note.textLength(), 0u);
+  t.data.appendBlank();
+  note.assign("appended");
+  t.data.go(count);
+  t.data.skip(1);
+  EXPECT_EQ(note.textLength(), 8u);
+  EXPECT_STREQ(note.text(), "appended");
+  EXPECT_TRUE(t.rc.reporter.reports.empty());
 }
 
 TEST(EngineTableTest, MemosWriteAndReadBack) {

@@ -1,9 +1,13 @@
 // Test helper: appends catalogue records to a table until it has appended
 // `count` of them or is killed. Record k (from 0) holds FILENAME "F" and k in
-// seven digits, SIZE k. The table is created when it does not exist, with
-// the FILENAME tag. Usage: table_appender <table> <first k> <count>
+// seven digits, SIZE k; with "marked", the records whose k leaves 1 when
+// divided by 3 are appended marked for deletion. The table is created when it
+// does not exist, with the FILENAME tag. Or packs the table.
+// Usage: table_appender <table> <first k> <count> [marked]
+//        table_appender <table> pack
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/File.h"
@@ -13,11 +17,24 @@
 #include "tables/engine/Field4info.h"
 #include "tables/engine/Tag4info.h"
 
+namespace {
+
+int pack(const char* path) {
+  Code4 context;
+  Data4 data;
+  if (data.open(context, path) != 0 || data.pack() != 0) return 1;
+  return data.close() == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 4) return 2;
+  if (argc == 3 && std::strcmp(argv[2], "pack") == 0) return pack(argv[1]);
+  if (argc != 4 && argc != 5) return 2;
   const char* path = argv[1];
   long first = std::atol(argv[2]);
   long count = std::atol(argv[3]);
+  bool marked = argc == 5 && std::strcmp(argv[4], "marked") == 0;
   Code4 context;
   Data4 data;
   if (pathExists(path)) {
@@ -45,6 +62,7 @@ int main(int argc, char** argv) {
     dir.assign("\\APPENDED\\");
     size.assignInt(k);
     date.assign("19940315");
+    if (marked && k % 3 == 1) data.deleteRec();
     if (data.append() != 0) return 1;
   }
   return data.close() == 0 ? 0 : 1;
