@@ -7,6 +7,7 @@
 
 #include "TableTestSupport.h"
 #include "tables/engine/Data4.h"
+#include "tables/engine/DbfFile.h"
 #include "tables/engine/Field4.h"
 #include "tables/engine/Field4info.h"
 #include "tables/engine/Table.h"
@@ -199,6 +200,24 @@ TEST(EngineTableTest, APackCutShortIsCompletedByTheNextOpen) {
   EXPECT_EQ(t.data.close(), 0);
   EXPECT_EQ(static_cast<unsigned char>(readFile(t.path)[14]), 0);
   EXPECT_TRUE(t.rc.reporter.reports.empty());
+}
+
+// Records read ahead in a forward walk follow the writes made meanwhile.
+TEST(EngineTableTest, ARecordWrittenAheadOfAForwardWalkReadsAsWritten) {
+  Catalogue t;
+  for (const char* file : {"A", "B", "C", "D"}) t.add(file, 1);
+  EXPECT_EQ(t.data.close(), 0);
+  engine::EngineError error;
+  int errnoValue = 0;
+  std::unique_ptr<engine::DbfFile> dbf = engine::DbfFile::open(t.path, "CD000001.DBF", error, &errnoValue);
+  ASSERT_NE(dbf, nullptr);
+  std::vector<char> record(dbf->recordLength());
+  ASSERT_TRUE(dbf->read(1, record.data(), error));
+  std::vector<char> written(record);
+  written[1] = 'Z';
+  ASSERT_TRUE(dbf->write(3, written.data(), error));
+  for (uint32_t recNo : {2u, 3u}) ASSERT_TRUE(dbf->read(recNo, record.data(), error));
+  EXPECT_EQ(record, written);
 }
 
 // Memo texts of many sizes, one longer than a read-ahead window, read in a

@@ -320,16 +320,6 @@ bool DbfFile::flush(EngineError& error) {
   return writeHeaderCount(error);
 }
 
-bool DbfFile::truncate(uint32_t count, EngineError& error) {
-  if (!flush(error)) return false;
-  if (count > recordCount_) return fail(kErrWrite, "cannot keep more records than there are", error);
-  recordCount_ = writtenCount_ = count;
-  modified_ = true;
-  dropReadAhead();
-  lastRead_ = 0;
-  return writeHeaderCount(error) && cutAfterLastRecord(error);
-}
-
 bool DbfFile::finish(EngineError& error) {
   if (!flush(error)) return false;
   return !modified_ || cutAfterLastRecord(error);

@@ -29,7 +29,9 @@
 // them, so the header never counts more records than the file holds. Appends
 // are gathered in memory and written in batches; the count in the header
 // follows each batch. On open, the count is the smaller of the header's count
-// and the number of whole records the file holds.
+// and the number of whole records the file holds. Packing never rewrites the
+// file in place: the kept records go to a new file (writePacked) that the
+// table renames over this one.
 //
 // Reading: a walk forward through the records (each read the one after the
 // previous) is served from records read ahead in one piece, about 64 KiB at
@@ -106,8 +108,6 @@ class DbfFile {
   // this session, puts the end mark right after the last record and cuts the
   // file there (dropping what an interrupted append may have left behind).
   bool finish(EngineError& error);
-  // Keeps the first `count` records: header, end mark, file cut after it.
-  bool truncate(uint32_t count, EngineError& error);
   // Writes gathered records, then a new data file at `hostPath` (replacing
   // any file there) that holds this file's header and, in order, the records
   // whose deletion byte is blank, then the end mark. Its header counts them
