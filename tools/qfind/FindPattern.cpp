@@ -39,6 +39,8 @@ FindPattern::FindPattern(std::string pattern, Case letterCase)
   for (size_t star = pattern_.find("**"); star != std::string::npos; star = pattern_.find("**", star))
     pattern_.erase(star, 1);
   shortest_ = pattern_.size() - static_cast<size_t>(std::count(pattern_.begin(), pattern_.end(), '*'));
+  const size_t lastStar = pattern_.rfind('*');
+  tailStart_ = lastStar == std::string::npos ? 0 : lastStar + 1;
   if (pattern_.size() < kMaskPositions) buildMasks();
 }
 
@@ -69,12 +71,16 @@ uint64_t FindPattern::reachMask(std::string_view text) const {
 
 uint8_t FindPattern::fold(uint8_t c) { return foldTable()[c]; }
 
-std::vector<uint8_t> FindPattern::caseVariants(uint8_t c) {
-  std::vector<uint8_t> variants;
-  const uint8_t capital = fold(c);
-  for (int b = 0; b < 256; ++b)
-    if (fold(static_cast<uint8_t>(b)) == capital) variants.push_back(static_cast<uint8_t>(b));
-  return variants;
+const std::vector<uint8_t>& FindPattern::caseVariants(uint8_t c) {
+  // Built once: a search asks for the same few letters in every catalogue.
+  static const std::array<std::vector<uint8_t>, 256> variants = [] {
+    std::array<std::vector<uint8_t>, 256> all;
+    for (int b = 0; b < 256; ++b) all[fold(static_cast<uint8_t>(b))].push_back(static_cast<uint8_t>(b));
+    std::array<std::vector<uint8_t>, 256> byByte;
+    for (int b = 0; b < 256; ++b) byByte[static_cast<size_t>(b)] = all[fold(static_cast<uint8_t>(b))];
+    return byByte;
+  }();
+  return variants[c];
 }
 
 bool FindPattern::sameChar(uint8_t patternChar, uint8_t textChar) const {
@@ -115,8 +121,19 @@ std::vector<char> FindPattern::reach(std::string_view text) const {
   return live;
 }
 
+// After the last "*" the pattern meets exactly the last characters of the
+// text: most names fail there at once.
+bool FindPattern::tailFits(std::string_view text) const {
+  const std::string_view tail = std::string_view(pattern_).substr(tailStart_);
+  const char* end = text.data() + text.size() - tail.size();
+  for (size_t i = 0; i < tail.size(); ++i)
+    if (tail[i] != '?' && !sameChar(static_cast<uint8_t>(tail[i]), static_cast<uint8_t>(end[i]))) return false;
+  return true;
+}
+
 bool FindPattern::matches(std::string_view text) const {
   if (text.size() < shortest_) return false;
+  if (tailStart_ != 0 && !tailFits(text)) return false;
   if (useMasks_) return (reachMask(text) >> pattern_.size()) & 1;
   return reach(text)[pattern_.size()] != 0;
 }

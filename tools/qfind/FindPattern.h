@@ -47,10 +47,13 @@ class FindPattern {
   // The capital that byte `c` folds to (itself when it has none).
   static uint8_t fold(uint8_t c);
   // Every byte that folds like `c` (c included), in ascending order.
-  static std::vector<uint8_t> caseVariants(uint8_t c);
+  static const std::vector<uint8_t>& caseVariants(uint8_t c);
 
  private:
   bool sameChar(uint8_t patternChar, uint8_t textChar) const;
+  // Whether the part after the last "*" fits the end of `text` (at least
+  // shortestMatch() characters long).
+  bool tailFits(std::string_view text) const;
   // Runs the pattern over `text` as a set of reachable pattern positions;
   // returns that set (one flag per position 0..size).
   std::vector<char> reach(std::string_view text) const;
@@ -63,6 +66,7 @@ class FindPattern {
   std::string pattern_;
   Case case_;
   size_t shortest_ = 0;  // characters that are not "*"
+  size_t tailStart_ = 0;  // after the last "*"; 0 when there is none
   bool useMasks_ = false;
   uint64_t starMask_ = 0;          // positions holding "*"
   std::vector<uint64_t> advance_;  // per byte: positions that byte may pass

@@ -92,6 +92,8 @@ struct CdxTag::State {
   bool positionAt(const std::string& key, uint32_t recNo, CdxPosition& pos, bool& found, EngineError& error);
   bool seekPrefix(const std::string& prefix, bool strict, CdxPosition& pos, bool& found, EngineError& error);
   bool deliver(const CdxPosition& pos, CdxEntry& out, EngineError& error);
+  // The same with the leaf at pos.leaf already loaded.
+  bool deliverFrom(const CdxNode& leaf, const CdxPosition& pos, CdxEntry& out, EngineError& error);
   bool advance(CdxEntry& out, EngineError& error);
   // Checks the whole tree (see CdxTag::verify); collects its pages when asked.
   bool walkTree(EngineError& error, std::vector<uint32_t>* pages);

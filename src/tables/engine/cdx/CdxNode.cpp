@@ -111,6 +111,18 @@ size_t CdxNode::storedLength(int i) const {
   return keyLength_ - dup - trail;
 }
 
+// storedLength(i) for a key just decoded with the file's counts `dup` and
+// `trail`: when a stored byte bounds the key on both sides, the file's
+// counts are this writer's own and no byte needs comparing.
+size_t CdxNode::decodedStoredLength(int i, size_t dup, size_t trail) const {
+  const size_t stored = keyLength_ - dup - trail;
+  if (stored == 0) return storedLength(i);
+  const char* key = keys_.data() + size_t(i) * keyLength_;
+  const bool trailExact = key[keyLength_ - trail - 1] != pad_;
+  const bool dupExact = i == 0 || key[dup] != (key - keyLength_)[dup];
+  return trailExact && dupExact ? stored : storedLength(i);
+}
+
 void CdxNode::recountLeaf() {
   storedBytes_ = 0;
   maxRecNo_ = 0;
@@ -252,12 +264,17 @@ bool CdxNode::decodeLeaf(const uint8_t* page, int count, CdxNode& out, std::stri
     return false;
   }
   const size_t keyLength = out.keyLength_;
+  out.keys_.resize(size_t(count) * keyLength);
+  out.recNos_.resize(size_t(count));
+  char* const keys = &out.keys_[0];
+  const uint8_t* entry = page + kLeafEntriesOffset;
   size_t keyEnd = kPageSize;
   size_t storedTotal = 0;
-  out.keys_.reserve(size_t(count) * keyLength);
-  for (int i = 0; i < count; ++i) {
+  out.storedBytes_ = 0;
+  out.maxRecNo_ = 0;
+  for (int i = 0; i < count; ++i, entry += width) {
     uint64_t v = 0;
-    for (int b = width - 1; b >= 0; --b) v = (v << 8) | page[kLeafEntriesOffset + size_t(i) * size_t(width) + size_t(b)];
+    for (int b = width - 1; b >= 0; --b) v = (v << 8) | entry[b];
     uint64_t recNo = lowBits(v, recBits);
     uint64_t dup = lowBits(shiftDown(v, recBits), dupBitsRead);
     uint64_t trail = lowBits(shiftDown(v, recBits + dupBitsRead), trailBits);
@@ -276,16 +293,20 @@ bool CdxNode::decodeLeaf(const uint8_t* page, int count, CdxNode& out, std::stri
       return false;
     }
     keyEnd -= stored;
-    size_t previousStart = out.keys_.size() - (i == 0 ? 0 : keyLength);
-    out.keys_.append(out.keys_, previousStart, size_t(dup));
-    out.keys_.append(reinterpret_cast<const char*>(page + keyEnd), stored);
-    out.keys_.append(size_t(trail), out.pad_);
-    out.recNos_.push_back(static_cast<uint32_t>(recNo));
+    char* key = keys + size_t(i) * keyLength;
+    // The key is built in place: the previous key's first `dup` bytes, the
+    // stored bytes, then the pad.
+    if (dup != 0) std::memcpy(key, key - keyLength, size_t(dup));
+    if (stored != 0) std::memcpy(key + dup, page + keyEnd, stored);
+    if (trail != 0) std::memset(key + dup + stored, out.pad_, size_t(trail));
+    out.recNos_[size_t(i)] = static_cast<uint32_t>(recNo);
+    out.maxRecNo_ = std::max(out.maxRecNo_, static_cast<uint32_t>(recNo));
+    // The node's own size counts follow this writer's compression rule,
+    // which another writer may not have used; the free count below is the
+    // file's.
+    out.storedBytes_ += out.decodedStoredLength(i, size_t(dup), size_t(trail));
     storedTotal += stored;
   }
-  // Sizes from here on follow this writer's compression rule, which another
-  // writer may not have used.
-  out.recountLeaf();
   size_t expectedFree = kLeafSpace - size_t(count) * size_t(width) - storedTotal;
   if (readU16(page + kLeafFreeOffset) != expectedFree) {
     problem = "leaf free byte count " + std::to_string(readU16(page + kLeafFreeOffset)) + " should be " +

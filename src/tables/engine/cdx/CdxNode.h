@@ -135,6 +135,7 @@ class CdxNode {
   int dupBits() const;
   size_t trailing(int i) const;
   size_t storedLength(int i) const;
+  size_t decodedStoredLength(int i, size_t dup, size_t trail) const;
   void recountLeaf();
   static bool decodeLeaf(const uint8_t* page, int count, CdxNode& out, std::string& problem);
   static bool decodeInterior(const uint8_t* page, int count, CdxNode& out, std::string& problem);

@@ -117,9 +117,12 @@ bool CdxTag::State::seekPrefix(const std::string& prefix, bool strict, CdxPositi
 
 bool CdxTag::State::deliver(const CdxPosition& pos, CdxEntry& out, EngineError& error) {
   CdxNode* node = load(pos.leaf, error);
-  if (!node) return false;
-  std::string_view key = node->key(pos.index);
-  uint32_t recNo = node->recNo(pos.index);
+  return node && deliverFrom(*node, pos, out, error);
+}
+
+bool CdxTag::State::deliverFrom(const CdxNode& leaf, const CdxPosition& pos, CdxEntry& out, EngineError& error) {
+  std::string_view key = leaf.key(pos.index);
+  uint32_t recNo = leaf.recNo(pos.index);
   if (positioned) {
     int order = comparePairs(cursorKey, cursorRecNo, key, recNo);
     if (definition.descending ? order <= 0 : order >= 0) {
@@ -142,6 +145,15 @@ bool CdxTag::State::deliver(const CdxPosition& pos, CdxEntry& out, EngineError& 
 bool CdxTag::State::advance(CdxEntry& out, EngineError& error) {
   CdxPosition pos = cursor;
   bool moved = false;
+  if (cursorChanges == changes && !definition.descending) {
+    // The common step: the next pair of the same leaf, from the node at hand.
+    CdxNode* node = load(pos.leaf, error);
+    if (!node) return false;
+    if (pos.index + 1 < node->count()) {
+      ++pos.index;
+      return deliverFrom(*node, pos, out, error);
+    }
+  }
   if (cursorChanges == changes) {
     moved = definition.descending ? stepBackward(pos, error) : stepForward(pos, error);
   } else {
