@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -158,6 +160,71 @@ TEST(CdxNodeTest, SizeStaysExactThroughEdits) {
     std::string problem;
     ASSERT_TRUE(CdxNode::decode(page.data(), 6, ' ', back, problem)) << "step " << step << ": " << problem;
     ASSERT_EQ(back.count(), node.count());
+  }
+}
+
+// A leaf written by another writer may share fewer bytes with the previous
+// key and cut fewer pad bytes than this writer would; the decoded node must
+// still count its size by this writer's rule, as edits rely on it.
+TEST(CdxNodeTest, DecodedLeafCountsItsSizeByThisWritersRule) {
+  struct Entry {
+    const char* key;
+    uint32_t recNo;
+    uint8_t dup, trail;
+  };
+  const Entry kEntries[] = {
+      {"AB    ", 1, 0, 2},  // two of four pad bytes stored
+      {"ABC   ", 2, 1, 3},  // shares two bytes, says one
+      {"ABC   ", 3, 3, 3},  // the same key again: nothing stored
+      {"ABD X ", 4, 2, 1},  // a pad byte inside the stored bytes
+      {"ABD XY", 5, 4, 0},  // shares five bytes, says four
+  };
+  Page page(CdxNode::kPageSize, 0);
+  page[0] = 3;  // root leaf
+  page[2] = uint8_t(std::size(kEntries));
+  page[4] = page[5] = page[6] = page[7] = page[8] = page[9] = page[10] = page[11] = 0xFF;
+  page[14] = page[15] = 0xFF;
+  page[18] = page[19] = 0x0F;
+  page[20] = 16, page[21] = 4, page[22] = 4, page[23] = 3;
+  size_t keyEnd = CdxNode::kPageSize, stored = 0;
+  std::vector<Pair> pairs;
+  for (size_t i = 0; i < std::size(kEntries); ++i) {
+    const Entry& e = kEntries[i];
+    const uint32_t v = e.recNo | uint32_t(e.dup) << 16 | uint32_t(e.trail) << 20;
+    for (size_t b = 0; b < 3; ++b) page[24 + 3 * i + b] = uint8_t(v >> (8 * b));
+    const size_t length = 6 - e.dup - e.trail;
+    keyEnd -= length;
+    std::copy(e.key + e.dup, e.key + e.dup + length, page.begin() + long(keyEnd));
+    stored += length;
+    pairs.push_back({e.key, e.recNo});
+  }
+  const size_t freeBytes = CdxNode::kLeafSpace - 3 * std::size(kEntries) - stored;
+  page[12] = uint8_t(freeBytes), page[13] = uint8_t(freeBytes >> 8);
+
+  CdxNode back(6, ' ', true);
+  std::string problem;
+  ASSERT_TRUE(CdxNode::decode(page.data(), 6, ' ', back, problem)) << problem;
+  ASSERT_EQ(back.count(), int(pairs.size()));
+  for (int i = 0; i < back.count(); ++i) EXPECT_EQ(back.key(i), pairs[size_t(i)].key) << "entry " << i;
+  EXPECT_EQ(back.usedBytes(), leafOf(6, ' ', pairs).usedBytes());
+  back.insert(back.count(), "ABD XZ", 300000);  // 19 bits and 2 x 3: wider entries
+  pairs.push_back({"ABD XZ", 300000});
+  EXPECT_EQ(back.usedBytes(), leafOf(6, ' ', pairs).usedBytes());
+  EXPECT_EQ(back.entryBytes(), 4);
+
+  std::mt19937 random(11);  // this writer's own leaves, decoded back
+  for (int round = 0; round < 200; ++round) {
+    CdxNode node(6, ' ', true);
+    for (int n = 0; n < 1 + int(random() % 40); ++n) {
+      std::string key(6, ' ');
+      const size_t length = random() % 7;
+      for (size_t i = 0; i < length; ++i) key[i] = "AB "[random() % 3];
+      const uint32_t recNo = random() % 1000;
+      node.insert(node.lowerBound(key, recNo), key, recNo);
+    }
+    const Page mine = encoded(node);
+    ASSERT_TRUE(CdxNode::decode(mine.data(), 6, ' ', back, problem)) << "round " << round << ": " << problem;
+    EXPECT_EQ(back.usedBytes(), node.usedBytes()) << "round " << round;
   }
 }
 
