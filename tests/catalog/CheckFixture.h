@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ControlTables.h"
+#include "FileTimes.h"
 #include "ScriptedKeys.h"
 #include "catalog/DriveChecker.h"
 #include "core/EndMode.h"
@@ -122,19 +123,6 @@ inline void writeSparseFile(const fs::path& path, long long size) {
   close(fd);
 }
 
-inline void setLocalTime(const fs::path& path, int year, int month, int day, int h, int m, int s) {
-  struct tm local = {};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = h;
-  local.tm_min = m;
-  local.tm_sec = s;
-  local.tm_isdst = -1;
-  const time_t when = mktime(&local);
-  const struct timespec times[2] = {{when, 0}, {when, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
 
 // The names of a directory in the order the system hands them out, "." and
 // ".." left out: the order in which the scan meets them.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FileTimes.h"
+
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -32,16 +34,7 @@ class DirectorySearchTest : public ::testing::Test {
   }
   void dir(const std::string& relative) const { ASSERT_EQ(mkdir(path(relative).c_str(), 0755), 0); }
   void setLocalTime(const std::string& relative, int year, int month, int day, int h, int m, int s) const {
-    struct tm local = {};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = h;
-    local.tm_min = m;
-    local.tm_sec = s;
-    local.tm_isdst = -1;
-    const struct timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path(relative).c_str(), times, 0), 0);
+    ::setLocalTime(path(relative), year, month, day, h, m, s);
   }
   // Every entry of one directory by name.
   std::map<std::string, DirectoryEntry> list(const std::string& relative, const std::string& pattern = "*.*",
