@@ -69,7 +69,8 @@ long floorWalk(int directoryFd) {
   if (!dir) return 0;
   long entries = 0;
   while (const dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.' && (!entry->d_name[1] || (entry->d_name[1] == '.' && !entry->d_name[2]))) continue;
+    if (entry->d_name[0] == '.' && (!entry->d_name[1] || (entry->d_name[1] == '.' && !entry->d_name[2])))
+      continue;
     struct stat info;
     if (fstatat(dirfd(dir), entry->d_name, &info, 0) != 0) continue;
     ++entries;
@@ -142,9 +143,10 @@ ScanFigures measureScan(const fs::path& work, const fs::path& tree, int files) {
     const ProgramRun run = timeCheck(work, tree);
     if (run.seconds < figures.check.seconds) figures.check = run;
   }
-  std::printf("%7d files: floor %.3f s (%ld entries), quennet /C %.3f s = %.2fx the floor, peak %ld KB, exit %d\n",
-              files, figures.floor, entries, figures.check.seconds, figures.check.seconds / figures.floor,
-              figures.check.peakKilobytes, figures.check.status);
+  std::printf(
+      "%7d files: floor %.3f s (%ld entries), quennet /C %.3f s = %.2fx the floor, peak %ld KB, exit %d\n",
+      files, figures.floor, entries, figures.check.seconds, figures.check.seconds / figures.floor,
+      figures.check.peakKilobytes, figures.check.status);
   return figures;
 }
 
@@ -153,7 +155,8 @@ RWCString listingOf(long disc) {
   char line[128];
   RWCString listing;
   for (int entry = 0; entry < 6; ++entry) {
-    std::snprintf(line, sizeof line, "FILE%04d.%03ld%ld03/15/9412:34:56\r\n", entry, disc % 1000, 1000 + disc);
+    std::snprintf(line, sizeof line, "FILE%04d.%03ld%ld03/15/9412:34:56\r\n", entry, disc % 1000,
+                  1000 + disc);
     listing += line;
   }
   return listing;
@@ -203,8 +206,10 @@ void measureIdentification(const fs::path& work, long discs) {
     table.close();
     search = std::min(search, secondsSince(start));
   }
-  std::printf("identification among %ld discs (no match%s): %.3f s; reading the table and memo file: %.3f s = %.2fx\n",
-              discs, found ? " expected, one found!" : "", search, floor, search / floor);
+  std::printf(
+      "identification among %ld discs (no match%s): %.3f s; reading the table and memo file: %.3f s = "
+      "%.2fx\n",
+      discs, found ? " expected, one found!" : "", search, floor, search / floor);
 }
 
 }  // namespace

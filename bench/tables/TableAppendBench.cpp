@@ -31,22 +31,33 @@ std::string fileName(long k) {
   char text[32];
   unsigned long h = static_cast<unsigned long>(k) * 2654435761ul;
   switch (k % 4) {
-    case 0: std::snprintf(text, sizeof text, "DATA%04ld.DAT", (k / 4) % 10000); break;
-    case 1: std::snprintf(text, sizeof text, "IMG_%04lu.JPG", h % 10000); break;
-    case 2: std::snprintf(text, sizeof text, "%c%c%06lu.TXT", 'A' + static_cast<char>(h % 26), 'A' + static_cast<char>((h / 26) % 26), (h / 676) % 1000000); break;
-    default: std::snprintf(text, sizeof text, "README.TXT"); break;
+    case 0:
+      std::snprintf(text, sizeof text, "DATA%04ld.DAT", (k / 4) % 10000);
+      break;
+    case 1:
+      std::snprintf(text, sizeof text, "IMG_%04lu.JPG", h % 10000);
+      break;
+    case 2:
+      std::snprintf(text, sizeof text, "%c%c%06lu.TXT", 'A' + static_cast<char>(h % 26),
+                    'A' + static_cast<char>((h / 26) % 26), (h / 676) % 1000000);
+      break;
+    default:
+      std::snprintf(text, sizeof text, "README.TXT");
+      break;
   }
   return text;
 }
 
 std::string record(long k) {
   char text[kRecordLength + 1];
-  std::snprintf(text, sizeof text, " %-12.12s%-45.45s%8ld%s", fileName(k).c_str(), "\\SOME\\DIRECTORY\\", k % 100000000,
-                "19940315");
+  std::snprintf(text, sizeof text, " %-12.12s%-45.45s%8ld%s", fileName(k).c_str(), "\\SOME\\DIRECTORY\\",
+                k % 100000000, "19940315");
   return std::string(text, kRecordLength);
 }
 
-double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 double writeFloor(const std::string& path, long n) {
   Clock::time_point start = Clock::now();
@@ -108,8 +119,9 @@ long peakMegabytes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string() + "/quennet-bench-" +
-                                             std::to_string(getpid());
+  std::string dir = argc > 1 ? argv[1]
+                             : std::filesystem::temp_directory_path().string() + "/quennet-bench-" +
+                                   std::to_string(getpid());
   std::filesystem::create_directories(dir);
   double perRecordAt100k = 0;
   for (long n : {100000L, 1000000L}) {
@@ -124,14 +136,14 @@ int main(int argc, char** argv) {
       return 1;
     }
     double perRecord = engineCpu / static_cast<double>(n);
-    std::printf("%8ld records: %.2f s, %.0f records/s, floor %.3f s, ratio %.1fx, peak memory %ld MB\n", n, engine,
-                static_cast<double>(n) / engine, floor, engine / floor, peakMegabytes());
+    std::printf("%8ld records: %.2f s, %.0f records/s, floor %.3f s, ratio %.1fx, peak memory %ld MB\n", n,
+                engine, static_cast<double>(n) / engine, floor, engine / floor, peakMegabytes());
     std::printf("%8s processor time: %.2f s, floor %.3f s, ratio %.1fx\n", "", engineCpu, floorCpu,
                 engineCpu / floorCpu);
     if (perRecordAt100k > 0) {
       double nlogn = std::log(1e6) / std::log(1e5);
-      std::printf("processor time per record 1,000,000 / 100,000: %.2f (n log n allows %.2f)\n", perRecord / perRecordAt100k,
-                  nlogn);
+      std::printf("processor time per record 1,000,000 / 100,000: %.2f (n log n allows %.2f)\n",
+                  perRecord / perRecordAt100k, nlogn);
     } else {
       perRecordAt100k = perRecord;
     }

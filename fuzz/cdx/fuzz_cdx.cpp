@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   exercise(*index, data, size);
   if (!index->flush(error)) return 0;
   EngineError again;
-  std::unique_ptr<CdxIndex> reopened = CdxIndex::open(std::make_unique<MemoryFile>(bytes->bytes()), "FUZZ.CDX", again);
+  std::unique_ptr<CdxIndex> reopened =
+      CdxIndex::open(std::make_unique<MemoryFile>(bytes->bytes()), "FUZZ.CDX", again);
   if (reopened) {
     for (int t = 0; t < reopened->tagCount() && t < 12; ++t) reopened->tag(t).verify(again);
   }

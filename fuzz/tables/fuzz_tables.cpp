@@ -42,7 +42,9 @@ void writeFile(const std::string& path, const uint8_t* data, size_t size, bool p
   std::fclose(out);
 }
 
-uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint32_t le32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
 
 void readEverything(Data4& data) {
   std::shared_ptr<engine::Table> table = data.table();
@@ -64,7 +66,8 @@ void readEverything(Data4& data) {
     engine::EngineError error;
     engine::CdxEntry entry;
     int steps = 0;
-    for (bool more = index->tag(t).first(entry, error); more && steps < 5000; more = index->tag(t).next(entry, error))
+    for (bool more = index->tag(t).first(entry, error); more && steps < 5000;
+         more = index->tag(t).next(entry, error))
       ++steps;
     index->tag(t).verify(error);
   }

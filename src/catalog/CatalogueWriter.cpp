@@ -117,7 +117,8 @@ void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter
   }
 }
 
-void CatalogueWriter::scanDirectory(const RWCString& directoryPath, const FileFinder* parent, Fields& fields) {
+void CatalogueWriter::scanDirectory(const RWCString& directoryPath, const FileFinder* parent,
+                                    Fields& fields) {
   theTextWin.newline().write("Indexing ").write(directoryPath);
   showProgress();
   FileFinder finder;
@@ -136,7 +137,8 @@ void CatalogueWriter::scanDirectory(const RWCString& directoryPath, const FileFi
     fields.path.putText(pathText);
     // More than eight digits cannot be stored; the engine marks any such size
     // with asterisks, also one past the range of its integer.
-    fields.size.putInt(finder.size() > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(finder.size()));
+    fields.size.putInt(finder.size() > static_cast<uint64_t>(INT_MAX) ? INT_MAX
+                                                                      : static_cast<int>(finder.size()));
     fields.date.putText(dateText(finder));
     fields.table.append();
   }

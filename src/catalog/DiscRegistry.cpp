@@ -26,7 +26,8 @@ std::optional<RWCString> DiscRegistry::find(DataFile& discs, const RWCString& li
   }
   for (; !discs.eof(); discs.skip(1)) {
     if (rootListing.textLength() != listing.length()) continue;
-    if (listing.length() > 0 && std::memcmp(rootListing.text(), listing.data(), listing.length()) != 0) continue;
+    if (listing.length() > 0 && std::memcmp(rootListing.text(), listing.data(), listing.length()) != 0)
+      continue;
     RWCString name;
     catalogue.getText(name);
     // A name that is not a plain file name would lead the catalogue path
@@ -68,4 +69,3 @@ long DiscRegistry::takeCatalogueNumber() {
 }
 
 }  // namespace catalog
-

@@ -16,23 +16,38 @@ class RWCString {
   static constexpr size_t kNotFound = std::string::npos;
 
   RWCString() = default;
-  RWCString(const char* text);              // NOLINT: texts convert implicitly, as literals do
+  RWCString(const char* text);  // NOLINT: texts convert implicitly, as literals do
   RWCString(const char* data, size_t length);
   RWCString(size_t count, char fill);
   explicit RWCString(std::string text) : text_(std::move(text)) {}
   explicit RWCString(std::string_view text) : text_(text) {}
 
   RWCString& operator=(const char* text);
-  RWCString& append(const RWCString& more) { text_ += more.text_; return *this; }
+  RWCString& append(const RWCString& more) {
+    text_ += more.text_;
+    return *this;
+  }
   RWCString& append(const char* more);
-  RWCString& append(const char* data, size_t length) { text_.append(data, length); return *this; }
-  RWCString& append(char c) { text_ += c; return *this; }
+  RWCString& append(const char* data, size_t length) {
+    text_.append(data, length);
+    return *this;
+  }
+  RWCString& append(char c) {
+    text_ += c;
+    return *this;
+  }
   RWCString& operator+=(const RWCString& more) { return append(more); }
   RWCString& operator+=(const char* more) { return append(more); }
   RWCString& operator+=(char c) { return append(c); }
-  RWCString& prepend(const RWCString& more) { text_.insert(0, more.text_); return *this; }
+  RWCString& prepend(const RWCString& more) {
+    text_.insert(0, more.text_);
+    return *this;
+  }
   RWCString& prepend(const char* more);
-  RWCString& prepend(size_t count, char c) { text_.insert(0, count, c); return *this; }
+  RWCString& prepend(size_t count, char c) {
+    text_.insert(0, count, c);
+    return *this;
+  }
   RWCString& insert(size_t pos, const RWCString& more);
 
   // Finds a character or a text (exact bytes) from `start`; kNotFound when absent.

@@ -32,7 +32,10 @@ long RWLocaleSnapshot::parseInt(const char* text) {
   long value = 0;
   for (; *text >= '0' && *text <= '9'; ++text) {
     // Saturate rather than overflow on absurdly long digit runs.
-    if (value > (2147483647L - (*text - '0')) / 10) { value = 2147483647L; continue; }
+    if (value > (2147483647L - (*text - '0')) / 10) {
+      value = 2147483647L;
+      continue;
+    }
     value = value * 10 + (*text - '0');
   }
   return negative ? -value : value;

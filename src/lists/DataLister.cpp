@@ -47,13 +47,26 @@ void DataLister::run() {
 
 bool DataLister::moveFor(KeyCode key) {
   switch (key) {
-    case kKeyHome: home(); return true;
-    case kKeyUp: lineUp(); return true;
-    case kKeyPgUp: pageUp(); return true;
-    case kKeyEnd: end(); return true;
-    case kKeyDown: lineDown(); return true;
-    case kKeyPgDn: pageDown(); return true;
-    default: return false;
+    case kKeyHome:
+      home();
+      return true;
+    case kKeyUp:
+      lineUp();
+      return true;
+    case kKeyPgUp:
+      pageUp();
+      return true;
+    case kKeyEnd:
+      end();
+      return true;
+    case kKeyDown:
+      lineDown();
+      return true;
+    case kKeyPgDn:
+      pageDown();
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -30,10 +30,20 @@ int DriveLister::handleKey(int key) {
     case kKeyEsc:
       file.pack();
       return 1;
-    case 'A': case 'a': addPosition(); break;
-    case 'E': case 'e': editPosition(); break;
-    case 'D': case 'd': toggleMark(); break;
-    default: break;
+    case 'A':
+    case 'a':
+      addPosition();
+      break;
+    case 'E':
+    case 'e':
+      editPosition();
+      break;
+    case 'D':
+    case 'd':
+      toggleMark();
+      break;
+    default:
+      break;
   }
   return 0;
 }

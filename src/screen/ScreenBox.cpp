@@ -13,7 +13,7 @@ constexpr char kTitleOpen = static_cast<char>(181);   // ╡
 constexpr char kTitleClose = static_cast<char>(198);  // ╞
 
 constexpr int kDefaultLeft = 20, kDefaultTop = 8, kDefaultRight = 60, kDefaultBottom = 13;
-constexpr int kLastShadowedRight = 78;  // rightmost edge that still has a full shadow
+constexpr int kLastShadowedRight = 78;   // rightmost edge that still has a full shadow
 constexpr int kLastShadowedBottom = 23;  // lowest bottom edge that still has a shadow row
 
 // Division rounding towards minus infinity, so that a title wider than the
@@ -102,7 +102,6 @@ void ScreenBox::draw() {
   // The screen under the image first: the shadow keeps those characters.
   readCells(left, top, imageRight(), imageBottom(), cells.data());
   const int rowBytes = (width + shadowWidth) * 2;
-  for (int row = top; row <= imageBottom(); ++row)
-    buildFrameRow(row, cells.data() + (row - top) * rowBytes);
+  for (int row = top; row <= imageBottom(); ++row) buildFrameRow(row, cells.data() + (row - top) * rowBytes);
   writeCells(left, top, imageRight(), imageBottom(), cells.data());
 }

@@ -29,8 +29,10 @@ DataField& DataField::getChar(char& out) {
 void DataField::putText(const RWCString& value) { assign(value.data(), value.length()); }
 
 int DataField::putInt(int value) {
-  if (type() == 'L') assign(value != 0 ? "Y" : "N");
-  else assignInt(value);
+  if (type() == 'L')
+    assign(value != 0 ? "Y" : "N");
+  else
+    assignInt(value);
   return 0;
 }
 
@@ -63,7 +65,8 @@ int DataFile::addField(const char* name, char type, int length, int decimals) {
   return fieldDefs->add(name, type, length, decimals);
 }
 
-int DataFile::addTag(const char* name, const char* expression, const char* filter, int unique, int descending) {
+int DataFile::addTag(const char* name, const char* expression, const char* filter, int unique,
+                     int descending) {
   if (!tagDefs) tagDefs = std::make_unique<Tag4info>(theDataFileHandler);
   return tagDefs->add(name, expression, filter, unique, descending);
 }

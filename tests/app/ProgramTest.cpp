@@ -1,7 +1,6 @@
 // The entry function in process: the choice of mode, the end-of-run screen and
 // the run-abort, in temporary data folders.
-#include "app/Program.h"
-
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "ScreenPicture.h"
 #include "ScriptedKeys.h"
+#include "app/Program.h"
 #include "screen/Console.h"
 #include "screen/TextWin.h"
 #include "tables/DataFile.h"
@@ -96,9 +94,8 @@ TEST_F(ProgramTest, FirstArgumentChoosesTheMode) {
     bool unattended;
   };
   const Case cases[] = {
-      {{"/C"}, true},        {{"/c"}, true},         {{"/C", "extra"}, true},
-      {{}, false},           {{"/C "}, false},       {{"-C"}, false},
-      {{"/CX"}, false},      {{"x", "/C"}, false},   {{""}, false},
+      {{"/C"}, true},  {{"/c"}, true},   {{"/C", "extra"}, true}, {{}, false},   {{"/C "}, false},
+      {{"-C"}, false}, {{"/CX"}, false}, {{"x", "/C"}, false},    {{""}, false},
   };
   for (const Case& c : cases) {
     resetConsoleForTest();

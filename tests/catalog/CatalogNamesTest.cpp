@@ -1,7 +1,6 @@
-#include "catalog/CatalogNames.h"
-
 #include <gtest/gtest.h>
 
+#include "catalog/CatalogNames.h"
 #include "catalog/ChangerCommand.h"
 
 namespace {
@@ -23,8 +22,8 @@ TEST(CatalogNamesTest, PlainFileNames) {
     const char* name;
     bool plain;
   };
-  const Case cases[] = {{"CD000041.DBF", true}, {"ANY NAME", true}, {"...", true},      {"", false},
-                        {".", false},           {"..", false},     {"..\\X.DBF", false}, {"A/B", false},
+  const Case cases[] = {{"CD000041.DBF", true}, {"ANY NAME", true}, {"...", true},        {"", false},
+                        {".", false},           {"..", false},      {"..\\X.DBF", false}, {"A/B", false},
                         {"C:X.DBF", false}};
   for (const Case& c : cases) EXPECT_EQ(catalog::isPlainFileName(c.name), c.plain) << c.name;
   EXPECT_FALSE(catalog::isPlainFileName(RWCString("A\0B", 3)));

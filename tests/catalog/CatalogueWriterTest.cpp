@@ -126,7 +126,8 @@ TEST_F(CatalogueWriterTest, ReadBackByIndependentReaders) {
   // Records in record order through one reader, in FILENAME order through the tag with another.
   const std::string records = commandOutput(
       "/usr/bin/python3 -c \"import dbfread\n"
-      "for r in dbfread.DBF('DISKINFO/CD000000.DBF'): print(r['FILENAME'], r['PATH'], r['SIZE'], r['DATE'])\"");
+      "for r in dbfread.DBF('DISKINFO/CD000000.DBF'): print(r['FILENAME'], r['PATH'], r['SIZE'], "
+      "r['DATE'])\"");
   std::vector<std::string> want;
   for (const std::string& name : directoryOrder(disc_)) {
     if (name == "SUB") {

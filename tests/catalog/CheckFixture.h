@@ -7,10 +7,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -122,7 +121,6 @@ inline void writeSparseFile(const fs::path& path, long long size) {
   ASSERT_EQ(ftruncate(fd, size), 0);
   close(fd);
 }
-
 
 // The names of a directory in the order the system hands them out, "." and
 // ".." left out: the order in which the scan meets them.

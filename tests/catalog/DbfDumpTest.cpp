@@ -1,7 +1,5 @@
 // The dump tool against the sample tables, with an independent reader as the
 // judge of the tag order.
-#include "TableDump.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "CheckFixture.h"
+#include "TableDump.h"
 
 namespace {
 
@@ -30,10 +29,12 @@ TEST(DbfDumpTest, TagOrderAgreesWithAnIndependentReader) {
     std::ostringstream dump;
     std::string error;
     ASSERT_TRUE(dumpTable({kSamples + table + ".DBF", "FILENAME"}, dump, error)) << error;
-    const std::string perl = commandOutput(
-        "perl -MXBase -e '$t = XBase->new(\"" + kSamples + table + ".DBF\") or die;"
-        " $c = $t->prepare_select_with_index([\"" + kSamples + table + ".CDX\", \"FILENAME\"]) or die;"
-        " while (@r = $c->fetch) { print $c->last_fetched, \"\\n\" }'");
+    const std::string perl = commandOutput("perl -MXBase -e '$t = XBase->new(\"" + kSamples + table +
+                                           ".DBF\") or die;"
+                                           " $c = $t->prepare_select_with_index([\"" +
+                                           kSamples + table +
+                                           ".CDX\", \"FILENAME\"]) or die;"
+                                           " while (@r = $c->fetch) { print $c->last_fetched, \"\\n\" }'");
     std::string ours;
     for (int number : shownRecordNumbers(dump.str())) ours += std::to_string(number - 1) + "\n";
     EXPECT_EQ(ours, perl);

@@ -1,14 +1,13 @@
 // Whole unattended checks: identification and registration, the changer
 // command on each slot, the verified report, and the checks that refuse to
 // change anything.
-#include "catalog/DriveChecker.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "CheckFixture.h"
+#include "catalog/DriveChecker.h"
 
 namespace {
 
@@ -29,7 +28,8 @@ class RecordingProcessor {
  public:
   explicit RecordingProcessor(const fs::path& folder) : log_(folder / "commands.log") {
     const fs::path script = folder / "record.sh";
-    writeFile(script, "#!/bin/sh\nprintf '%s\\n' \"$1 $2\" >> '" + log_.string() + "'\nexec /bin/sh -c \"$2\"\n");
+    writeFile(script,
+              "#!/bin/sh\nprintf '%s\\n' \"$1 $2\" >> '" + log_.string() + "'\nexec /bin/sh -c \"$2\"\n");
     fs::permissions(script, fs::perms::owner_all);
     setenv("COMSPEC", script.c_str(), 1);
   }
@@ -63,7 +63,7 @@ TEST(DriveCheckerTest, NewDiscTakesHighNumberAndKnownDiscIsVerified) {
   const std::vector<std::string> want = {"CD000041.DBF", "CD000041.DBF"};
   EXPECT_EQ(changerNames(), want);
   EXPECT_EQ(discRecords(), std::vector<std::string>{"CD000041.DBF|README.TXT403/15/9412:34:56\r\n"
-                                                    "DATA01/02/200109:05:00\r\n"} );
+                                                    "DATA01/02/200109:05:00\r\n"});
   EXPECT_TRUE(fs::exists("DISKINFO/CD000041.DBF"));
   EXPECT_FALSE(fs::exists("DISKINFO/CD000042.DBF"));
 
@@ -94,8 +94,10 @@ TEST(DriveCheckerTest, EachSlotRunsTheChangerCommandJustBeforeItsListing) {
   {
     DataFile settings("CTL\\_GSET.DBF");
     ASSERT_EQ(settings.open(), 0);
-    settings.field("XDISK_CMD").putText(("ln -sfn " + discs.string() + "/SLOT%DISKNUM% " +
-                                         fixture.folder().string() + "/drive-%DRIVE%").c_str());
+    settings.field("XDISK_CMD")
+        .putText(
+            ("ln -sfn " + discs.string() + "/SLOT%DISKNUM% " + fixture.folder().string() + "/drive-%DRIVE%")
+                .c_str());
     settings.close();
   }
   fs::create_directory_symlink(discs / "SLOT2", fixture.folder() / "drive-E");
@@ -127,9 +129,9 @@ TEST(DriveCheckerTest, CommandLineReachesTheProcessorWhole) {
   const Case cases[] = {
       {"SWAPCD %DRIVE%: %DISKNUM%", 'E', 3, "-c SWAPCD E: 3 > /dev/null\n"},
       {"SWAPCD %DRIVE%: %DISKNUM% >> swap.log", 'E', 12, "-c SWAPCD E: 12 >> swap.log\n"},
-      {"SWAPCD %DRIVE%: %DISKNUM%", ';', 1, nullptr},   // not a letter: nothing runs
+      {"SWAPCD %DRIVE%: %DISKNUM%", ';', 1, nullptr},  // not a letter: nothing runs
       {"SWAPCD %DRIVE%: %DISKNUM%", '1', 1, nullptr},
-      {"SWAPCD %DRIVE%: %DISKNUM%", 'E', 0, nullptr},   // a plain drive
+      {"SWAPCD %DRIVE%: %DISKNUM%", 'E', 0, nullptr},  // a plain drive
       {"", 'E', 1, nullptr},
   };
   for (const Case& c : cases) {
@@ -186,8 +188,9 @@ TEST(DriveCheckerTest, BadHighNumberChangesNothing) {
     const CheckRun run = fixture.runCheck();
     ASSERT_TRUE(run.abort.has_value());
     EXPECT_EQ(*run.abort, EndMode::KeepOutput);
-    EXPECT_EQ(run.transcript, std::string(kHeader) +
-                                  "\nChecking drive E:\nAborting: HIGHNDX of CTL\\_GSET.DBF is outside 0 to 999999");
+    EXPECT_EQ(run.transcript,
+              std::string(kHeader) +
+                  "\nChecking drive E:\nAborting: HIGHNDX of CTL\\_GSET.DBF is outside 0 to 999999");
     EXPECT_EQ(storedHighNumber(), stored);
     EXPECT_TRUE(discRecords().empty());
     EXPECT_EQ(changerNames(), std::vector<std::string>{"            "});

@@ -1,10 +1,9 @@
-#include "catalog/RootListing.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "CheckFixture.h"
+#include "catalog/RootListing.h"
 
 namespace {
 
@@ -46,14 +45,14 @@ TEST_F(RootListingTest, OneLinePerEntryInSearchOrder) {
 }
 
 TEST_F(RootListingTest, EmptyListings) {
-  EXPECT_EQ(listing(), "");                      // an empty root
+  EXPECT_EQ(listing(), "");  // an empty root
   writeFile(root_ / ".A", "dot");
   fs::create_directory(root_ / ".B");
-  EXPECT_EQ(listing(), "");                      // only names beginning with "."
-  EXPECT_EQ(listing('Q'), "");                   // a drive without a directory
-  EXPECT_EQ(listing(';'), "");                   // not a drive letter
+  EXPECT_EQ(listing(), "");     // only names beginning with "."
+  EXPECT_EQ(listing('Q'), "");  // a drive without a directory
+  EXPECT_EQ(listing(';'), "");  // not a drive letter
   setenv("QUENNET_DRIVE_Q", (root_ / "MISSING").c_str(), 1);
-  EXPECT_EQ(listing('Q'), "");                   // a drive whose directory is missing
+  EXPECT_EQ(listing('Q'), "");  // a drive whose directory is missing
   unsetenv("QUENNET_DRIVE_Q");
 }
 

@@ -1,6 +1,6 @@
-#include "core/LinkList.h"
-
 #include <gtest/gtest.h>
+
+#include "core/LinkList.h"
 
 namespace {
 struct Item : l4link_st {

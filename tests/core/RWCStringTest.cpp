@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "core/RWCString.h"
 #include "core/RWLocaleSnapshot.h"
-
-#include <gtest/gtest.h>
 
 TEST(RWCStringTest, StripReplaceAndUpperCase) {
   EXPECT_EQ(RWCString("  A1  ").strip(), "A1");

@@ -1,5 +1,3 @@
-#include "lists/DataLister.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,12 +9,13 @@
 #include "ScriptedKeys.h"
 #include "core/EndMode.h"
 #include "input/ReadKey.h"
+#include "lists/DataLister.h"
 #include "screen/Console.h"
 
 namespace {
 
 constexpr int kLeft = 5, kTop = 3, kWidth = 25, kRows = 12;
-constexpr int kFirstRow = kTop + 3;      // screen row of list row 0
+constexpr int kFirstRow = kTop + 3;  // screen row of list row 0
 constexpr int kMarkerCol = kLeft + 2;
 
 // A list that writes each record as two blanks and its disc number (which is
@@ -42,13 +41,26 @@ class ProbeLister : public DataLister {
 
 void move(ProbeLister& list, char step) {
   switch (step) {
-    case 'h': list.home(); break;
-    case 'u': list.lineUp(); break;
-    case 'p': list.pageUp(); break;
-    case 'e': list.end(); break;
-    case 'd': list.lineDown(); break;
-    case 'n': list.pageDown(); break;
-    default: FAIL() << "no move " << step;
+    case 'h':
+      list.home();
+      break;
+    case 'u':
+      list.lineUp();
+      break;
+    case 'p':
+      list.pageUp();
+      break;
+    case 'e':
+      list.end();
+      break;
+    case 'd':
+      list.lineDown();
+      break;
+    case 'n':
+      list.pageDown();
+      break;
+    default:
+      FAIL() << "no move " << step;
   }
 }
 
@@ -168,13 +180,16 @@ TEST(DataListerTest, ShowDrawsBoxHeaderAndRowsInTheListColours) {
   ChangerTableFixture fixture(3);
   ProbeLister list(fixture.table());
   list.show();
-  EXPECT_EQ(picture(kLeft, kTop, kLeft + kWidth + 1, kTop + 2),
-            "\xC9" + std::string(kWidth, '\xCD') + "\xBB\n"
-            "\xBA" + std::string(kWidth, ' ') + "\xBA\n"
-            "\xC7" + std::string(kWidth, '\xC4') + "\xB6\n");
+  EXPECT_EQ(picture(kLeft, kTop, kLeft + kWidth + 1, kTop + 2), "\xC9" + std::string(kWidth, '\xCD') +
+                                                                    "\xBB\n"
+                                                                    "\xBA" +
+                                                                    std::string(kWidth, ' ') +
+                                                                    "\xBA\n"
+                                                                    "\xC7" +
+                                                                    std::string(kWidth, '\xC4') + "\xB6\n");
   EXPECT_EQ(attributePicture(kLeft, kTop + 2, kLeft + 2, kTop + 2), "1E1E1E\n");
   EXPECT_EQ(cellChar(kLeft, kTop + kRows + 3), 0xC8);
-  EXPECT_EQ(cellAttr(kLeft + 3, kFirstRow), 0x1F);  // row text white on blue
+  EXPECT_EQ(cellAttr(kLeft + 3, kFirstRow), 0x1F);   // row text white on blue
   EXPECT_EQ(cellAttr(kMarkerCol, kFirstRow), 0x1E);  // the marker yellow
   EXPECT_EQ(cursorShape(), CursorHidden);
 }

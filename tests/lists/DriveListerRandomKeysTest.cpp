@@ -17,9 +17,10 @@ namespace {
 // Keys that do something somewhere in the editor, and some that do nothing;
 // Esc is rare so that a run lasts a while before it ends the list.
 const KeyCode kKeyPool[] = {
-    'A', 'a', 'E', 'e', 'D', 'd', 'f', 'Z', '0', '7', '-', ' ', '~', 1, 127, 200, 255,
-    kKeyEnter, kKeyBackspace, kKeyTab, kKeyHome, kKeyUp, kKeyPgUp, kKeyLeft, kKeyRight,
-    kKeyEnd, kKeyDown, kKeyPgDn, kKeyInsert, kKeyDelete, kKeyF1, kKeyF10,
+    'A',       'a',       'E',           'e',      'D',        'd',        'f',      'Z',
+    '0',       '7',       '-',           ' ',      '~',        1,          127,      200,
+    255,       kKeyEnter, kKeyBackspace, kKeyTab,  kKeyHome,   kKeyUp,     kKeyPgUp, kKeyLeft,
+    kKeyRight, kKeyEnd,   kKeyDown,      kKeyPgDn, kKeyInsert, kKeyDelete, kKeyF1,   kKeyF10,
 };
 
 std::vector<KeyCode> randomKeys(std::mt19937& random, size_t count) {

@@ -1,5 +1,3 @@
-#include "lists/DriveLister.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +8,7 @@
 #include "ScriptedKeys.h"
 #include "input/ConsoleInput.h"
 #include "input/ReadKey.h"
+#include "lists/DriveLister.h"
 #include "screen/Console.h"
 
 namespace {
@@ -36,8 +35,11 @@ TEST_F(DriveListerTest, ShowsTitleKeyLineAndOneLinePerPosition) {
   EXPECT_EQ(picture(5, 3, 31, 5),
             "\xC9\xCD\xB5 Disk Changer Config \xC6\xCD\xBB\n"
             "\xBA <A>dd, <E>dit, <D>elete \xBA\n"
-            "\xC7" + std::string(25, '\xC4') + "\xB6\n");
-  EXPECT_EQ(line(0), " \xAF" "A   1\n");
+            "\xC7" +
+                std::string(25, '\xC4') + "\xB6\n");
+  EXPECT_EQ(line(0),
+            " \xAF"
+            "A   1\n");
   EXPECT_EQ(line(1), "  B   2\n");
   EXPECT_EQ(line(2), "  C   3\n");
   EXPECT_EQ(line(3), "       \n");
@@ -61,9 +63,14 @@ const EditorCase kEditorCases[] = {
     {"edit the drive letter", 3, {'E', 'f', kKeyEsc, kKeyEsc}, "F1 B2 C3 "},
     {"Up on the drive letter wraps to the number", 3, {'e', kKeyUp, '7', kKeyEsc, kKeyEsc}, "A7 B2 C3 "},
     {"PgUp on the drive letter wraps too", 3, {'e', kKeyPgUp, '8', kKeyEsc, kKeyEsc}, "A8 B2 C3 "},
-    {"Enter on the number wraps to the letter", 3, {'e', kKeyEnter, '5', kKeyEnter, 'q', kKeyEsc, kKeyEsc},
+    {"Enter on the number wraps to the letter",
+     3,
+     {'e', kKeyEnter, '5', kKeyEnter, 'q', kKeyEsc, kKeyEsc},
      "Q5 B2 C3 "},
-    {"edit after moving", 5, {kKeyDown, kKeyDown, 'E', 'x', kKeyDown, '9', '9', kKeyEsc, kKeyEsc}, "A1 B2 X99 D4 E5 "},
+    {"edit after moving",
+     5,
+     {kKeyDown, kKeyDown, 'E', 'x', kKeyDown, '9', '9', kKeyEsc, kKeyEsc},
+     "A1 B2 X99 D4 E5 "},
     {"edit after a page down", 40, {kKeyPgDn, kKeyDown, 'e', 'z', kKeyEsc, kKeyEsc}, nullptr},
     {"other keys do nothing", 2, {'x', '1', kKeyF1, kKeyLeft, kKeyEnter, kKeyEsc}, "A1 B2 "},
 };
@@ -93,7 +100,8 @@ TEST_F(DriveListerTest, AddEditMarkAndLeave) {
 TEST_F(DriveListerTest, MarkShowsRedDAndEditRedrawsTheLine) {
   ChangerTableFixture fixture(3);
   DriveLister lister(fixture.table());
-  ScriptedKeys keys({'d', kKeyDown, 'd', 'd', kKeyDown, 'e', 'g', kKeyEnter, '1', '2', '3', kKeyEsc, kKeyEsc});
+  ScriptedKeys keys(
+      {'d', kKeyDown, 'd', 'd', kKeyDown, 'e', 'g', kKeyEnter, '1', '2', '3', kKeyEsc, kKeyEsc});
   lister.run();
   EXPECT_EQ(line(0), "D A   1\n");
   EXPECT_EQ(cellAttr(6, kFirstLine), 0x14);  // red on blue

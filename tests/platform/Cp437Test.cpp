@@ -1,9 +1,9 @@
-#include "platform/Cp437.h"
-#include "platform/HostPath.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include "platform/Cp437.h"
+#include "platform/HostPath.h"
 
 TEST(Cp437Test, EveryHighByteRoundTripsThroughUnicode) {
   for (int c = 0x80; c <= 0xFF; ++c) {
@@ -31,11 +31,16 @@ TEST(Cp437Test, FileNamesBecomeCodePage437) {
   };
   const Case cases[] = {
       {"README.TXT", "README.TXT"},
-      {"\xC3\xBC" "ber.txt", "\x81" "ber.txt"},  // u umlaut
-      {"\xE2\x82\xAC.txt", "_.txt"},            // euro: no byte
-      {"a\xFF" "b", "a_b"},                     // invalid byte
-      {"tab\tname", "tab_name"},                // control character
-      {"cut\xC3", "cut_"},                      // sequence cut short at the end
+      {"\xC3\xBC"
+       "ber.txt",
+       "\x81"
+       "ber.txt"},                    // u umlaut
+      {"\xE2\x82\xAC.txt", "_.txt"},  // euro: no byte
+      {"a\xFF"
+       "b",
+       "a_b"},                    // invalid byte
+      {"tab\tname", "tab_name"},  // control character
+      {"cut\xC3", "cut_"},        // sequence cut short at the end
   };
   for (const Case& c : cases) EXPECT_EQ(fileNameToCp437(c.host), c.want) << c.host;
 }

@@ -1,12 +1,7 @@
-#include "platform/DirectorySearch.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include "FileTimes.h"
 
 #include <climits>
 #include <cstdlib>
@@ -15,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "FileTimes.h"
+#include "platform/DirectorySearch.h"
 #include "platform/DosDateTime.h"
 
 namespace {
@@ -136,7 +133,7 @@ TEST_F(DirectorySearchTest, LinkCyclesEnd) {
   dir("A");
   dir("A/B");
   file("A/B/F.TXT");
-  ASSERT_EQ(symlink("..", path("A/B/UP").c_str()), 0);     // back to A
+  ASSERT_EQ(symlink("..", path("A/B/UP").c_str()), 0);           // back to A
   ASSERT_EQ(symlink(root_.c_str(), path("A/ROOT").c_str()), 0);  // back to the top
   ASSERT_EQ(symlink(".", path("A/B/SELF").c_str()), 0);
   DirectorySearch search;

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "platform/DosDateTime.h"
 #include "platform/Wildcard.h"
-
-#include <gtest/gtest.h>
 
 TEST(DosDateTimeTest, PacksWithinTheRangeAndZeroOutside) {
   struct Case {
@@ -38,11 +38,21 @@ TEST(WildcardTest, Patterns) {
     bool match;
   };
   const Case cases[] = {
-      {"*.*", "README", true},     {"*.*", ".hidden", true},     {"*", "A.TXT", true},
-      {"*.TXT", "A.TXT", true},    {"*.TXT", "A.TXT.BAK", false}, {"*.TXT", "a.txt", false},
-      {"?.TXT", "A.TXT", true},    {"?.TXT", "AB.TXT", false},    {"~CD*.*", "~CD000041.DBF", true},
-      {"~CD*.*", "CD000041.DBF", false}, {"A*B*C", "AxxBxxBxC", true}, {"A*B*C", "AxxBxxBx", false},
-      {"", "", true},              {"", "A", false},
+      {"*.*", "README", true},
+      {"*.*", ".hidden", true},
+      {"*", "A.TXT", true},
+      {"*.TXT", "A.TXT", true},
+      {"*.TXT", "A.TXT.BAK", false},
+      {"*.TXT", "a.txt", false},
+      {"?.TXT", "A.TXT", true},
+      {"?.TXT", "AB.TXT", false},
+      {"~CD*.*", "~CD000041.DBF", true},
+      {"~CD*.*", "CD000041.DBF", false},
+      {"A*B*C", "AxxBxxBxC", true},
+      {"A*B*C", "AxxBxxBx", false},
+      {"", "", true},
+      {"", "A", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }

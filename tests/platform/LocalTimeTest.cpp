@@ -1,9 +1,9 @@
-#include "platform/posix/LocalTime.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+
+#include "platform/posix/LocalTime.h"
 
 // The cached conversion must agree with the C library's at every second,
 // across daylight-saving changes in both directions. The years used here
@@ -33,7 +33,9 @@ TEST(LocalTimeTest, AgreesWithTheLibraryAcrossZoneChanges) {
       ++mismatches;
     }
   }
-  if (old) setenv("TZ", saved.c_str(), 1);
-  else unsetenv("TZ");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }

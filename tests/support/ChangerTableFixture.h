@@ -3,13 +3,12 @@
 // the current directory while the fixture lives. Record i (from 1) holds the
 // drive letter 'A' + (i - 1) % 26 and the disc number i.
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tables/DataFile.h"
 #include "tables/DataFileHandler.h"

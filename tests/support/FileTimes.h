@@ -4,12 +4,11 @@
 // their trees with it.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <ctime>
 #include <string>
-
-#include <gtest/gtest.h>
 
 inline void setLocalTime(const std::string& path, int year, int month, int day, int h, int m, int s) {
   struct tm local = {};

@@ -6,7 +6,6 @@
 // the table must hold either every record as it was or exactly the unmarked
 // ones, never a mix or a record twice.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -36,7 +35,8 @@ bool runHelper(const std::vector<std::string>& args, int delayMs) {
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
   pid_t pid;
-  if (posix_spawn(&pid, TABLE_APPENDER, nullptr, nullptr, const_cast<char**>(argv.data()), environ) != 0) return false;
+  if (posix_spawn(&pid, TABLE_APPENDER, nullptr, nullptr, const_cast<char**>(argv.data()), environ) != 0)
+    return false;
   if (delayMs >= 0) {
     usleep(static_cast<useconds_t>(delayMs) * 1000);
     kill(pid, SIGKILL);
@@ -55,7 +55,9 @@ bool runAppender(const std::string& path, long first, long count, int delayMs) {
 void expectHeaderWithinFile(const std::string& path) {
   std::string bytes = readFile(path);
   ASSERT_GE(bytes.size(), 32u);
-  auto u16 = [&](size_t at) { return static_cast<size_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8)); };
+  auto u16 = [&](size_t at) {
+    return static_cast<size_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
+  };
   size_t count = u16(4) | (u16(6) << 16);
   size_t held = (bytes.size() - u16(8)) / u16(10);
   EXPECT_LE(count, held);
@@ -74,7 +76,8 @@ TEST(CrashSafetyTest, KilledAppendsLeaveAnOpenableTrueTable) {
     expectHeaderWithinFile(path);
     RecordingContext rc;
     Data4 data;
-    ASSERT_EQ(data.open(rc.context, path.c_str()), 0) << (rc.reporter.reports.empty() ? "" : rc.reporter.reports[0]);
+    ASSERT_EQ(data.open(rc.context, path.c_str()), 0)
+        << (rc.reporter.reports.empty() ? "" : rc.reporter.reports[0]);
     long count = data.recCount();
     EXPECT_GE(count, kept);  // what survived one kill survives the next
     Field4 size;
@@ -115,7 +118,8 @@ void expectBeforeOrAfterPack(const std::string& path, bool& packed) {
   expectHeaderWithinFile(path);
   RecordingContext rc;
   Data4 data;
-  ASSERT_EQ(data.open(rc.context, path.c_str()), 0) << (rc.reporter.reports.empty() ? "" : rc.reporter.reports[0]);
+  ASSERT_EQ(data.open(rc.context, path.c_str()), 0)
+      << (rc.reporter.reports.empty() ? "" : rc.reporter.reports[0]);
   EXPECT_FALSE(std::filesystem::exists(path + "~")) << "the copy of an interrupted pack is left";
   long unmarked = 0;
   for (long k = 0; k < kPackRecords; ++k) unmarked += markedForPack(k) ? 0 : 1;
@@ -158,14 +162,16 @@ TEST(CrashSafetyTest, KilledPacksLeaveTheTableBeforeOrAfter) {
   const std::string path = dir.file("PACK.DBF");
   auto restore = [&] {
     for (const char* name : {"PACK.DBF", "PACK.CDX"})
-      std::filesystem::copy_file(master.file(name), dir.file(name), std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(master.file(name), dir.file(name),
+                                 std::filesystem::copy_options::overwrite_existing);
   };
   // One pack left to finish gives the time over which the kills are spread.
   restore();
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(runHelper({path, "pack"}, -1));
   const int packMs = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+          .count());
   bool packed = false;
   expectBeforeOrAfterPack(path, packed);
   EXPECT_TRUE(packed);
@@ -173,7 +179,8 @@ TEST(CrashSafetyTest, KilledPacksLeaveTheTableBeforeOrAfter) {
   std::mt19937 random(20261215);
   const int rounds = 8;
   for (int round = 0; round < rounds; ++round) {
-    const int delay = std::uniform_int_distribution<int>(packMs * round / rounds, packMs * (round + 1) / rounds)(random);
+    const int delay =
+        std::uniform_int_distribution<int>(packMs * round / rounds, packMs * (round + 1) / rounds)(random);
     SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delay) + " of " +
                  std::to_string(packMs) + " ms");
     restore();

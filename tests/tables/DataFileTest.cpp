@@ -78,11 +78,22 @@ TEST_F(DataFileTest, AMissingTableOpensOnceItExists) {
 TEST_F(DataFileTest, FieldReadsAndWrites) {
   DataFile table(makeTable("T.DBF", 1).c_str());
   ASSERT_EQ(table.open(), 0);
-  struct Case { const char* field; const char* stored; int getInt; const char* getText; };
+  struct Case {
+    const char* field;
+    const char* stored;
+    int getInt;
+    const char* getText;
+  };
   const Case cases[] = {
-      {"NAME", "   A1     ", 0, "A1"}, {"NAME", "          ", 0, ""},     {"FLAG", "y", 1, "y"},
-      {"FLAG", "t", 1, "t"},          {"FLAG", "N", 0, "N"},            {"FLAG", "F", 0, "F"},
-      {"FLAG", " ", 0, ""},           {"NUM", "   -1234", -1234, "-1234"}, {"NUM", "        ", 0, ""},
+      {"NAME", "   A1     ", 0, "A1"},
+      {"NAME", "          ", 0, ""},
+      {"FLAG", "y", 1, "y"},
+      {"FLAG", "t", 1, "t"},
+      {"FLAG", "N", 0, "N"},
+      {"FLAG", "F", 0, "F"},
+      {"FLAG", " ", 0, ""},
+      {"NUM", "   -1234", -1234, "-1234"},
+      {"NUM", "        ", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " '" + c.stored + "'");
@@ -104,9 +115,13 @@ TEST_F(DataFileTest, FieldReadsAndWrites) {
 TEST_F(DataFileTest, PutIntAndPutTextStoreTheFieldWidth) {
   DataFile table(makeTable("T.DBF", 1).c_str());
   ASSERT_EQ(table.open(), 0);
-  struct Case { const char* field; int value; const char* stored; };
-  const Case ints[] = {{"FLAG", 0, "N"},        {"FLAG", 5, "Y"},  {"NUM", 1234, "    1234"},
-                       {"TINY", 1234, "***"},   {"TINY", -5, " -5"}, {"TINY", 999, "999"}};
+  struct Case {
+    const char* field;
+    int value;
+    const char* stored;
+  };
+  const Case ints[] = {{"FLAG", 0, "N"},      {"FLAG", 5, "Y"},    {"NUM", 1234, "    1234"},
+                       {"TINY", 1234, "***"}, {"TINY", -5, " -5"}, {"TINY", 999, "999"}};
   for (const Case& c : ints) {
     table.field(c.field).putInt(c.value);
     EXPECT_STREQ(table.field(c.field).text(), c.stored) << c.field << " " << c.value;
@@ -164,7 +179,9 @@ TEST_F(DataFileTest, TheProgramsReportGoesToTheConsoleAndWaitsForAKey) {
   table.field("NOSUCH");
   EXPECT_EQ(keys.remaining(), 0u);
   std::string screen = screenText();
-  auto row = [&](int r) { return screen.substr(static_cast<size_t>(r - 1) * kScreenColumns, kScreenColumns); };
+  auto row = [&](int r) {
+    return screen.substr(static_cast<size_t>(r - 1) * kScreenColumns, kScreenColumns);
+  };
   EXPECT_EQ(row(3), padded("Error Number  -210"));
   EXPECT_EQ(row(4), padded("Unrecognized Field Name"));
   EXPECT_EQ(row(5), padded("NOSUCH"));

@@ -62,20 +62,21 @@ const DamageCase kCases[] = {
      "unknown version byte 0x68"},
     {"a file shorter than a header", [](const TempDir& d) { shrinkFile(d.file("T.DBF"), 20); }, 0, -200,
      "the file is shorter than a table header"},
-    {"header length past the end", [](const TempDir& d) { setBytes(d.file("T.DBF"), 8, "\xFF\x7F"); }, 0, -200,
-     "header length 32767 lies past the end of the file"},
-    {"header length with no room for a field", [](const TempDir& d) { setBytes(d.file("T.DBF"), 8, "\x30\x00"); },
-     0, -200, "header length 48 leaves no room for a field"},
+    {"header length past the end", [](const TempDir& d) { setBytes(d.file("T.DBF"), 8, "\xFF\x7F"); }, 0,
+     -200, "header length 32767 lies past the end of the file"},
+    {"header length with no room for a field",
+     [](const TempDir& d) { setBytes(d.file("T.DBF"), 8, "\x30\x00"); }, 0, -200,
+     "header length 48 leaves no room for a field"},
     {"record length not the fields' sum", [](const TempDir& d) { setByte(d.file("T.DBF"), 10, 22); }, 0, -200,
      "record length 22 does not match the fields (21)"},
-    {"descriptor terminator lost", [](const TempDir& d) { setByte(d.file("T.DBF"), kHeaderLength - 1, 'X'); }, 0,
-     -200, "the field descriptors have no terminator"},
+    {"descriptor terminator lost", [](const TempDir& d) { setByte(d.file("T.DBF"), kHeaderLength - 1, 'X'); },
+     0, -200, "the field descriptors have no terminator"},
     {"unknown field type", [](const TempDir& d) { setByte(d.file("T.DBF"), 32 + 11, 'Z'); }, 0, -200,
      "field 1 NAME has an unknown type"},
     {"memo field of the wrong width", [](const TempDir& d) { setByte(d.file("T.DBF"), 64 + 16, 9); }, 0, -200,
      "field 2 NOTE is a memo field but not 10 bytes long"},
-    {"memo block size 0", [](const TempDir& d) { setBytes(d.file("T.FPT"), 6, std::string(2, '\0')); }, 0, -340,
-     "the block size is 0"},
+    {"memo block size 0", [](const TempDir& d) { setBytes(d.file("T.FPT"), 6, std::string(2, '\0')); }, 0,
+     -340, "the block size is 0"},
     {"memo file missing", [](const TempDir& d) { std::filesystem::remove(d.file("T.FPT")); }, 0, -70,
      "the memo file cannot be opened"},
     {"memo pointer past the end of the memo file",
@@ -89,8 +90,8 @@ const DamageCase kCases[] = {
      "memo field NOTE holds no block number"},
     {"truncated memo", [](const TempDir& d) { shrinkFile(d.file("T.FPT"), 9 * 64 + 8 + 50); }, 3, -340,
      "memo block 9 is cut short by the end of the file"},
-    {"memo header that runs past the file", [](const TempDir& d) { shrinkFile(d.file("T.FPT"), 9 * 64 + 4); }, 3,
-     -340, "memo block 9 lies past the end of the file"},
+    {"memo header that runs past the file", [](const TempDir& d) { shrinkFile(d.file("T.FPT"), 9 * 64 + 4); },
+     3, -340, "memo block 9 lies past the end of the file"},
 };
 
 // Opens the damaged table and, when the case reads a memo, reads it through
@@ -107,8 +108,10 @@ void openAndRead(const DamageCase& c, const std::string& path, bool byLength, Re
   Field4memo note;
   note.init(data, "NOTE");
   data.go(c.recNoToRead);
-  if (byLength) EXPECT_EQ(note.textLength(), 0u);
-  else EXPECT_STREQ(note.text(), "");
+  if (byLength)
+    EXPECT_EQ(note.textLength(), 0u);
+  else
+    EXPECT_STREQ(note.text(), "");
 }
 
 TEST(EngineDamageTest, EachDamageGivesItsReport) {
@@ -175,7 +178,8 @@ TEST(EngineDamageTest, AnIndexExpressionOutsideTheEngineStopsTheOpen) {
   EXPECT_FALSE(data.isValid());
   EXPECT_EQ(rc.context.errorCode(), -400);
   ASSERT_EQ(rc.reporter.reports.size(), 1u);
-  EXPECT_NE(rc.reporter.reports[0].find("tag PART: unsupported function SUBSTR or argument type"), std::string::npos)
+  EXPECT_NE(rc.reporter.reports[0].find("tag PART: unsupported function SUBSTR or argument type"),
+            std::string::npos)
       << rc.reporter.reports[0];
 }
 

@@ -89,10 +89,14 @@ TEST(EngineFixtureTest, MemosReadAsListedDespiteAnOrphanBlock) {
 // The stored key of one listed field, by the field's type.
 std::string keyOf(char type, const std::string& text) {
   switch (type) {
-    case 'N': return engine::CdxKey::numericField(text);
-    case 'D': return engine::CdxKey::dateField(text);
-    case 'L': return engine::CdxKey::logicalField(text.empty() ? ' ' : text[0]);
-    default: return text;
+    case 'N':
+      return engine::CdxKey::numericField(text);
+    case 'D':
+      return engine::CdxKey::dateField(text);
+    case 'L':
+      return engine::CdxKey::logicalField(text.empty() ? ' ' : text[0]);
+    default:
+      return text;
   }
 }
 

@@ -9,16 +9,27 @@ using namespace tabletest;
 namespace {
 
 TEST(EngineReportTest, TextLayout) {
-  struct Case { int code; std::vector<std::string> details; const char* text; };
+  struct Case {
+    int code;
+    std::vector<std::string> details;
+    const char* text;
+  };
   const Case cases[] = {
-      {-210, {"NOSUCH"}, "\r\n\r\nError Number  -210\r\nUnrecognized Field Name\r\nNOSUCH\r\nPress a key ..."},
-      {-70, {"File Name:", "CTL\\_MDC.DBF"},
+      {-210,
+       {"NOSUCH"},
+       "\r\n\r\nError Number  -210\r\nUnrecognized Field Name\r\nNOSUCH\r\nPress a key ..."},
+      {-70,
+       {"File Name:", "CTL\\_MDC.DBF"},
        "\r\n\r\nError Number   -70\r\nReading File\r\nFile Name:\r\nCTL\\_MDC.DBF\r\nPress a key ..."},
-      {-910, {"Skip must be made from valid record number"},
-       "\r\n\r\nError Number  -910\r\nUnexpected Information\r\nSkip must be made from valid record number\r\n"
+      {-910,
+       {"Skip must be made from valid record number"},
+       "\r\n\r\nError Number  -910\r\nUnexpected Information\r\nSkip must be made from valid record "
+       "number\r\n"
        "Press a key ..."},
       {-920, {}, "\r\n\r\nError Number  -920\r\nOut of Memory\r\nPress a key ..."},
-      {-20, {"a", "b", "c", "d"}, "\r\n\r\nError Number   -20\r\nCreating File\r\na\r\nb\r\nc\r\nPress a key ..."},
+      {-20,
+       {"a", "b", "c", "d"},
+       "\r\n\r\nError Number   -20\r\nCreating File\r\na\r\nb\r\nc\r\nPress a key ..."},
       {-200, {}, "\r\n\r\nError Number  -200\r\nFile is not a Data File\r\nPress a key ..."},
   };
   for (const Case& c : cases) EXPECT_EQ(Code4::reportText(c.code, c.details), c.text) << c.code;

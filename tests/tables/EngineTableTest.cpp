@@ -67,15 +67,24 @@ TEST(EngineTableTest, MovesGiveTheirResults) {
   EXPECT_TRUE(t.data.eof());
   EXPECT_TRUE(t.data.bof());
   for (const char* file : {"A", "B", "C"}) t.add(file, 1);
-  struct Step { const char* what; int result; long recNo; bool eof, bof; };
+  struct Step {
+    const char* what;
+    int result;
+    long recNo;
+    bool eof, bof;
+  };
   const Step steps[] = {
-      {"top", 0, 1, false, false},  {"skip 2", 0, 3, false, false}, {"skip 1", Data4::kEof, 0, true, false},
-      {"skip -1", 0, 3, false, false}, {"skip -5", Data4::kBof, 1, false, true}, {"go 2", 0, 2, false, false},
+      {"top", 0, 1, false, false},
+      {"skip 2", 0, 3, false, false},
+      {"skip 1", Data4::kEof, 0, true, false},
+      {"skip -1", 0, 3, false, false},
+      {"skip -5", Data4::kBof, 1, false, true},
+      {"go 2", 0, 2, false, false},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     std::string op = s.what;
-    int result = op == "top" ? t.data.top()
+    int result = op == "top"                ? t.data.top()
                  : op.rfind("skip", 0) == 0 ? t.data.skip(std::stol(op.substr(5)))
                                             : t.data.go(std::stol(op.substr(3)));
     EXPECT_EQ(result, s.result);
@@ -87,8 +96,13 @@ TEST(EngineTableTest, MovesGiveTheirResults) {
 }
 
 TEST(EngineTableTest, GoOutsideTheTableAndSkipWithoutRecordAreErrors) {
-  struct Case { const char* what; int code; const char* detail; };
-  const Case cases[] = {{"go 0", -70, "record 0 does not exist"}, {"go 4", -70, "record 4 does not exist"},
+  struct Case {
+    const char* what;
+    int code;
+    const char* detail;
+  };
+  const Case cases[] = {{"go 0", -70, "record 0 does not exist"},
+                        {"go 4", -70, "record 4 does not exist"},
                         {"skip after appendStart", -910, "Skip must be made from valid record number"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,9 +141,13 @@ TEST(EngineTableTest, AppendStartKeepsValuesAndAppendBlankBlanks) {
 }
 
 TEST(EngineTableTest, AssignIntRightAlignsOrFillsWithStars) {
-  struct Case { long value; const char* stored; };
-  const Case cases[] = {{1234, "    1234"}, {-5, "      -5"}, {99999999, "99999999"},
-                        {123456789, "********"}, {-9999999, "-9999999"}, {-10000000, "********"}, {0, "       0"}};
+  struct Case {
+    long value;
+    const char* stored;
+  };
+  const Case cases[] = {{1234, "    1234"},      {-5, "      -5"},       {99999999, "99999999"},
+                        {123456789, "********"}, {-9999999, "-9999999"}, {-10000000, "********"},
+                        {0, "       0"}};
   Catalogue t;
   t.data.appendBlank();
   for (const Case& c : cases) {
@@ -257,7 +275,11 @@ TEST(EngineTableTest, MemosReadForwardByLengthAndAfterAnAppend) {
 }
 
 TEST(EngineTableTest, MemosWriteAndReadBack) {
-  const std::string texts[] = {"", "A", std::string(56, 'x'), std::string(57, 'y'), std::string(600, 'z'),
+  const std::string texts[] = {"",
+                               "A",
+                               std::string(56, 'x'),
+                               std::string(57, 'y'),
+                               std::string(600, 'z'),
                                std::string("with\0nul", 8)};
   Catalogue t(true);
   for (const std::string& text : texts) {
@@ -289,13 +311,26 @@ TEST(EngineTableTest, CreatedFilesHaveTheirExactBytes) {
   std::string dbf = readFile(t.path);
   const size_t headerLength = 32 + 4 * 32 + 1;
   ASSERT_EQ(dbf.size(), headerLength + 74 + 1);
-  struct Byte { size_t offset; unsigned char value; const char* what; };
-  const Byte bytes[] = {{0, 0x03, "version"},         {4, 1, "count"},          {8, headerLength & 0xFF, "hlen"},
-                        {10, 74, "record length"},    {14, 0, "index mark"},    {28, 0x01, "index flag"},
-                        {29, 0x01, "code page 437"},  {32 + 11, 'C', "type"},   {32 + 12, 1, "displacement"},
-                        {32 + 32 + 12, 13, "PATH displacement"}, {32 + 96 + 11, 'D', "DATE type"},
-                        {32 + 96 + 16, 8, "DATE width"}, {headerLength - 1, 0x0D, "terminator"},
-                        {headerLength, ' ', "deletion byte"}, {dbf.size() - 1, 0x1A, "end mark"}};
+  struct Byte {
+    size_t offset;
+    unsigned char value;
+    const char* what;
+  };
+  const Byte bytes[] = {{0, 0x03, "version"},
+                        {4, 1, "count"},
+                        {8, headerLength & 0xFF, "hlen"},
+                        {10, 74, "record length"},
+                        {14, 0, "index mark"},
+                        {28, 0x01, "index flag"},
+                        {29, 0x01, "code page 437"},
+                        {32 + 11, 'C', "type"},
+                        {32 + 12, 1, "displacement"},
+                        {32 + 32 + 12, 13, "PATH displacement"},
+                        {32 + 96 + 11, 'D', "DATE type"},
+                        {32 + 96 + 16, 8, "DATE width"},
+                        {headerLength - 1, 0x0D, "terminator"},
+                        {headerLength, ' ', "deletion byte"},
+                        {dbf.size() - 1, 0x1A, "end mark"}};
   for (const Byte& b : bytes) EXPECT_EQ(static_cast<unsigned char>(dbf[b.offset]), b.value) << b.what;
   EXPECT_EQ(dbf.substr(headerLength + 1, 12), "README.TXT  ");
   EXPECT_EQ(dbf.substr(headerLength + 58, 8), "    1234");

@@ -67,8 +67,12 @@ TEST(IndependentReaderTest, AWrittenTableReadsTheSameInEveryReader) {
   std::string path = dir.file("WRITTEN.DBF");
   ASSERT_EQ(data.create(rc.context, path.c_str(), fields, &tags), 0);
   Field4 name, count, amount, born, ok, note;
-  for (auto [field, fieldName] : {std::pair{&name, "NAME"}, {&count, "COUNT"}, {&amount, "AMOUNT"},
-                                  {&born, "BORN"}, {&ok, "OK"}, {&note, "NOTE"}})
+  for (auto [field, fieldName] : {std::pair{&name, "NAME"},
+                                  {&count, "COUNT"},
+                                  {&amount, "AMOUNT"},
+                                  {&born, "BORN"},
+                                  {&ok, "OK"},
+                                  {&note, "NOTE"}})
     field->init(data, fieldName);
   std::vector<Row> rows = sampleRows();
   for (const Row& row : rows) {
@@ -111,10 +115,12 @@ TEST(IndependentReaderTest, AWrittenTableReadsTheSameInEveryReader) {
   EXPECT_EQ(indexDump(dir.file("WRITTEN.CDX"), "NAME", false), wantNames);
 
   std::vector<std::pair<long, long>> numbers;
-  for (size_t i = 0; i < rows.size(); ++i) numbers.emplace_back(std::stol(rows[i].count), static_cast<long>(i + 1));
+  for (size_t i = 0; i < rows.size(); ++i)
+    numbers.emplace_back(std::stol(rows[i].count), static_cast<long>(i + 1));
   std::sort(numbers.begin(), numbers.end());
   TagLines wantCounts;
-  for (const auto& [value, recNo] : numbers) wantCounts.push_back(std::to_string(value) + " " + std::to_string(recNo));
+  for (const auto& [value, recNo] : numbers)
+    wantCounts.push_back(std::to_string(value) + " " + std::to_string(recNo));
   EXPECT_EQ(indexDump(dir.file("WRITTEN.CDX"), "COUNT", true), wantCounts);
 
   Data4 again;

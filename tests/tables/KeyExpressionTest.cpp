@@ -10,13 +10,19 @@ using engine::DbfField;
 using engine::KeyExpression;
 
 // NAME C(6) at 1, CITY C(4) at 7, AMOUNT N(7,2) at 11, BORN D at 18, OK L at 26.
-const std::vector<DbfField> kFields = {
-    {"NAME", 'C', 6, 0, 1}, {"CITY", 'C', 4, 0, 7}, {"AMOUNT", 'N', 7, 2, 11}, {"BORN", 'D', 8, 0, 18},
-    {"OK", 'L', 1, 0, 26}};
+const std::vector<DbfField> kFields = {{"NAME", 'C', 6, 0, 1},
+                                       {"CITY", 'C', 4, 0, 7},
+                                       {"AMOUNT", 'N', 7, 2, 11},
+                                       {"BORN", 'D', 8, 0, 18},
+                                       {"OK", 'L', 1, 0, 26}};
 const char kRecord[] = " smith Rome -12.5019940315T";
 
 TEST(KeyExpressionTest, SupportedFormsGiveTheirKeys) {
-  struct Case { const char* expression; char type; std::string key; };
+  struct Case {
+    const char* expression;
+    char type;
+    std::string key;
+  };
   const Case cases[] = {
       {"NAME", 'C', "smith "},
       {"upper(name)", 'C', "SMITH "},
@@ -44,9 +50,9 @@ TEST(KeyExpressionTest, SupportedFormsGiveTheirKeys) {
 }
 
 TEST(KeyExpressionTest, UnsupportedFormsAreRefused) {
-  const char* cases[] = {"",         "NOSUCH",         "NAME+AMOUNT", "LOWER(NAME)", "UPPER(AMOUNT)",
-                         "DTOS(NAME)", "STR(NAME)",    "NAME-CITY",   "UPPER(NAME",  "STR(AMOUNT,x)",
-                         "NAME CITY", "SUBSTR(NAME,1,2)", "STR(AMOUNT,2,5)"};
+  const char* cases[] = {"",           "NOSUCH",           "NAME+AMOUNT",    "LOWER(NAME)", "UPPER(AMOUNT)",
+                         "DTOS(NAME)", "STR(NAME)",        "NAME-CITY",      "UPPER(NAME",  "STR(AMOUNT,x)",
+                         "NAME CITY",  "SUBSTR(NAME,1,2)", "STR(AMOUNT,2,5)"};
   for (const char* expression : cases) {
     std::string why;
     EXPECT_EQ(KeyExpression::compile(expression, kFields, why), nullptr) << expression;
@@ -55,9 +61,14 @@ TEST(KeyExpressionTest, UnsupportedFormsAreRefused) {
 }
 
 TEST(KeyExpressionTest, FiltersOnALogicalField) {
-  struct Case { const char* filter; char value; bool passes; };
-  const Case cases[] = {{"OK", 'T', true},    {"ok", 'y', true},     {"OK", 'F', false},    {"OK", ' ', false},
-                        {".NOT. OK", 'F', true}, {"!OK", 'T', false}, {" .not.OK ", ' ', true}};
+  struct Case {
+    const char* filter;
+    char value;
+    bool passes;
+  };
+  const Case cases[] = {{"OK", 'T', true},       {"ok", 'y', true},       {"OK", 'F', false},
+                        {"OK", ' ', false},      {".NOT. OK", 'F', true}, {"!OK", 'T', false},
+                        {" .not.OK ", ' ', true}};
   for (const Case& c : cases) {
     std::string why;
     auto filter = engine::FilterExpression::compile(c.filter, kFields, why);

@@ -42,13 +42,15 @@ inline std::string runCommand(const std::string& command) {
 inline std::string unhex(const std::string& text) {
   std::string out;
   if (text == "-") return out;
-  for (size_t i = 0; i + 1 < text.size(); i += 2) out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+  for (size_t i = 0; i + 1 < text.size(); i += 2)
+    out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
   return out;
 }
 
 inline TableDump readerDump(const std::string& path) {
   TableDump dump;
-  std::istringstream lines(runCommand("/usr/bin/python3 " TABLE_READERS_DIR "/dump_table.py '" + path + "' 2>&1"));
+  std::istringstream lines(
+      runCommand("/usr/bin/python3 " TABLE_READERS_DIR "/dump_table.py '" + path + "' 2>&1"));
   std::string line;
   while (std::getline(lines, line)) {
     std::istringstream words(line);
@@ -80,7 +82,8 @@ inline TableDump engineDump(Data4& data) {
   std::vector<Field4memo> fields(static_cast<size_t>(table->fieldCount()));
   for (int i = 0; i < table->fieldCount(); ++i) {
     const engine::DbfField& f = table->field(i);
-    dump.fields.push_back(f.name + " " + f.type + " " + std::to_string(f.length) + " " + std::to_string(f.decimals));
+    dump.fields.push_back(f.name + " " + f.type + " " + std::to_string(f.length) + " " +
+                          std::to_string(f.decimals));
     fields[static_cast<size_t>(i)].init(data, f.name.c_str());
   }
   for (long recNo = 1; recNo <= data.recCount(); ++recNo) {

@@ -18,7 +18,9 @@
 
 namespace tabletest {
 
-inline std::string fixturePath(const std::string& name) { return std::string(QUENNET_FIXTURE_DIR) + "/xbase/" + name; }
+inline std::string fixturePath(const std::string& name) {
+  return std::string(QUENNET_FIXTURE_DIR) + "/xbase/" + name;
+}
 
 class TempDir {
  public:
@@ -34,7 +36,8 @@ class TempDir {
   const std::string& path() const { return path_; }
   // Copies a fixture (and nothing else) into the folder; returns its path.
   std::string copyFixture(const std::string& name) const {
-    std::filesystem::copy_file(fixturePath(name), file(name), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(fixturePath(name), file(name),
+                               std::filesystem::copy_options::overwrite_existing);
     return file(name);
   }
   // Copies a fixture table with its memo and index files; returns the
@@ -71,7 +74,9 @@ inline void setBytes(const std::string& path, size_t offset, const std::string& 
   bytes.replace(offset, value.size(), value);
   writeFile(path, bytes);
 }
-inline void shrinkFile(const std::string& path, size_t newSize) { std::filesystem::resize_file(path, newSize); }
+inline void shrinkFile(const std::string& path, size_t newSize) {
+  std::filesystem::resize_file(path, newSize);
+}
 
 // Records every report instead of showing it.
 class RecordingReporter : public engine::ErrorReporter {

@@ -51,7 +51,8 @@ std::string memoCell(FptFile* memos, const std::string& blockText, EngineError& 
   if (start == std::string::npos) return "(none)";
   const unsigned long block = std::strtoul(blockText.c_str() + start, nullptr, 10);
   std::string text;
-  if (!memos || (block != 0 && !memos->read(static_cast<uint32_t>(block), text, error))) return "(unreadable)";
+  if (!memos || (block != 0 && !memos->read(static_cast<uint32_t>(block), text, error)))
+    return "(unreadable)";
   std::string shown = readable(text.substr(0, kMemoShown));
   return "(" + std::to_string(text.size()) + ") " + shown + (text.size() > kMemoShown ? "..." : "");
 }
@@ -111,8 +112,8 @@ std::unique_ptr<CdxIndex> openIndex(const std::string& path, std::string& error)
   return index;
 }
 
-bool writeInTagOrder(DbfFile& dbf, FptFile* memos, CdxIndex& index, const std::string& tagName, std::ostream& out,
-                     std::string& error) {
+bool writeInTagOrder(DbfFile& dbf, FptFile* memos, CdxIndex& index, const std::string& tagName,
+                     std::ostream& out, std::string& error) {
   CdxTag* tag = index.findTag(tagName);
   if (!tag) {
     error = "the index has no tag " + tagName;
@@ -137,7 +138,8 @@ std::string companionPath(const std::string& tablePath, const std::string& exten
   const size_t dot = tablePath.rfind('.');
   const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   const std::string base = hasExtension ? tablePath.substr(0, dot) : tablePath;
-  const bool lower = hasExtension && dot + 1 < tablePath.size() && std::islower(static_cast<unsigned char>(tablePath[dot + 1]));
+  const bool lower = hasExtension && dot + 1 < tablePath.size() &&
+                     std::islower(static_cast<unsigned char>(tablePath[dot + 1]));
   std::string ext = extension;
   if (lower) {
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -35,7 +35,8 @@ bool inDirectory(const std::string& directory, std::string& error, Work work) {
   return done;
 }
 
-bool createTable(Code4& context, const char* name, const Field4info& fields, Data4& table, std::string& error) {
+bool createTable(Code4& context, const char* name, const Field4info& fields, Data4& table,
+                 std::string& error) {
   if (table.create(context, name, fields, nullptr) == 0) return true;
   error = std::string("cannot create ") + name + " (" + engine::errorText(context.errorCode()) + ")";
   return false;

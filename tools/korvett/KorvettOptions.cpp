@@ -2,8 +2,7 @@
 
 #include <cstdlib>
 
-const char* const kKorvettUsage =
-    "usage: korvett [--command TEXT] [--drive X]... [--changer X:N]... [DIR]\n";
+const char* const kKorvettUsage = "usage: korvett [--command TEXT] [--drive X]... [--changer X:N]... [DIR]\n";
 
 namespace {
 
@@ -16,7 +15,8 @@ bool parseLetter(const std::string& text, char& letter) {
 }
 
 bool parseSlotCount(const std::string& text, int& count) {
-  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
   count = std::atoi(text.c_str());
   return count >= 1;
 }
@@ -35,7 +35,8 @@ bool addChanger(const std::string& value, KorvettOptions& options) {
 
 }  // namespace
 
-bool parseKorvettOptions(const std::vector<std::string>& arguments, KorvettOptions& options, std::string& error) {
+bool parseKorvettOptions(const std::vector<std::string>& arguments, KorvettOptions& options,
+                         std::string& error) {
   bool directoryGiven = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];

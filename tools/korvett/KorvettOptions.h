@@ -27,6 +27,7 @@ struct KorvettOptions {
 
 // Parses the arguments after the program name. On a mistake returns false
 // and sets `error` to a one-line explanation.
-bool parseKorvettOptions(const std::vector<std::string>& arguments, KorvettOptions& options, std::string& error);
+bool parseKorvettOptions(const std::vector<std::string>& arguments, KorvettOptions& options,
+                         std::string& error);
 
 extern const char* const kKorvettUsage;

@@ -127,7 +127,8 @@ bool FindPattern::tailFits(std::string_view text) const {
   const std::string_view tail = std::string_view(pattern_).substr(tailStart_);
   const char* end = text.data() + text.size() - tail.size();
   for (size_t i = 0; i < tail.size(); ++i)
-    if (tail[i] != '?' && !sameChar(static_cast<uint8_t>(tail[i]), static_cast<uint8_t>(end[i]))) return false;
+    if (tail[i] != '?' && !sameChar(static_cast<uint8_t>(tail[i]), static_cast<uint8_t>(end[i])))
+      return false;
   return true;
 }
 

@@ -65,7 +65,7 @@ class FindPattern {
   static constexpr size_t kMaskPositions = 64;
   std::string pattern_;
   Case case_;
-  size_t shortest_ = 0;  // characters that are not "*"
+  size_t shortest_ = 0;   // characters that are not "*"
   size_t tailStart_ = 0;  // after the last "*"; 0 when there is none
   bool useMasks_ = false;
   uint64_t starMask_ = 0;          // positions holding "*"

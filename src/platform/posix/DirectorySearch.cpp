@@ -84,7 +84,8 @@ bool DirectorySearch::startBelow(const DirectorySearch& parent, const std::strin
   end();
   if (!parent.handle_ || !(parent.entry_.attributes & kAttrDirectory)) return false;
   if (parent.onChain(parent.entry_.id)) return false;
-  const int fd = openat(parent.handle_->fd, parent.entry_.hostName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd =
+      openat(parent.handle_->fd, parent.entry_.hostName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   return open(fd, &parent, pattern, mask);
 }

@@ -1,10 +1,11 @@
 // Files of this machine through POSIX descriptors.
 #include "platform/File.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -16,8 +17,8 @@ class PosixFile : public File {
   long read(uint64_t offset, void* buffer, size_t length) override {
     size_t done = 0;
     while (done < length) {
-      ssize_t n = ::pread(fd_, static_cast<char*>(buffer) + done, length - done,
-                          static_cast<off_t>(offset + done));
+      ssize_t n =
+          ::pread(fd_, static_cast<char*>(buffer) + done, length - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return -1;
       if (n == 0) break;
@@ -56,9 +57,15 @@ class PosixFile : public File {
 std::unique_ptr<File> File::open(const std::string& hostPath, Mode mode, int* errnoOut) {
   int flags = O_CLOEXEC;
   switch (mode) {
-    case Mode::ReadWrite: flags |= O_RDWR; break;
-    case Mode::ReadOnly: flags |= O_RDONLY; break;
-    case Mode::CreateTruncate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case Mode::ReadWrite:
+      flags |= O_RDWR;
+      break;
+    case Mode::ReadOnly:
+      flags |= O_RDONLY;
+      break;
+    case Mode::CreateTruncate:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
   }
   int fd;
   do {

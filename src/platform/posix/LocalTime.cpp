@@ -31,7 +31,8 @@ bool localOffset(time_t seconds, long& offset) {
 // Finds the zone offset for `seconds`; false when the bucket holds a change
 // of offset (the caller then converts that one time the slow way).
 bool cachedOffset(time_t seconds, long& offset) {
-  const time_t bucket = seconds >= 0 ? seconds / kBucketSeconds : (seconds - kBucketSeconds + 1) / kBucketSeconds;
+  const time_t bucket =
+      seconds >= 0 ? seconds / kBucketSeconds : (seconds - kBucketSeconds + 1) / kBucketSeconds;
   OffsetSlot& slot = offsetCache[static_cast<size_t>(bucket) % kCacheSlots];
   if (slot.bucket != bucket) {
     long atStart = 0, atEnd = 0;

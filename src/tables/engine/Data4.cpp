@@ -51,8 +51,8 @@ int Data4::create(Code4& context, const char* name, const Field4info& fields, co
   context.setErrorCode(0);
   EngineError error;
   std::unique_ptr<Table> table =
-      Table::create(engine::tableFileName(name ? name : ""), fields.fields(), tags ? tags->tags() : std::vector<TagDef>(),
-                    context.refuseOverwrite(), error);
+      Table::create(engine::tableFileName(name ? name : ""), fields.fields(),
+                    tags ? tags->tags() : std::vector<TagDef>(), context.refuseOverwrite(), error);
   if (!table) return context.raise(error);
   table_ = std::move(table);
   context.registerTable(table_);
@@ -104,7 +104,8 @@ int Data4::skip(long n) {
 }
 
 int Data4::appendStart(int useMemo) {
-  return run(context_, table_, [useMemo](Table& t, EngineError& e) { return t.appendStart(useMemo != 0, e); });
+  return run(context_, table_,
+             [useMemo](Table& t, EngineError& e) { return t.appendStart(useMemo != 0, e); });
 }
 
 int Data4::append() {

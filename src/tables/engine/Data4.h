@@ -58,16 +58,16 @@ class Data4 {
   int eof() const;        // nonzero past the last record
   int bof() const;        // nonzero after a skip before record 1
 
-  int top();              // record 1; kEof with both flags on an empty table
-  int go(long recNo);     // 0; a number outside 1..count raises -70
-  int skip(long n);       // 0, kEof past the last, kBof before record 1;
-                          // raises -910 with no current record
+  int top();           // record 1; kEof with both flags on an empty table
+  int go(long recNo);  // 0; a number outside 1..count raises -70
+  int skip(long n);    // 0, kEof past the last, kBof before record 1;
+                       // raises -910 with no current record
   int appendStart(int useMemo);
   int append();
   int appendBlank();
   void deleteRec();
   void recall();
-  int deleted() const;    // nonzero when the deletion byte is not blank
+  int deleted() const;  // nonzero when the deletion byte is not blank
   int pack();
 
   // The open table and its context (for the field accessors); none when the

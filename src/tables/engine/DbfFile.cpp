@@ -62,8 +62,8 @@ uint64_t DbfFile::recordOffset(uint32_t recNo) const {
   return headerLength_ + static_cast<uint64_t>(recNo - 1) * recordLength_;
 }
 
-std::unique_ptr<DbfFile> DbfFile::open(const std::string& hostPath, const std::string& name, EngineError& error,
-                                       int* errnoOut, File::Mode mode) {
+std::unique_ptr<DbfFile> DbfFile::open(const std::string& hostPath, const std::string& name,
+                                       EngineError& error, int* errnoOut, File::Mode mode) {
   std::unique_ptr<DbfFile> dbf(new DbfFile);
   dbf->name_ = name;
   dbf->file_ = File::open(hostPath, mode, errnoOut);
@@ -105,7 +105,8 @@ bool DbfFile::parseHeader(const std::vector<uint8_t>& header, int64_t fileSize, 
     return fail(kErrData, "header length " + number(headerLength_) + " leaves no room for a field", error);
   if (headerLength_ > fileSize)
     return fail(kErrData, "header length " + number(headerLength_) + " lies past the end of the file", error);
-  if (recordLength_ < 2) return fail(kErrData, "record length " + number(recordLength_) + " is too small", error);
+  if (recordLength_ < 2)
+    return fail(kErrData, "record length " + number(recordLength_) + " is too small", error);
   uint32_t stated = getLe32(&header[kCountOffset]);
   uint64_t held = static_cast<uint64_t>(fileSize - headerLength_) / recordLength_;
   // Appends write the record before the count; a count beyond what the file
@@ -146,9 +147,10 @@ bool DbfFile::parseFields(const std::vector<uint8_t>& header, EngineError& error
   }
   if (fields_.empty()) return fail(kErrData, "the table has no fields", error);
   if (offset != recordLength_)
-    return fail(kErrData,
-                "record length " + number(recordLength_) + " does not match the fields (" + number(offset) + ")",
-                error);
+    return fail(
+        kErrData,
+        "record length " + number(recordLength_) + " does not match the fields (" + number(offset) + ")",
+        error);
   return true;
 }
 
@@ -203,17 +205,20 @@ std::unique_ptr<DbfFile> DbfFile::create(const std::string& hostPath, const std:
 bool DbfFile::markIndexStale(bool stale, EngineError& error) {
   if (stale == indexStale_) return true;
   uint8_t mark = stale ? 1 : 0;
-  if (!file_->write(kIndexMarkOffset, &mark, 1)) return fail(kErrWrite, "the header cannot be written", error);
+  if (!file_->write(kIndexMarkOffset, &mark, 1))
+    return fail(kErrWrite, "the header cannot be written", error);
   indexStale_ = stale;
   return true;
 }
 
 bool DbfFile::read(uint32_t recNo, char* out, EngineError& error) {
-  if (recNo < 1 || recNo > recordCount_) return fail(kErrRead, "record " + number(recNo) + " does not exist", error);
+  if (recNo < 1 || recNo > recordCount_)
+    return fail(kErrRead, "record " + number(recNo) + " does not exist", error);
   const bool forward = recNo == lastRead_ + 1;
   lastRead_ = recNo;
   if (recNo > writtenCount_) {
-    std::copy_n(&pending_[static_cast<size_t>(recNo - writtenCount_ - 1) * recordLength_], recordLength_, out);
+    std::copy_n(&pending_[static_cast<size_t>(recNo - writtenCount_ - 1) * recordLength_], recordLength_,
+                out);
     return true;
   }
   if (!forward) {
@@ -266,9 +271,11 @@ bool DbfFile::readRun(uint32_t recNo, uint32_t count, char* out, EngineError& er
 }
 
 bool DbfFile::write(uint32_t recNo, const char* record, EngineError& error) {
-  if (recNo < 1 || recNo > recordCount_) return fail(kErrWrite, "record " + number(recNo) + " does not exist", error);
+  if (recNo < 1 || recNo > recordCount_)
+    return fail(kErrWrite, "record " + number(recNo) + " does not exist", error);
   if (recNo > writtenCount_) {
-    std::copy_n(record, recordLength_, &pending_[static_cast<size_t>(recNo - writtenCount_ - 1) * recordLength_]);
+    std::copy_n(record, recordLength_,
+                &pending_[static_cast<size_t>(recNo - writtenCount_ - 1) * recordLength_]);
     return true;
   }
   if (recNo >= aheadFirst_ && recNo < aheadFirst_ + aheadCount_)
@@ -308,7 +315,8 @@ bool DbfFile::writeHeaderCount(EngineError& error) {
   uint8_t bytes[7];
   putToday(bytes);
   putLe32(bytes + 3, writtenCount_);
-  if (!file_->write(kDateOffset, bytes, sizeof bytes)) return fail(kErrWrite, "the header cannot be written", error);
+  if (!file_->write(kDateOffset, bytes, sizeof bytes))
+    return fail(kErrWrite, "the header cannot be written", error);
   headerCount_ = writtenCount_;
   dateStale_ = false;
   return true;
@@ -347,12 +355,14 @@ bool DbfFile::copyActiveRecords(File& out, uint32_t& kept, EngineError& error) {
     piece.insert(piece.end(), record.begin(), record.end());
     ++kept;
     if (piece.size() < kPendingLimit) continue;
-    if (!out.write(at, piece.data(), piece.size())) return fail(kErrWrite, "the packed copy cannot be written", error);
+    if (!out.write(at, piece.data(), piece.size()))
+      return fail(kErrWrite, "the packed copy cannot be written", error);
     at += piece.size();
     piece.clear();
   }
   piece.push_back(static_cast<char>(kEndMark));
-  if (!out.write(at, piece.data(), piece.size())) return fail(kErrWrite, "the packed copy cannot be written", error);
+  if (!out.write(at, piece.data(), piece.size()))
+    return fail(kErrWrite, "the packed copy cannot be written", error);
   return true;
 }
 
@@ -363,7 +373,8 @@ bool DbfFile::writePackedHeader(File& out, uint32_t kept, bool indexStale, Engin
   putToday(&header[kDateOffset]);
   putLe32(&header[kCountOffset], kept);
   header[kIndexMarkOffset] = indexStale ? 1 : 0;
-  if (!out.write(0, header.data(), header.size())) return fail(kErrWrite, "the packed copy cannot be written", error);
+  if (!out.write(0, header.data(), header.size()))
+    return fail(kErrWrite, "the packed copy cannot be written", error);
   return true;
 }
 

@@ -49,8 +49,8 @@
 namespace engine {
 
 struct DbfField {
-  std::string name;    // upper case, at most 10 characters
-  char type = 'C';     // C N F D L M G P
+  std::string name;  // upper case, at most 10 characters
+  char type = 'C';   // C N F D L M G P
   uint8_t length = 0;
   uint8_t decimals = 0;
   uint32_t offset = 0;  // inside the record; the deletion byte is offset 0
@@ -69,8 +69,9 @@ class DbfFile {
   // cannot be opened: nullptr, error untouched, `*errnoOut` set (the caller
   // decides between 70 and -70). A damaged file: nullptr and kErrData with
   // the file name and what was wrong.
-  static std::unique_ptr<DbfFile> open(const std::string& hostPath, const std::string& name, EngineError& error,
-                                       int* errnoOut, File::Mode mode = File::Mode::ReadWrite);
+  static std::unique_ptr<DbfFile> open(const std::string& hostPath, const std::string& name,
+                                       EngineError& error, int* errnoOut,
+                                       File::Mode mode = File::Mode::ReadWrite);
   // Writes a new, empty table with `fields` (offsets are computed here),
   // replacing any file. `withIndex` sets the production-index flag.
   static std::unique_ptr<DbfFile> create(const std::string& hostPath, const std::string& name,
@@ -137,17 +138,17 @@ class DbfFile {
   uint8_t flags_ = 0;
   uint16_t headerLength_ = 0;
   uint16_t recordLength_ = 0;
-  uint32_t recordCount_ = 0;    // records including the gathered ones
-  uint32_t writtenCount_ = 0;   // records already written to the file
-  uint32_t headerCount_ = 0;    // count as the header on the file holds it
+  uint32_t recordCount_ = 0;   // records including the gathered ones
+  uint32_t writtenCount_ = 0;  // records already written to the file
+  uint32_t headerCount_ = 0;   // count as the header on the file holds it
   bool indexStale_ = false;
   bool dateStale_ = false;     // a record changed since the header was written
   bool modified_ = false;      // something was written since open
-  std::vector<char> pending_;   // gathered records writtenCount_+1 ..
-  std::vector<char> ahead_;     // records aheadFirst_ .. read ahead
+  std::vector<char> pending_;  // gathered records writtenCount_+1 ..
+  std::vector<char> ahead_;    // records aheadFirst_ .. read ahead
   uint32_t aheadFirst_ = 0;
   uint32_t aheadCount_ = 0;
-  uint32_t lastRead_ = 0;       // the record read last (0: none)
+  uint32_t lastRead_ = 0;  // the record read last (0: none)
 };
 
 }  // namespace engine

@@ -124,8 +124,10 @@ void Field4::assign(const char* text) { assign(text ? text : "", text ? std::str
 void Field4::assign(const char* data, size_t length) {
   std::shared_ptr<engine::Table> table = boundTable();
   if (!table || context_->errorCode() < 0) return;
-  if (isMemo(table->field(index_).type)) table->assignMemo(index_, data, length);
-  else table->assignField(index_, data, length);
+  if (isMemo(table->field(index_).type))
+    table->assignMemo(index_, data, length);
+  else
+    table->assignField(index_, data, length);
 }
 
 void Field4::assignInt(long value) {

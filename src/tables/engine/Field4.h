@@ -29,8 +29,8 @@ class Field4 {
   bool isBound() const;
 
   const std::string& name() const;
-  char type() const;      // type letter; "F" reads as "N"; 0 when unbound
-  int length() const;     // width in the record
+  char type() const;   // type letter; "F" reads as "N"; 0 when unbound
+  int length() const;  // width in the record
   int decimals() const;
 
   // The full contents, trailing blanks included, as a terminated string in a

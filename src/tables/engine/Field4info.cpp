@@ -13,8 +13,8 @@ std::string definitionName(const char* name) {
 
 int Field4info::add(const char* name, char type, int length, int decimals) {
   try {
-    fields_.push_back({definitionName(name), static_cast<char>(std::toupper(static_cast<unsigned char>(type))),
-                       length, decimals});
+    fields_.push_back({definitionName(name),
+                       static_cast<char>(std::toupper(static_cast<unsigned char>(type))), length, decimals});
   } catch (const std::bad_alloc&) {
     return -1;
   }

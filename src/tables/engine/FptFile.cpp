@@ -31,7 +31,8 @@ bool FptFile::fail(int code, const std::string& what, EngineError& error) const 
   return false;
 }
 
-std::unique_ptr<FptFile> FptFile::open(const std::string& hostPath, const std::string& name, EngineError& error) {
+std::unique_ptr<FptFile> FptFile::open(const std::string& hostPath, const std::string& name,
+                                       EngineError& error) {
   std::unique_ptr<FptFile> fpt(new FptFile);
   fpt->name_ = name;
   fpt->file_ = File::open(hostPath, File::Mode::ReadWrite);
@@ -63,7 +64,8 @@ std::unique_ptr<FptFile> FptFile::open(const std::string& hostPath, const std::s
   return fpt;
 }
 
-std::unique_ptr<FptFile> FptFile::create(const std::string& hostPath, const std::string& name, EngineError& error) {
+std::unique_ptr<FptFile> FptFile::create(const std::string& hostPath, const std::string& name,
+                                         EngineError& error) {
   std::unique_ptr<FptFile> fpt(new FptFile);
   fpt->name_ = name;
   fpt->file_ = File::open(hostPath, File::Mode::CreateTruncate);
@@ -103,7 +105,8 @@ bool FptFile::locate(uint32_t block, uint64_t& dataStart, uint32_t& length, Engi
   if (start + kBlockHeaderSize > fileSize_)
     return fail(kErrMemo, blockText(block) + " lies past the end of the file", error);
   uint8_t header[kBlockHeaderSize];
-  if (!fetch(start, header, sizeof header)) return fail(kErrRead, blockText(block) + " cannot be read", error);
+  if (!fetch(start, header, sizeof header))
+    return fail(kErrRead, blockText(block) + " cannot be read", error);
   length = getBe32(&header[kBlockLengthOffset]);
   if (start + kBlockHeaderSize + length > fileSize_)
     return fail(kErrMemo, blockText(block) + " is cut short by the end of the file", error);

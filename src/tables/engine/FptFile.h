@@ -43,9 +43,11 @@ class FptFile {
 
   // Opens the memo file; a missing or unreadable file is kErrRead, a damaged
   // header kErrMemo, both naming the file.
-  static std::unique_ptr<FptFile> open(const std::string& hostPath, const std::string& name, EngineError& error);
+  static std::unique_ptr<FptFile> open(const std::string& hostPath, const std::string& name,
+                                       EngineError& error);
   // Writes a new, empty memo file (replacing any file).
-  static std::unique_ptr<FptFile> create(const std::string& hostPath, const std::string& name, EngineError& error);
+  static std::unique_ptr<FptFile> create(const std::string& hostPath, const std::string& name,
+                                         EngineError& error);
   ~FptFile();
 
   // Reads the memo that starts at `block` (0: the empty memo). A block inside

@@ -12,9 +12,9 @@ namespace engine {
 struct KeyExpression::Node {
   enum class Kind { Field, Upper, Dtos, Str, Join };
   Kind kind = Kind::Field;
-  char type = 'C';       // C, N, D, L
-  uint16_t length = 0;   // text length for C results
-  DbfField field;        // copied, so an expression can be checked before the table exists
+  char type = 'C';      // C, N, D, L
+  uint16_t length = 0;  // text length for C results
+  DbfField field;       // copied, so an expression can be checked before the table exists
   int strLength = 10;
   int strDecimals = 0;
   std::vector<std::unique_ptr<Node>> parts;
@@ -63,12 +63,15 @@ class Parser {
   std::string word() {
     skipBlanks();
     size_t start = pos_;
-    while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_')) ++pos_;
+    while (pos_ < text_.size() &&
+           (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
+      ++pos_;
     return upper(text_.substr(start, pos_ - start));
   }
   bool number(int& out) {
     std::string digits = word();
-    if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
     out = std::atoi(digits.c_str());
     return true;
   }
@@ -184,8 +187,10 @@ std::string formatNumber(double value, int length, int decimals) {
 // The value of a node as text (for C nodes) or as the raw field text.
 std::string evaluateText(const Node& node, const char* record) {
   switch (node.kind) {
-    case Node::Kind::Field: return fieldText(node, record);
-    case Node::Kind::Upper: return upper(evaluateText(*node.parts[0], record));
+    case Node::Kind::Field:
+      return fieldText(node, record);
+    case Node::Kind::Upper:
+      return upper(evaluateText(*node.parts[0], record));
     case Node::Kind::Dtos: {
       std::string date = evaluateText(*node.parts[0], record);
       return date.size() == 8 ? date : std::string(8, ' ');
@@ -205,8 +210,8 @@ std::string evaluateText(const Node& node, const char* record) {
 
 KeyExpression::~KeyExpression() = default;
 
-std::unique_ptr<KeyExpression> KeyExpression::compile(const std::string& text, const std::vector<DbfField>& fields,
-                                                      std::string& why) {
+std::unique_ptr<KeyExpression> KeyExpression::compile(const std::string& text,
+                                                      const std::vector<DbfField>& fields, std::string& why) {
   std::unique_ptr<Node> root = Parser(text, fields).parseAll(why);
   if (!root) return nullptr;
   if (root->type == 'C' && (root->length == 0 || root->length > kMaxKeyLength)) {
@@ -222,25 +227,34 @@ char KeyExpression::keyType() const { return root_->type; }
 
 uint16_t KeyExpression::keyLength() const {
   switch (root_->type) {
-    case 'N': return CdxKey::kNumericKeyLength;
-    case 'D': return CdxKey::kDateKeyLength;
-    case 'L': return CdxKey::kLogicalKeyLength;
-    default: return root_->length;
+    case 'N':
+      return CdxKey::kNumericKeyLength;
+    case 'D':
+      return CdxKey::kDateKeyLength;
+    case 'L':
+      return CdxKey::kLogicalKeyLength;
+    default:
+      return root_->length;
   }
 }
 
 std::string KeyExpression::evaluate(const char* record) const {
   std::string text = evaluateText(*root_, record);
   switch (root_->type) {
-    case 'N': return CdxKey::numericField(text);
-    case 'D': return CdxKey::dateField(text);
-    case 'L': return CdxKey::logicalField(text.empty() ? ' ' : text[0]);
-    default: return CdxKey::character(text, root_->length);
+    case 'N':
+      return CdxKey::numericField(text);
+    case 'D':
+      return CdxKey::dateField(text);
+    case 'L':
+      return CdxKey::logicalField(text.empty() ? ' ' : text[0]);
+    default:
+      return CdxKey::character(text, root_->length);
   }
 }
 
 std::unique_ptr<FilterExpression> FilterExpression::compile(const std::string& text,
-                                                            const std::vector<DbfField>& fields, std::string& why) {
+                                                            const std::vector<DbfField>& fields,
+                                                            std::string& why) {
   std::string rest = upper(text);
   auto strip = [](std::string s) {
     size_t a = s.find_first_not_of(' ');

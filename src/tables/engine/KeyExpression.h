@@ -51,8 +51,8 @@ class KeyExpression {
 class FilterExpression {
  public:
   // Compiles `text`; nullptr with `why` set when it is not a supported filter.
-  static std::unique_ptr<FilterExpression> compile(const std::string& text, const std::vector<DbfField>& fields,
-                                                   std::string& why);
+  static std::unique_ptr<FilterExpression> compile(const std::string& text,
+                                                   const std::vector<DbfField>& fields, std::string& why);
   // True when the record passes the filter.
   bool passes(const char* record) const;
 

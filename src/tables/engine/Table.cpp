@@ -24,10 +24,16 @@ bool isMemo(char type) { return type == 'M' || type == 'G' || type == 'P'; }
 // The stored width of a defined field: fixed for D, L and memo fields.
 int storedLength(const FieldDef& def) {
   switch (def.type) {
-    case 'D': return 8;
-    case 'L': return 1;
-    case 'M': case 'G': case 'P': return static_cast<int>(kMemoFieldLength);
-    default: return def.length;
+    case 'D':
+      return 8;
+    case 'L':
+      return 1;
+    case 'M':
+    case 'G':
+    case 'P':
+      return static_cast<int>(kMemoFieldLength);
+    default:
+      return def.length;
   }
 }
 
@@ -107,7 +113,8 @@ std::unique_ptr<Table> Table::open(const std::string& name, EngineError& error, 
 
 bool Table::openCompanions(const std::string& memoHost, const std::string& indexHost, EngineError& error) {
   const std::vector<DbfField>& fields = dbf_->fields();
-  bool memoFields = std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return isMemo(f.type); });
+  bool memoFields =
+      std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return isMemo(f.type); });
   if (dbf_->hasMemoFile() && memoFields) {
     fpt_ = FptFile::open(memoHost, siblingFileName(name_, ".FPT"), error);
     if (!fpt_) return false;
@@ -130,7 +137,8 @@ bool Table::repairIndex(EngineError& error) {
 }
 
 std::unique_ptr<Table> Table::create(const std::string& name, const std::vector<FieldDef>& fieldDefs,
-                                     const std::vector<TagDef>& tagDefs, bool refuseOverwrite, EngineError& error) {
+                                     const std::vector<TagDef>& tagDefs, bool refuseOverwrite,
+                                     EngineError& error) {
   std::vector<DbfField> fields;
   std::vector<CdxTagDefinition> definitions;
   std::string memoName = siblingFileName(name, ".FPT");
@@ -150,9 +158,11 @@ std::unique_ptr<Table> Table::create(const std::string& name, const std::vector<
   // index files, even when the run is cut short in between.
   std::unique_ptr<Table> table(new Table);
   table->name_ = name;
-  bool memoFields = std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return isMemo(f.type); });
+  bool memoFields =
+      std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return isMemo(f.type); });
   if (memoFields && !(table->fpt_ = FptFile::create(*memoHost, memoName, error))) return nullptr;
-  if (!definitions.empty() && !(table->index_ = TableIndex::create(*indexHost, indexName, fields, definitions, error)))
+  if (!definitions.empty() &&
+      !(table->index_ = TableIndex::create(*indexHost, indexName, fields, definitions, error)))
     return nullptr;
   table->dbf_ = DbfFile::create(*host, name, fields, !definitions.empty(), error);
   if (!table->dbf_) return nullptr;

@@ -42,7 +42,8 @@ class Table {
   // Creates the table with `fields` and `tags` (may be empty), replacing
   // existing files unless `refuseOverwrite`.
   static std::unique_ptr<Table> create(const std::string& name, const std::vector<FieldDef>& fields,
-                                       const std::vector<TagDef>& tags, bool refuseOverwrite, EngineError& error);
+                                       const std::vector<TagDef>& tags, bool refuseOverwrite,
+                                       EngineError& error);
   ~Table();
 
   bool isOpen() const { return dbf_ != nullptr; }

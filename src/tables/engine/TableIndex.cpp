@@ -16,7 +16,8 @@ constexpr size_t kCachedPages = 65536;
 
 // A unique tag holds one pair per key: the one of the lowest record number.
 void keepFirstOfEachKey(std::vector<CdxEntry>& pairs) {
-  std::stable_sort(pairs.begin(), pairs.end(), [](const CdxEntry& a, const CdxEntry& b) { return a.key < b.key; });
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const CdxEntry& a, const CdxEntry& b) { return a.key < b.key; });
   auto sameKey = [](const CdxEntry& a, const CdxEntry& b) { return a.key == b.key; };
   pairs.erase(std::unique(pairs.begin(), pairs.end(), sameKey), pairs.end());
 }
@@ -46,15 +47,17 @@ bool TableIndex::compileTags(const std::vector<DbfField>& fields, EngineError& e
     const CdxTagDefinition& definition = compiled.tag->definition();
     std::string why;
     compiled.key = KeyExpression::compile(definition.expression, fields, why);
-    if (compiled.key && !definition.filter.empty()) compiled.filter = FilterExpression::compile(definition.filter, fields, why);
+    if (compiled.key && !definition.filter.empty())
+      compiled.filter = FilterExpression::compile(definition.filter, fields, why);
     if (!compiled.key || (!definition.filter.empty() && !compiled.filter)) {
       error.set(kErrExpression, {"File Name:", name_, "tag " + definition.name + ": " + why});
       return false;
     }
     if (compiled.key->keyLength() != definition.keyLength) {
-      error.set(kErrIndex, {"File Name:", name_,
-                            "tag " + definition.name + ": key length " + std::to_string(definition.keyLength) +
-                                " does not match its expression (" + std::to_string(compiled.key->keyLength()) + ")"});
+      error.set(kErrIndex,
+                {"File Name:", name_,
+                 "tag " + definition.name + ": key length " + std::to_string(definition.keyLength) +
+                     " does not match its expression (" + std::to_string(compiled.key->keyLength()) + ")"});
       return false;
     }
     // The file does not record the key type; the expression decides it.
@@ -65,7 +68,8 @@ bool TableIndex::compileTags(const std::vector<DbfField>& fields, EngineError& e
 }
 
 bool TableIndex::specify(const std::vector<TagDef>& tags, const std::vector<DbfField>& fields,
-                         const std::string& name, std::vector<CdxTagDefinition>& definitions, EngineError& error) {
+                         const std::string& name, std::vector<CdxTagDefinition>& definitions,
+                         EngineError& error) {
   for (const TagDef& def : tags) {
     for (const CdxTagDefinition& earlier : definitions) {
       if (earlier.name == def.name) {
@@ -77,7 +81,8 @@ bool TableIndex::specify(const std::vector<TagDef>& tags, const std::vector<DbfF
     std::unique_ptr<KeyExpression> key = KeyExpression::compile(def.expression, fields, why);
     bool filterOk = def.filter.empty() || FilterExpression::compile(def.filter, fields, why) != nullptr;
     if (def.name.empty() || !key || !filterOk) {
-      error.set(kErrExpression, {"File Name:", name, "tag " + def.name + ": " + (why.empty() ? "no name" : why)});
+      error.set(kErrExpression,
+                {"File Name:", name, "tag " + def.name + ": " + (why.empty() ? "no name" : why)});
       return false;
     }
     CdxTagDefinition definition;
@@ -95,7 +100,8 @@ bool TableIndex::specify(const std::vector<TagDef>& tags, const std::vector<DbfF
 
 std::unique_ptr<TableIndex> TableIndex::create(const std::string& hostPath, const std::string& name,
                                                const std::vector<DbfField>& fields,
-                                               const std::vector<CdxTagDefinition>& definitions, EngineError& error) {
+                                               const std::vector<CdxTagDefinition>& definitions,
+                                               EngineError& error) {
   std::unique_ptr<TableIndex> index(new TableIndex);
   index->name_ = name;
   index->file_ = CdxIndex::create(hostPath, definitions, error);

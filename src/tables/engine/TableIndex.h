@@ -32,11 +32,13 @@ class TableIndex {
                                           const std::vector<DbfField>& fields, EngineError& error);
   // Checks tag definitions against the fields (kErrExpression or kErrCreate)
   // and gives the tag definitions of the file. Writes nothing.
-  static bool specify(const std::vector<TagDef>& tags, const std::vector<DbfField>& fields, const std::string& name,
-                      std::vector<CdxTagDefinition>& definitions, EngineError& error);
+  static bool specify(const std::vector<TagDef>& tags, const std::vector<DbfField>& fields,
+                      const std::string& name, std::vector<CdxTagDefinition>& definitions,
+                      EngineError& error);
   // Writes a new index file with empty tags.
   static std::unique_ptr<TableIndex> create(const std::string& hostPath, const std::string& name,
-                                            const std::vector<DbfField>& fields, const std::vector<CdxTagDefinition>& definitions,
+                                            const std::vector<DbfField>& fields,
+                                            const std::vector<CdxTagDefinition>& definitions,
                                             EngineError& error);
   ~TableIndex();
 

@@ -51,8 +51,10 @@ bool Table::writeMemos(EngineError& error) {
       if (!fpt_->append(slot.text, block, error)) return false;
     }
     char number[16];
-    if (block == 0) std::snprintf(number, sizeof number, "%10s", "");
-    else std::snprintf(number, sizeof number, "%10u", static_cast<unsigned>(block));
+    if (block == 0)
+      std::snprintf(number, sizeof number, "%10s", "");
+    else
+      std::snprintf(number, sizeof number, "%10u", static_cast<unsigned>(block));
     std::copy_n(number, f.length, &record_[f.offset]);
     slot.changed = false;
   }
@@ -66,7 +68,8 @@ bool Table::writeBack(EngineError& error) {
   changed_ = false;
   if (recNo_ < 1 || recNo_ > dbf_->recordCount()) return true;
   if (!writeMemos(error) || !dbf_->write(recNo_, record_.data(), error)) return false;
-  if (index_ && (!markIndexChanging(error) || !index_->update(original_.data(), record_.data(), recNo_, error)))
+  if (index_ &&
+      (!markIndexChanging(error) || !index_->update(original_.data(), record_.data(), recNo_, error)))
     return false;
   original_ = record_;
   return true;
@@ -190,8 +193,8 @@ int Table::pack(EngineError& error) {
   uint32_t kept = 0;
   // The old file is marked too, so that whichever file survives the run
   // tells the next open to rebuild the tags.
-  if (!writeBack(error) || !markIndexChanging(error) || !dbf_->writePacked(copy, index_ != nullptr, kept, error) ||
-      !replaceData(*host, copy, error))
+  if (!writeBack(error) || !markIndexChanging(error) ||
+      !dbf_->writePacked(copy, index_ != nullptr, kept, error) || !replaceData(*host, copy, error))
     return -1;
   if (index_ && !repairIndex(error)) return -1;
   blankBuffer();

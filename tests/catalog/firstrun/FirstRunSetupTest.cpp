@@ -1,5 +1,3 @@
-#include "catalog/FirstRunSetup.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,6 +7,7 @@
 #include "ChangerTableFixture.h"
 #include "ScreenPicture.h"
 #include "ScriptedKeys.h"
+#include "catalog/FirstRunSetup.h"
 #include "core/EndMode.h"
 #include "input/ConsoleInput.h"
 #include "screen/Console.h"
@@ -61,7 +60,8 @@ TEST_F(FirstRunSetupTest, AnswersAndWhatTheTableHoldsAfterwards) {
         EXPECT_EQ(mode, EndMode::ClearScreen);
       }
       EXPECT_EQ(fixture.table().recCount(), 0);
-      EXPECT_EQ(dialogRow(13), padded(" Add disk now (Y/N)? " + std::string(1, static_cast<char>(c.keys.back()))));
+      EXPECT_EQ(dialogRow(13),
+                padded(" Add disk now (Y/N)? " + std::string(1, static_cast<char>(c.keys.back()))));
     } else {
       firstRunSetup(fixture.table());
       EXPECT_EQ(picture(1, 1, 80, 25), screenBefore);  // the box is gone
@@ -97,15 +97,16 @@ TEST_F(FirstRunSetupTest, DriveLetterAndDiscNumberFields) {
   EXPECT_EQ(dialogRow(12), padded(" than one disk, enter the disk number;"));
   EXPECT_EQ(dialogRow(13), padded(" otherwise, enter zero."));
   EXPECT_EQ(dialogRow(14), padded("  Disk Number: 0"));
-  EXPECT_EQ(attributePicture(30, 9, 32, 9), "1E741E\n");     // entry area: red on grey
+  EXPECT_EQ(attributePicture(30, 9, 32, 9), "1E741E\n");  // entry area: red on grey
   EXPECT_EQ(attributePicture(30, 14, 34, 14), "1E7474741E\n");
   EXPECT_EQ(fixture.table().recCount(), 0);
 }
 
 // Y and N are rarer than the rest so that runs reach the fields.
 const KeyCode kKeyPool[] = {
-    'e', 'Z', 'q', '0', '7', '-', ' ', '~', 1, 127, 255, kKeyEnter, kKeyEnter, kKeyBackspace,
-    kKeyEsc, kKeyHome, kKeyUp, kKeyPgUp, kKeyLeft, kKeyRight, kKeyEnd, kKeyDown, kKeyPgDn, kKeyInsert, kKeyDelete,
+    'e',      'Z',       'q',       '0',       '7',           '-',        ' ',        '~',    1,
+    127,      255,       kKeyEnter, kKeyEnter, kKeyBackspace, kKeyEsc,    kKeyHome,   kKeyUp, kKeyPgUp,
+    kKeyLeft, kKeyRight, kKeyEnd,   kKeyDown,  kKeyPgDn,      kKeyInsert, kKeyDelete,
 };
 
 TEST_F(FirstRunSetupTest, RandomKeysEndInOneOfThreeWaysWithAReadableTable) {

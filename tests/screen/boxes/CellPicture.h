@@ -32,5 +32,9 @@ inline void fillPattern() {
   writeCells(1, 1, kScreenColumns, kScreenRows, cells.data());
 }
 
-inline uint8_t patternChar(int col, int row) { return static_cast<uint8_t>('a' + ((row - 1) * 80 + col - 1) % 26); }
-inline uint8_t patternAttr(int col, int row) { return static_cast<uint8_t>(0x20 + ((row - 1) * 80 + col - 1) % 7); }
+inline uint8_t patternChar(int col, int row) {
+  return static_cast<uint8_t>('a' + ((row - 1) * 80 + col - 1) % 26);
+}
+inline uint8_t patternAttr(int col, int row) {
+  return static_cast<uint8_t>(0x20 + ((row - 1) * 80 + col - 1) % 7);
+}

@@ -1,5 +1,3 @@
-#include "screen/MsgBox.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +5,7 @@
 
 #include "CellPicture.h"
 #include "ScriptedKeys.h"
+#include "screen/MsgBox.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
-#include "screen/PopBox.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "CellPicture.h"
+#include "screen/PopBox.h"
 
 namespace {
 

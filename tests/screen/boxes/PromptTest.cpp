@@ -1,5 +1,3 @@
-#include "screen/Prompt.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "CellPicture.h"
+#include "screen/Prompt.h"
 
 namespace {
 
@@ -31,7 +30,9 @@ struct PromptCase {
 
 const PromptCase kCases[] = {
     {"one entry", {{"A", "dd"}}, "<A>dd", "TKTTT"},
-    {"the editor's line", {{"A", "dd"}, {"E", "dit"}, {"D", "elete"}}, "<A>dd, <E>dit, <D>elete",
+    {"the editor's line",
+     {{"A", "dd"}, {"E", "dit"}, {"D", "elete"}},
+     "<A>dd, <E>dit, <D>elete",
      "TKTTTTTTKTTTTTTTKTTTTTT"},
     {"longer keys", {{"Esc", " quit"}, {"F1", ""}}, "<Esc> quit, <F1>", "TKKKTTTTTTTTTKKT"},
 };

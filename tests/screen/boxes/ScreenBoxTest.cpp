@@ -1,10 +1,9 @@
-#include "screen/ScreenBox.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "CellPicture.h"
+#include "screen/ScreenBox.h"
 
 namespace {
 
@@ -39,14 +38,10 @@ struct ShadowCase {
 };
 
 const ShadowCase kShadowCases[] = {
-    {"right edge 78", {10, 5, 78, 10}, 2, true},
-    {"right edge 79", {10, 5, 79, 10}, 1, true},
-    {"right edge 80", {10, 5, 80, 10}, 0, true},
-    {"bottom row 22", {10, 5, 40, 22}, 2, true},
-    {"bottom row 23", {10, 5, 40, 23}, 2, true},
-    {"bottom row 24", {10, 5, 40, 24}, 2, false},
-    {"bottom row 25", {10, 5, 40, 25}, 2, false},
-    {"bottom right corner", {60, 20, 80, 25}, 0, false},
+    {"right edge 78", {10, 5, 78, 10}, 2, true},  {"right edge 79", {10, 5, 79, 10}, 1, true},
+    {"right edge 80", {10, 5, 80, 10}, 0, true},  {"bottom row 22", {10, 5, 40, 22}, 2, true},
+    {"bottom row 23", {10, 5, 40, 23}, 2, true},  {"bottom row 24", {10, 5, 40, 24}, 2, false},
+    {"bottom row 25", {10, 5, 40, 25}, 2, false}, {"bottom right corner", {60, 20, 80, 25}, 0, false},
     {"top left corner", {1, 1, 3, 3}, 2, true},
 };
 
@@ -156,7 +151,7 @@ TEST(ScreenBoxTest, DefaultBoxCoversColumns20To60Rows8To13) {
 }
 
 const Rect kOffScreen[] = {
-    {70, 5, 85, 10},  // past the right edge
+    {70, 5, 85, 10},   // past the right edge
     {10, 20, 30, 27},  // past the bottom
     {0, 5, 10, 9},     // left of column 1
     {40, 5, 30, 9},    // corners in the wrong order

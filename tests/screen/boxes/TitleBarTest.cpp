@@ -1,11 +1,10 @@
-#include "screen/TitleBar.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "CellPicture.h"
+#include "screen/TitleBar.h"
 
 namespace {
 

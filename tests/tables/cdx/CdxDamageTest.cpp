@@ -82,36 +82,72 @@ std::string at(uint32_t offset) { return std::to_string(offset); }
 const std::vector<Fault>& faults() {
   static const std::vector<Fault> kFaults = {
       {"size not whole pages", [](const GoodFile& g) { return shrinkSize(g.bytes, 1); }, Step::Open,
-       [](const GoodFile& g) { return "file size " + std::to_string(g.bytes.size() - 1) + " is not a whole number of pages"; }},
+       [](const GoodFile& g) {
+         return "file size " + std::to_string(g.bytes.size() - 1) + " is not a whole number of pages";
+       }},
       {"directory key length", [](const GoodFile& g) { return breakByte(g.bytes, 12, 0); }, Step::Open,
        [](const GoodFile&) { return std::string("tag directory: key length 0 out of range"); }},
-      {"directory names a header off the page grid", [](const GoodFile& g) { return breakByte(g.bytes, 1024 + 24, 1); },
-       Step::Open, [](const GoodFile&) { return std::string("tag NAME: header offset 1537 is not in the file"); }},
-      {"order neither way", [](const GoodFile& g) { return breakByte(g.bytes, kTagHeader + 502, 2); }, Step::Open,
+      {"directory names a header off the page grid",
+       [](const GoodFile& g) { return breakByte(g.bytes, 1024 + 24, 1); }, Step::Open,
+       [](const GoodFile&) { return std::string("tag NAME: header offset 1537 is not in the file"); }},
+      {"order neither way", [](const GoodFile& g) { return breakByte(g.bytes, kTagHeader + 502, 2); },
+       Step::Open,
        [](const GoodFile&) { return std::string("tag NAME: order 2 is neither ascending nor descending"); }},
-      {"root off the page grid", [](const GoodFile& g) { return breakByte(g.bytes, kTagHeader, g.bytes[kTagHeader] | 1); },
-       Step::Walk, [](const GoodFile& g) { return "node offset " + at(g.root | 1) + " is not a page of the file"; }},
-      {"root past the end", [](const GoodFile& g) { Bytes b = g.bytes; writeU32(b, kTagHeader, uint32_t(b.size())); return b; },
-       Step::Walk, [](const GoodFile& g) { return "node offset " + at(uint32_t(g.bytes.size())) + " is not a page of the file"; }},
+      {"root off the page grid",
+       [](const GoodFile& g) { return breakByte(g.bytes, kTagHeader, g.bytes[kTagHeader] | 1); }, Step::Walk,
+       [](const GoodFile& g) { return "node offset " + at(g.root | 1) + " is not a page of the file"; }},
+      {"root past the end",
+       [](const GoodFile& g) {
+         Bytes b = g.bytes;
+         writeU32(b, kTagHeader, uint32_t(b.size()));
+         return b;
+       },
+       Step::Walk,
+       [](const GoodFile& g) {
+         return "node offset " + at(uint32_t(g.bytes.size())) + " is not a page of the file";
+       }},
       {"root attributes", [](const GoodFile& g) { return breakByte(g.bytes, g.root, 4); }, Step::Walk,
        [](const GoodFile& g) { return "node at " + at(g.root) + ": node attributes 4 are not 0 to 3"; }},
-      {"leaf free count", [](const GoodFile& g) { return breakByte(g.bytes, g.firstLeaf + 12, g.bytes[g.firstLeaf + 12] ^ 1); },
-       Step::Walk, [](const GoodFile& g) {
+      {"leaf free count",
+       [](const GoodFile& g) { return breakByte(g.bytes, g.firstLeaf + 12, g.bytes[g.firstLeaf + 12] ^ 1); },
+       Step::Walk,
+       [](const GoodFile& g) {
          unsigned stated = (g.bytes[g.firstLeaf + 12] ^ 1u) | unsigned(g.bytes[g.firstLeaf + 13]) << 8;
          unsigned actual = g.bytes[g.firstLeaf + 12] | unsigned(g.bytes[g.firstLeaf + 13]) << 8;
-         return "node at " + at(g.firstLeaf) + ": leaf free byte count " + std::to_string(stated) + " should be " + std::to_string(actual);
+         return "node at " + at(g.firstLeaf) + ": leaf free byte count " + std::to_string(stated) +
+                " should be " + std::to_string(actual);
        }},
       {"child points at its parent",
-       [](const GoodFile& g) { Bytes b = g.bytes; writeU32BE(b, g.firstInterior + 12 + 8 + 4, g.firstInterior); return b; },
-       Step::Walk, [](const GoodFile& g) { return "tag NAME: node at " + at(g.firstInterior) + " is its own descendant"; }},
+       [](const GoodFile& g) {
+         Bytes b = g.bytes;
+         writeU32BE(b, g.firstInterior + 12 + 8 + 4, g.firstInterior);
+         return b;
+       },
+       Step::Walk,
+       [](const GoodFile& g) {
+         return "tag NAME: node at " + at(g.firstInterior) + " is its own descendant";
+       }},
       {"leaf chain loops back",
-       [](const GoodFile& g) { Bytes b = g.bytes; writeU32(b, g.secondLeaf + 8, g.firstLeaf); return b; }, Step::Walk,
+       [](const GoodFile& g) {
+         Bytes b = g.bytes;
+         writeU32(b, g.secondLeaf + 8, g.firstLeaf);
+         return b;
+       },
+       Step::Walk,
        [](const GoodFile& g) { return "tag NAME: keys out of order in leaf " + at(g.firstLeaf); }},
       {"parent pair not the child's last",
        [](const GoodFile& g) { return breakByte(g.bytes, g.firstInterior + 12 + 1, '0'); }, Step::Verify,
-       [](const GoodFile& g) { return "tag NAME: node " + at(g.firstLeaf) + ": parent entry is not its last pair"; }},
-      {"left link wrong", [](const GoodFile& g) { Bytes b = g.bytes; writeU32(b, g.secondLeaf + 4, g.secondLeaf); return b; },
-       Step::Verify, [](const GoodFile& g) { return "tag NAME: node " + at(g.secondLeaf) + ": sibling links wrong"; }},
+       [](const GoodFile& g) {
+         return "tag NAME: node " + at(g.firstLeaf) + ": parent entry is not its last pair";
+       }},
+      {"left link wrong",
+       [](const GoodFile& g) {
+         Bytes b = g.bytes;
+         writeU32(b, g.secondLeaf + 4, g.secondLeaf);
+         return b;
+       },
+       Step::Verify,
+       [](const GoodFile& g) { return "tag NAME: node " + at(g.secondLeaf) + ": sibling links wrong"; }},
   };
   return kFaults;
 }
@@ -141,7 +177,8 @@ TEST(CdxDamageTest, EachBrokenByteIsNamed) {
     EXPECT_TRUE(failed) << f.name;
     EXPECT_EQ(int(reached), int(f.failsAt)) << f.name;
     EXPECT_EQ(error.code, kErrIndex) << f.name;
-    EXPECT_EQ(error.details, (std::vector<std::string>{"File Name:", "BROKEN.CDX", f.problem(good)})) << f.name;
+    EXPECT_EQ(error.details, (std::vector<std::string>{"File Name:", "BROKEN.CDX", f.problem(good)}))
+        << f.name;
   }
 }
 

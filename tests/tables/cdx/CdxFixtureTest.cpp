@@ -116,10 +116,14 @@ const TagCase kTags[] = {
 
 std::string keyOf(const TagCase& c, const std::string& text) {
   switch (c.keyType) {
-    case 'N': return CdxKey::numericField(text);
-    case 'D': return CdxKey::dateField(text);
-    case 'L': return CdxKey::logicalField(text.empty() ? ' ' : text[0]);
-    default: return CdxKey::character(text, c.keyLength);
+    case 'N':
+      return CdxKey::numericField(text);
+    case 'D':
+      return CdxKey::dateField(text);
+    case 'L':
+      return CdxKey::logicalField(text.empty() ? ' ' : text[0]);
+    default:
+      return CdxKey::character(text, c.keyLength);
   }
 }
 
@@ -141,7 +145,9 @@ TEST(CdxFixtureTest, ListingsAreComplete) {
   }
   EXPECT_EQ(listings().at("LOGNUM").size(), 12u);
   EXPECT_EQ(listings().at("CTL_CDNDX").size(), 13u);
-  EXPECT_EQ(listings().at("CD000041")[14].texts[1], "\x81" "BER.TXT    ");
+  EXPECT_EQ(listings().at("CD000041")[14].texts[1],
+            "\x81"
+            "BER.TXT    ");
 }
 
 TEST(CdxFixtureTest, EveryTagWalksInTheListedOrder) {

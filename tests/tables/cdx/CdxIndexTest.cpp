@@ -1,5 +1,3 @@
-#include "tables/engine/cdx/CdxIndex.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,6 +5,7 @@
 #include <random>
 
 #include "CdxTestSupport.h"
+#include "tables/engine/cdx/CdxIndex.h"
 
 namespace engine {
 namespace {
@@ -42,11 +41,16 @@ TEST(CdxIndexTest, NewFileLaysOutLikeTheSampleCatalogue) {
 }
 
 TEST(CdxIndexTest, NewFileWithEightTagsMatchesTheSampleDirectory) {
-  std::vector<CdxTagDefinition> tags = {tagSpec("NAME", 10),        tagSpec("NAMEDESC", 10, 'C', false, true),
-                                  tagSpec("NAMEUNIQ", 10, 'C', true), tagSpec("ACTIVENAME", 10),
-                                  tagSpec("DISKNUM", 8, 'N'),   tagSpec("AMOUNT", 8, 'N'),
-                                  tagSpec("ADDED", 8, 'D'),     tagSpec("ACTIVE", 1, 'L')};
-  for (CdxTagDefinition& t : tags) t.expression = t.name == "NAMEDESC" || t.name == "NAMEUNIQ" || t.name == "ACTIVENAME" ? "NAME" : t.name;
+  std::vector<CdxTagDefinition> tags = {tagSpec("NAME", 10),
+                                        tagSpec("NAMEDESC", 10, 'C', false, true),
+                                        tagSpec("NAMEUNIQ", 10, 'C', true),
+                                        tagSpec("ACTIVENAME", 10),
+                                        tagSpec("DISKNUM", 8, 'N'),
+                                        tagSpec("AMOUNT", 8, 'N'),
+                                        tagSpec("ADDED", 8, 'D'),
+                                        tagSpec("ACTIVE", 1, 'L')};
+  for (CdxTagDefinition& t : tags)
+    t.expression = t.name == "NAMEDESC" || t.name == "NAMEUNIQ" || t.name == "ACTIVENAME" ? "NAME" : t.name;
   tags[3].filter = "ACTIVE";
   EngineError error;
   MemoryIndex m = createIndex(tags, error);
@@ -130,7 +134,8 @@ TEST(CdxIndexTest, TreesFollowTheModel) {
     for (int variant = 0; variant < 4; ++variant) {
       bool unique = variant & 1;
       bool descending = variant & 2;
-      std::string where = std::string(setting.name) + (unique ? " unique" : "") + (descending ? " descending" : "");
+      std::string where =
+          std::string(setting.name) + (unique ? " unique" : "") + (descending ? " descending" : "");
       EngineError error;
       MemoryIndex m = createIndex({tagSpec("T", 6, 'C', unique, descending)}, error);
       ASSERT_TRUE(m.index);
@@ -256,7 +261,8 @@ TEST(CdxIndexTest, RebuildFillsLeavesAndReusesTheOldPages) {
       // A unique tag keeps the lowest record number of each key.
       TagModel lowestFirst(unique, false);
       std::vector<CdxEntry> sorted = pairs;
-      std::sort(sorted.begin(), sorted.end(), [](const CdxEntry& a, const CdxEntry& b) { return a.recNo < b.recNo; });
+      std::sort(sorted.begin(), sorted.end(),
+                [](const CdxEntry& a, const CdxEntry& b) { return a.recNo < b.recNo; });
       for (const CdxEntry& p : sorted) lowestFirst.insert(p.key, p.recNo);
       ASSERT_TRUE(tag.rebuild(pairs, error)) << where;
       expectSame(tag, lowestFirst, where);

@@ -1,6 +1,6 @@
-#include "tables/engine/cdx/CdxKey.h"
-
 #include <gtest/gtest.h>
+
+#include "tables/engine/cdx/CdxKey.h"
 
 namespace engine {
 namespace {
@@ -23,11 +23,11 @@ struct NumericCase {
 
 TEST(CdxKeyTest, NumericFieldsKeyAsSignAdjustedBigEndianDoubles) {
   const NumericCase kCases[] = {
-      {"  0", "80 00 00 00 00 00 00 00"},       {"  1", "BF F0 00 00 00 00 00 00"},
-      {" 42", "C0 45 00 00 00 00 00 00"},       {"999", "C0 8F 38 00 00 00 00 00"},
-      {" -1", "40 0F FF FF FF FF FF FF"},       {"-99", "3F A7 3F FF FF FF FF FF"},
+      {"  0", "80 00 00 00 00 00 00 00"},        {"  1", "BF F0 00 00 00 00 00 00"},
+      {" 42", "C0 45 00 00 00 00 00 00"},        {"999", "C0 8F 38 00 00 00 00 00"},
+      {" -1", "40 0F FF FF FF FF FF FF"},        {"-99", "3F A7 3F FF FF FF FF FF"},
       {"     42.42", "C0 45 35 C2 8F 5C 28 F6"}, {"   ", "80 00 00 00 00 00 00 00"},
-      {"***", "80 00 00 00 00 00 00 00"},       {" -0", "80 00 00 00 00 00 00 00"},
+      {"***", "80 00 00 00 00 00 00 00"},        {" -0", "80 00 00 00 00 00 00 00"},
       {"1 2", "80 00 00 00 00 00 00 00"},
   };
   for (const NumericCase& c : kCases) {

@@ -1,11 +1,11 @@
-#include "tables/engine/cdx/CdxNode.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
 #include <random>
 #include <vector>
+
+#include "tables/engine/cdx/CdxNode.h"
 
 namespace engine {
 namespace {
@@ -38,9 +38,9 @@ TEST(CdxNodeTest, EncodesTheCatalogueLeafByteForByte) {
   CdxNode node = leafOf(12, ' ', {{"DATA0001.DAT", 2}, {"DATA0002.DAT", 3}, {"README.TXT  ", 1}});
   node.setRoot(true);
   Page page = encoded(node);
-  const uint8_t kHead[] = {0x03, 0x00, 0x03, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                           0xC4, 0x01, 0xFF, 0xFF, 0x00, 0x00, 0x0F, 0x0F, 0x10, 0x04, 0x04, 0x03,
-                           0x02, 0x00, 0x00, 0x03, 0x00, 0x07, 0x01, 0x00, 0x20};
+  const uint8_t kHead[] = {0x03, 0x00, 0x03, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                           0xFF, 0xC4, 0x01, 0xFF, 0xFF, 0x00, 0x00, 0x0F, 0x0F, 0x10, 0x04,
+                           0x04, 0x03, 0x02, 0x00, 0x00, 0x03, 0x00, 0x07, 0x01, 0x00, 0x20};
   EXPECT_EQ(Page(page.begin(), page.begin() + sizeof kHead), Page(kHead, kHead + sizeof kHead));
   EXPECT_EQ(bytesAt(page, 0x1E5, 27), "README.TXT2.DATDATA0001.DAT");
   for (size_t i = sizeof kHead; i < 0x1E5; ++i) ASSERT_EQ(page[i], 0) << "byte " << i;
@@ -60,15 +60,37 @@ std::string blanks(size_t n) { return std::string(n, ' '); }
 const std::vector<RoundTrip>& roundTrips() {
   static const std::vector<RoundTrip> kCases = {
       {"empty leaf", 12, ' ', {}, 0, 3},
-      {"repeated key keeps nothing", 12, ' ', {{"README.TXT  ", 3}, {"README.TXT  ", 9}, {"README.TXT  ", 86}}, 10, 3},
+      {"repeated key keeps nothing",
+       12,
+       ' ',
+       {{"README.TXT  ", 3}, {"README.TXT  ", 9}, {"README.TXT  ", 86}},
+       10,
+       3},
       {"all-blank key", 12, ' ', {{blanks(12), 292}, {"0.BAT       ", 113}}, 5, 3},
-      {"prefix then longer", 12, ' ', {{"DATA0001.DA ", 1}, {"DATA0001.DAT", 2}, {"DATA0002.DAT", 3}}, 11 + 1 + 5, 3},
+      {"prefix then longer",
+       12,
+       ' ',
+       {{"DATA0001.DA ", 1}, {"DATA0001.DAT", 2}, {"DATA0002.DAT", 3}},
+       11 + 1 + 5,
+       3},
       {"embedded blanks", 12, ' ', {{"MY FILE.TXT ", 4}, {"MY FILE2.TXT", 5}}, 11 + 5, 3},
-      {"bytes above 0x7F", 12, ' ', {{"beta        ", 1}, {"\x81" "BER.TXT    ", 2}}, 4 + 8, 3},
-      {"numeric pads with zero", 8, '\0',
-       {{std::string("\x80\0\0\0\0\0\0\0", 8), 1}, {std::string("\xC0\x45\0\0\0\0\0\0", 8), 10},
+      {"bytes above 0x7F",
+       12,
+       ' ',
+       {{"beta        ", 1},
+        {"\x81"
+         "BER.TXT    ",
+         2}},
+       4 + 8,
+       3},
+      {"numeric pads with zero",
+       8,
+       '\0',
+       {{std::string("\x80\0\0\0\0\0\0\0", 8), 1},
+        {std::string("\xC0\x45\0\0\0\0\0\0", 8), 10},
         {std::string("\xC0\x45\x35\xC2\x8F\x5C\x28\xF6", 8), 12}},
-       1 + 2 + 6, 3},
+       1 + 2 + 6,
+       3},
       {"numeric zero byte inside", 8, '\0', {{std::string("\xC0\x00\x01\0\0\0\0\0", 8), 7}}, 3, 3},
       {"logical", 1, '\0', {{"F", 2}, {"T", 1}, {"T", 3}}, 2, 3},
       {"record number needs four bytes", 12, ' ', {{"A           ", 70000}}, 1, 4},
@@ -107,8 +129,8 @@ TEST(CdxNodeTest, InteriorNodesRoundTripWithBigEndianPairs) {
   node.insert(0, "D1I.EXE     ", 18, 0x0C00);
   node.insert(1, "ZZZ.TXT     ", 0x01020304, 0x0E00);
   Page page = encoded(node);
-  const uint8_t kEntry[] = {'D', '1', 'I', '.', 'E', 'X', 'E', ' ', ' ', ' ', ' ', ' ',
-                            0x00, 0x00, 0x00, 0x12, 0x00, 0x00, 0x0C, 0x00};
+  const uint8_t kEntry[] = {'D', '1', 'I',  '.',  'E',  'X',  'E',  ' ',  ' ',  ' ',
+                            ' ', ' ', 0x00, 0x00, 0x00, 0x12, 0x00, 0x00, 0x0C, 0x00};
   EXPECT_EQ(Page(page.begin() + 12, page.begin() + 32), Page(kEntry, kEntry + sizeof kEntry));
   CdxNode back(12, ' ', true);
   std::string problem;
@@ -243,8 +265,10 @@ TEST(CdxNodeTest, DecodeNamesWhatIsWrong) {
       {"widths beyond N", 20, 0x11, "leaf entry widths R 17 D 4 T 4 N 3 are inconsistent"},
       {"count past the page", 3, 0x01, "leaf count 259 does not fit the page"},
       {"count into the keys", 2, 0x96, "leaf entry 3: key bytes overlap the entries"},
-      {"trail too long", 26, 0xD0, "leaf entry 0: duplicate count 0 and trailing count 13 do not fit key length 12"},
-      {"first entry shares", 26, 0x01, "leaf entry 0: duplicate count 1 and trailing count 0 do not fit key length 12"},
+      {"trail too long", 26, 0xD0,
+       "leaf entry 0: duplicate count 0 and trailing count 13 do not fit key length 12"},
+      {"first entry shares", 26, 0x01,
+       "leaf entry 0: duplicate count 1 and trailing count 0 do not fit key length 12"},
       {"free count", 12, 0xC5, "leaf free byte count 453 should be 452"},
   };
   CdxNode node = leafOf(12, ' ', {{"DATA0001.DAT", 2}, {"DATA0002.DAT", 3}, {"README.TXT  ", 1}});

@@ -1,12 +1,12 @@
 // Files written by this engine, read back by an independent reader: the
 // XBase::Index module of Perl's DBD::XBase, run as a separate program.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <sstream>
-#include <unistd.h>
 
 #include "CdxTestSupport.h"
 #include "tables/engine/cdx/CdxKey.h"
@@ -29,7 +29,8 @@ std::string runCommand(const std::string& command) {
 }
 
 std::string runReader(const std::string& file, const std::string& tag, const std::string& type) {
-  return runCommand("perl '" CDX_TEST_DIR "/cdx_dump.pl' '" + file + "' " + tag + " " + type + " 2>/dev/null");
+  return runCommand("perl '" CDX_TEST_DIR "/cdx_dump.pl' '" + file + "' " + tag + " " + type +
+                    " 2>/dev/null");
 }
 
 std::string rstrip(std::string text) {
@@ -74,7 +75,8 @@ TEST(CdxReaderTest, IndependentReaderListsWhatWeWrote) {
   TagModel bigModel(false, false);
   {
     EngineError error;
-    std::unique_ptr<CdxIndex> index = CdxIndex::create(path, {tagSpec("FILENAME", 12), tagSpec("BIGREC", 12)}, error);
+    std::unique_ptr<CdxIndex> index =
+        CdxIndex::create(path, {tagSpec("FILENAME", 12), tagSpec("BIGREC", 12)}, error);
     ASSERT_TRUE(index);
     std::mt19937 random(11);
     std::vector<Pair> added;
@@ -98,7 +100,8 @@ TEST(CdxReaderTest, IndependentReaderListsWhatWeWrote) {
   const std::pair<const char*, const TagModel*> kTags[] = {{"FILENAME", &model}, {"BIGREC", &bigModel}};
   for (const auto& tag : kTags) {
     std::string want;
-    for (const Pair& p : tag.second->inTagOrder()) want += rstrip(p.first) + "\t" + std::to_string(p.second) + "\n";
+    for (const Pair& p : tag.second->inTagOrder())
+      want += rstrip(p.first) + "\t" + std::to_string(p.second) + "\n";
     EXPECT_EQ(runReader(path, tag.first, "char"), want) << tag.first;
   }
 }

@@ -19,8 +19,8 @@ namespace cdxtest {
 using Bytes = std::vector<uint8_t>;
 using Pair = std::pair<std::string, uint32_t>;  // std::string orders bytes unsigned, as the index does
 
-inline CdxTagDefinition tagSpec(const std::string& name, uint16_t keyLength, char keyType = 'C', bool unique = false,
-                          bool descending = false) {
+inline CdxTagDefinition tagSpec(const std::string& name, uint16_t keyLength, char keyType = 'C',
+                                bool unique = false, bool descending = false) {
   CdxTagDefinition definition;
   definition.name = name;
   definition.expression = name;

@@ -16,7 +16,8 @@ class PrefixWalkTest : public ::testing::Test {
     definition.expression = "FILENAME";
     definition.keyLength = kKeyLength;
     engine::EngineError error;
-    index_ = engine::CdxIndex::create(std::make_unique<engine::MemoryFile>(), "TEST.CDX", {definition}, error);
+    index_ =
+        engine::CdxIndex::create(std::make_unique<engine::MemoryFile>(), "TEST.CDX", {definition}, error);
     ASSERT_TRUE(index_) << engine::errorText(error.code);
     index_->setNodeEntryLimit(3);  // a few keys make a tree of several levels
     const char* names[] = {"README.TXT", "ReadMe.Txt", "readme.txt", "README", "READ.ME",   "REA",

@@ -37,8 +37,8 @@ bool CdxHeader::parse(const uint8_t* bytes, CdxHeader& out, std::string& problem
   size_t keyExpressionLength = readU16(bytes + kKeyExpressionLengthOffset);
   size_t filterLength = readU16(bytes + kFilterLengthOffset);
   if (keyExpressionLength + filterLength > kPoolSize) {
-    problem = "expression lengths " + std::to_string(keyExpressionLength) + " and " + std::to_string(filterLength) +
-              " exceed the expression pool";
+    problem = "expression lengths " + std::to_string(keyExpressionLength) + " and " +
+              std::to_string(filterLength) + " exceed the expression pool";
     return false;
   }
   out.expression = cString(bytes + kPoolOffset, keyExpressionLength);

@@ -23,12 +23,17 @@ bool createFailed(const std::string& name, const std::string& problem, EngineErr
 bool checkSpecs(const std::string& name, const std::vector<CdxTagDefinition>& tags, EngineError& error) {
   std::set<std::string> seen;
   for (const CdxTagDefinition& definition : tags) {
-    if (definition.name.empty() || definition.name.size() > CdxHeader::kDirectoryKeyLength || !seen.insert(definition.name).second) {
+    if (definition.name.empty() || definition.name.size() > CdxHeader::kDirectoryKeyLength ||
+        !seen.insert(definition.name).second) {
       return createFailed(name, "tag name \"" + definition.name + "\" is empty, too long or repeated", error);
     }
-    if (definition.keyLength < 1 || definition.keyLength > CdxNode::kMaxKeyLength || !validKeyType(definition.keyType)) {
-      return createFailed(name, "tag " + definition.name + " has key length " + std::to_string(definition.keyLength) +
-                                    " or key type '" + std::string(1, definition.keyType) + "' out of range", error);
+    if (definition.keyLength < 1 || definition.keyLength > CdxNode::kMaxKeyLength ||
+        !validKeyType(definition.keyType)) {
+      return createFailed(name,
+                          "tag " + definition.name + " has key length " +
+                              std::to_string(definition.keyLength) + " or key type '" +
+                              std::string(1, definition.keyType) + "' out of range",
+                          error);
     }
     if (definition.expression.size() + definition.filter.size() + 2 > CdxHeader::kPoolSize) {
       return createFailed(name, "tag " + definition.name + ": expressions too long", error);
@@ -57,7 +62,8 @@ bool layOut(const std::vector<CdxTagDefinition>& tags, std::vector<uint8_t>& byt
     CdxHeader header;
     header.root = headerOffset + static_cast<uint32_t>(CdxHeader::kSize);
     header.keyLength = definition.keyLength;
-    header.options = CdxHeader::kCompound | CdxHeader::kCompact | (definition.unique ? CdxHeader::kUnique : 0) |
+    header.options = CdxHeader::kCompound | CdxHeader::kCompact |
+                     (definition.unique ? CdxHeader::kUnique : 0) |
                      (definition.filter.empty() ? 0 : CdxHeader::kHasFilter);
     header.descending = definition.descending;
     header.expression = definition.expression;
@@ -129,7 +135,8 @@ std::unique_ptr<CdxTag> CdxIndex::readTag(Impl* impl, const std::string& name, u
   CdxPageCache& cache = impl->cache;
   if (headerOffset % CdxNode::kPageSize != 0 || headerOffset < CdxPageCache::kFirstNodeOffset ||
       uint64_t(headerOffset) + CdxHeader::kSize > cache.end()) {
-    cache.damaged(error, "tag " + name + ": header offset " + std::to_string(headerOffset) + " is not in the file");
+    cache.damaged(error,
+                  "tag " + name + ": header offset " + std::to_string(headerOffset) + " is not in the file");
     return nullptr;
   }
   uint8_t bytes[CdxHeader::kSize];
@@ -141,7 +148,8 @@ std::unique_ptr<CdxTag> CdxIndex::readTag(Impl* impl, const std::string& name, u
     return nullptr;
   }
   if (header.keyLength < 1 || header.keyLength > CdxNode::kMaxKeyLength) {
-    cache.damaged(error, "tag " + name + ": key length " + std::to_string(header.keyLength) + " out of range");
+    cache.damaged(error,
+                  "tag " + name + ": key length " + std::to_string(header.keyLength) + " out of range");
     return nullptr;
   }
   return makeTag(impl, name, headerOffset, bytes, header);
@@ -157,7 +165,8 @@ bool CdxIndex::readDirectory(Impl* impl, EngineError& error) {
     return false;
   }
   if (header.keyLength < 1 || header.keyLength > CdxNode::kMaxKeyLength) {
-    impl->cache.damaged(error, "tag directory: key length " + std::to_string(header.keyLength) + " out of range");
+    impl->cache.damaged(error,
+                        "tag directory: key length " + std::to_string(header.keyLength) + " out of range");
     return false;
   }
   std::unique_ptr<CdxTag> directoryTag = makeTag(impl, "directory", 0, bytes, header);
@@ -181,14 +190,16 @@ bool CdxIndex::readDirectory(Impl* impl, EngineError& error) {
   return true;
 }
 
-std::unique_ptr<CdxIndex> CdxIndex::open(std::unique_ptr<File> file, const std::string& name, EngineError& error) {
+std::unique_ptr<CdxIndex> CdxIndex::open(std::unique_ptr<File> file, const std::string& name,
+                                         EngineError& error) {
   int64_t size = file->size();
   if (size < 0) {
     error.set(kErrRead, {"File Name:", name, "cannot read the file size"});
     return nullptr;
   }
   if (uint64_t(size) < kTagBlock || size % int64_t(CdxNode::kPageSize) != 0) {
-    error.set(kErrIndex, {"File Name:", name, "file size " + std::to_string(size) + " is not a whole number of pages"});
+    error.set(kErrIndex,
+              {"File Name:", name, "file size " + std::to_string(size) + " is not a whole number of pages"});
     return nullptr;
   }
   auto impl = std::make_unique<Impl>(std::move(file), name, uint64_t(size));
@@ -221,7 +232,8 @@ std::unique_ptr<CdxIndex> CdxIndex::create(std::unique_ptr<File> file, const std
   }
   std::unique_ptr<CdxIndex> index = open(std::move(file), name, error);
   if (!index) return nullptr;
-  for (size_t i = 0; i < tags.size(); ++i) index->impl_->tags[i]->state_->definition.keyType = tags[i].keyType;
+  for (size_t i = 0; i < tags.size(); ++i)
+    index->impl_->tags[i]->state_->definition.keyType = tags[i].keyType;
   return index;
 }
 
@@ -261,7 +273,8 @@ bool CdxIndex::flush(EngineError& error) {
   for (auto& tag : impl_->tags) {
     CdxTag::State& state = *tag->state_;
     if (!state.headerDirty) continue;
-    if (!impl_->cache.writeBytes(state.headerOffset, state.header.data(), state.header.size(), error)) return false;
+    if (!impl_->cache.writeBytes(state.headerOffset, state.header.data(), state.header.size(), error))
+      return false;
     state.headerDirty = false;
   }
   return true;
@@ -284,7 +297,8 @@ const CdxTagDefinition& CdxTag::definition() const { return state_->definition; 
 
 bool CdxTag::setKeyType(char keyType, EngineError& error) {
   if (!validKeyType(keyType)) {
-    error.set(kErrExpression, {"File Name:", state_->cache().name(), "key type '" + std::string(1, keyType) + "'"});
+    error.set(kErrExpression,
+              {"File Name:", state_->cache().name(), "key type '" + std::string(1, keyType) + "'"});
     return false;
   }
   if (keyType == state_->definition.keyType) return true;

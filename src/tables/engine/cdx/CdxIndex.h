@@ -31,7 +31,7 @@ struct CdxTagDefinition {
   std::string expression;  // key expression text as stored in the tag header
   std::string filter;      // FOR expression text, empty for none
   uint16_t keyLength = 0;
-  char keyType = 'C';      // 'C' character (pads with blanks), 'N' / 'D' / 'L' (pad with 0x00)
+  char keyType = 'C';  // 'C' character (pads with blanks), 'N' / 'D' / 'L' (pad with 0x00)
   bool unique = false;
   bool descending = false;
 };
@@ -58,7 +58,8 @@ class CdxIndex {
   // the name that error details give.
   static std::unique_ptr<CdxIndex> create(std::unique_ptr<File> file, const std::string& name,
                                           const std::vector<CdxTagDefinition>& tags, EngineError& error);
-  static std::unique_ptr<CdxIndex> open(std::unique_ptr<File> file, const std::string& name, EngineError& error);
+  static std::unique_ptr<CdxIndex> open(std::unique_ptr<File> file, const std::string& name,
+                                        EngineError& error);
 
   // Writes changed pages (errors ignored: call flush first to see them).
   ~CdxIndex();
@@ -134,6 +135,7 @@ class CdxTag {
   CdxTag() = default;
   struct State;
   std::unique_ptr<State> state_;
+
  public:
   ~CdxTag();
 };

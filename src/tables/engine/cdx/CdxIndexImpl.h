@@ -16,7 +16,8 @@
 namespace engine {
 
 struct CdxIndex::Impl {
-  Impl(std::unique_ptr<File> file, const std::string& name, uint64_t size) : cache(std::move(file), name, size) {}
+  Impl(std::unique_ptr<File> file, const std::string& name, uint64_t size)
+      : cache(std::move(file), name, size) {}
   CdxPageCache cache;
   std::vector<std::unique_ptr<CdxTag>> tags;
   int entryLimit = 0;

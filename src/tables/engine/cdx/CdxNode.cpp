@@ -20,7 +20,9 @@ int bitsFor(uint64_t value) {
   return bits;
 }
 
-uint64_t lowBits(uint64_t value, int bits) { return bits >= 64 ? value : value & ((uint64_t{1} << bits) - 1); }
+uint64_t lowBits(uint64_t value, int bits) {
+  return bits >= 64 ? value : value & ((uint64_t{1} << bits) - 1);
+}
 
 uint64_t shiftDown(uint64_t value, int bits) { return bits >= 64 ? 0 : value >> bits; }
 
@@ -194,7 +196,9 @@ void CdxNode::clear() {
   maxRecNo_ = 0;
 }
 
-int CdxNode::entryBytes() const { return std::max(kMinEntryBytes, (2 * dupBits() + bitsFor(maxRecNo_) + 7) / 8); }
+int CdxNode::entryBytes() const {
+  return std::max(kMinEntryBytes, (2 * dupBits() + bitsFor(maxRecNo_) + 7) / 8);
+}
 
 size_t CdxNode::usedBytes() const {
   if (!leaf_) return size_t(count()) * (keyLength_ + kInteriorPairExtra);
@@ -283,8 +287,9 @@ bool CdxNode::decodeLeaf(const uint8_t* page, int count, CdxNode& out, std::stri
       return false;
     }
     if (dup + trail > keyLength || (i == 0 && dup != 0)) {
-      problem = "leaf entry " + std::to_string(i) + ": duplicate count " + std::to_string(dup) + " and trailing count " +
-                std::to_string(trail) + " do not fit key length " + std::to_string(keyLength);
+      problem = "leaf entry " + std::to_string(i) + ": duplicate count " + std::to_string(dup) +
+                " and trailing count " + std::to_string(trail) + " do not fit key length " +
+                std::to_string(keyLength);
       return false;
     }
     size_t stored = keyLength - size_t(dup) - size_t(trail);
@@ -358,7 +363,8 @@ void CdxNode::encodeLeaf(uint8_t* page) const {
     keyEnd -= stored;
     std::memcpy(page + keyEnd, key(i).data() + dup, stored);
     uint64_t v = recNos_[size_t(i)] | uint64_t(dup) << recBits | uint64_t(trail) << (recBits + dupBitCount);
-    for (int b = 0; b < width; ++b) page[kLeafEntriesOffset + size_t(i) * size_t(width) + size_t(b)] = uint8_t(v >> (8 * b));
+    for (int b = 0; b < width; ++b)
+      page[kLeafEntriesOffset + size_t(i) * size_t(width) + size_t(b)] = uint8_t(v >> (8 * b));
   }
 }
 

@@ -86,7 +86,9 @@ class CdxNode {
   char pad() const { return pad_; }
 
   int count() const { return static_cast<int>(recNos_.size()); }
-  std::string_view key(int i) const { return std::string_view(keys_).substr(size_t(i) * keyLength_, keyLength_); }
+  std::string_view key(int i) const {
+    return std::string_view(keys_).substr(size_t(i) * keyLength_, keyLength_);
+  }
   uint32_t recNo(int i) const { return recNos_[size_t(i)]; }
   // Interior nodes only.
   uint32_t child(int i) const { return children_[size_t(i)]; }

@@ -18,7 +18,8 @@ bool CdxPageCache::fail(EngineError& error, int code, const std::string& problem
 }
 
 bool CdxPageCache::checkOffset(uint32_t offset, EngineError& error) const {
-  if (offset % CdxNode::kPageSize != 0 || offset < kFirstNodeOffset || uint64_t(offset) + CdxNode::kPageSize > end_) {
+  if (offset % CdxNode::kPageSize != 0 || offset < kFirstNodeOffset ||
+      uint64_t(offset) + CdxNode::kPageSize > end_) {
     damaged(error, "node offset " + std::to_string(offset) + " is not a page of the file");
     return false;
   }
@@ -55,7 +56,8 @@ CdxNode* CdxPageCache::node(uint32_t offset, uint16_t keyLength, char pad, Engin
   return &insertSlot(offset, std::move(decoded)).node;
 }
 
-CdxNode* CdxPageCache::newNode(uint32_t& offset, uint16_t keyLength, char pad, bool leaf, EngineError& error) {
+CdxNode* CdxPageCache::newNode(uint32_t& offset, uint16_t keyLength, char pad, bool leaf,
+                               EngineError& error) {
   if (freePages_.empty() && end_ + CdxNode::kPageSize > uint64_t(INT32_MAX)) {
     fail(error, kErrWrite, "the index file is full");
     return nullptr;
@@ -96,14 +98,16 @@ void CdxPageCache::forgetClean() {
 bool CdxPageCache::readBytes(uint64_t offset, uint8_t* buffer, size_t length, EngineError& error) {
   long n = file_->read(offset, buffer, length);
   if (n != static_cast<long>(length)) {
-    return fail(error, kErrRead, "cannot read " + std::to_string(length) + " bytes at " + std::to_string(offset));
+    return fail(error, kErrRead,
+                "cannot read " + std::to_string(length) + " bytes at " + std::to_string(offset));
   }
   return true;
 }
 
 bool CdxPageCache::writeBytes(uint64_t offset, const uint8_t* buffer, size_t length, EngineError& error) {
   if (!file_->write(offset, buffer, length)) {
-    return fail(error, kErrWrite, "cannot write " + std::to_string(length) + " bytes at " + std::to_string(offset));
+    return fail(error, kErrWrite,
+                "cannot write " + std::to_string(length) + " bytes at " + std::to_string(offset));
   }
   return true;
 }
@@ -148,7 +152,8 @@ bool CdxPageCache::evictOldest(size_t keep, EngineError& error) {
   std::sort(pages.begin(), pages.end());
   for (size_t page : pages) {
     Slot& slot = *slots_[page];
-    if (slot.dirty && !writeNode(static_cast<uint32_t>(page * CdxNode::kPageSize), slot.node, error)) return false;
+    if (slot.dirty && !writeNode(static_cast<uint32_t>(page * CdxNode::kPageSize), slot.node, error))
+      return false;
     slots_[page].reset();
     --cached_;
   }

@@ -11,7 +11,9 @@ namespace {
 int32_t link(uint32_t offset) { return static_cast<int32_t>(offset); }
 
 // std::string compares its bytes as unsigned char, which is the key order.
-bool pairLess(const CdxEntry& a, const CdxEntry& b) { return a.key != b.key ? a.key < b.key : a.recNo < b.recNo; }
+bool pairLess(const CdxEntry& a, const CdxEntry& b) {
+  return a.key != b.key ? a.key < b.key : a.recNo < b.recNo;
+}
 
 CdxEntry lastPair(const CdxNode& node) {
   int last = node.count() - 1;
@@ -41,7 +43,8 @@ bool CdxTag::State::descend(const std::string& key, uint32_t recNo, std::vector<
       path.push_back({offset, node, node->lowerBound(key, recNo)});
       return true;
     }
-    if (node->count() == 0) return damaged(error, "interior node at " + std::to_string(offset) + " has no entries");
+    if (node->count() == 0)
+      return damaged(error, "interior node at " + std::to_string(offset) + " has no entries");
     // Pairs beyond the last one belong to the last child.
     int i = std::min(node->lowerBound(key, recNo), node->count() - 1);
     path.push_back({offset, node, i});
@@ -127,7 +130,8 @@ bool CdxTag::State::repairAfterInsert(std::vector<CdxPathStep>& path, bool appen
     uint32_t newOffset = 0;
     CdxNode* newNode = nullptr;
     bool rightmost = step.node->right() == CdxNode::kNoSibling;
-    if (!step.node->fits(index->entryLimit) && !split(step, appended && rightmost, newOffset, newNode, error)) {
+    if (!step.node->fits(index->entryLimit) &&
+        !split(step, appended && rightmost, newOffset, newNode, error)) {
       return false;
     }
     if (d == 0) return !newNode || growRoot(step, newOffset, newNode, error);
@@ -162,7 +166,8 @@ bool CdxTag::insert(const std::string& key, uint32_t recNo, EngineError& error) 
   std::vector<CdxPathStep>& path = s.scratchPath;
   if (!s.descend(k, recNo, path, error)) return s.finish(false, error);
   CdxPathStep& leaf = path.back();
-  if (leaf.index < leaf.node->count() && leaf.node->comparePair(leaf.index, k, recNo) == 0) return s.finish(true, error);
+  if (leaf.index < leaf.node->count() && leaf.node->comparePair(leaf.index, k, recNo) == 0)
+    return s.finish(true, error);
   leaf.node->insert(leaf.index, k, recNo);
   s.cache().markDirty(leaf.offset);
   ++s.changes;
@@ -174,8 +179,10 @@ bool CdxTag::insert(const std::string& key, uint32_t recNo, EngineError& error) 
 bool CdxTag::State::unlink(uint32_t offset, CdxNode& node, EngineError& error) {
   CdxNode* left = nullptr;
   CdxNode* right = nullptr;
-  if (node.left() != CdxNode::kNoSibling && !(left = load(static_cast<uint32_t>(node.left()), error))) return false;
-  if (node.right() != CdxNode::kNoSibling && !(right = load(static_cast<uint32_t>(node.right()), error))) return false;
+  if (node.left() != CdxNode::kNoSibling && !(left = load(static_cast<uint32_t>(node.left()), error)))
+    return false;
+  if (node.right() != CdxNode::kNoSibling && !(right = load(static_cast<uint32_t>(node.right()), error)))
+    return false;
   if ((left && left->right() != link(offset)) || (right && right->left() != link(offset))) {
     return damaged(error, "sibling links around node " + std::to_string(offset) + " disagree");
   }
@@ -264,15 +271,17 @@ void CdxTag::State::releaseTree() {
 
 // Fills one level left to right: each node takes entries until the next
 // would not fit, then the next node starts and the two are linked.
-bool CdxTag::State::buildLevel(const std::vector<CdxEntry>& pairs, const std::vector<uint32_t>& children, bool leaf,
-                               std::vector<CdxEntry>& lastPairs, std::vector<uint32_t>& offsets, EngineError& error) {
+bool CdxTag::State::buildLevel(const std::vector<CdxEntry>& pairs, const std::vector<uint32_t>& children,
+                               bool leaf, std::vector<CdxEntry>& lastPairs, std::vector<uint32_t>& offsets,
+                               EngineError& error) {
   lastPairs.clear();
   offsets.clear();
   CdxNode* node = nullptr;
   for (size_t i = 0; i < pairs.size() || (leaf && offsets.empty()); ++i) {
     if (!node) {
       uint32_t offset = 0;
-      if (!cache().trim(error) || !(node = cache().newNode(offset, definition.keyLength, pad(), leaf, error))) return false;
+      if (!cache().trim(error) || !(node = cache().newNode(offset, definition.keyLength, pad(), leaf, error)))
+        return false;
       if (!offsets.empty()) {
         CdxNode* previous = load(offsets.back(), error);
         if (!previous) return false;
@@ -298,7 +307,9 @@ bool CdxTag::rebuild(std::vector<CdxEntry> pairs, EngineError& error) {
   State& s = *state_;
   for (CdxEntry& pair : pairs) pair.key = s.normalKey(pair.key);
   std::sort(pairs.begin(), pairs.end(), pairLess);
-  auto same = [&](const CdxEntry& a, const CdxEntry& b) { return a.key == b.key && (s.definition.unique || a.recNo == b.recNo); };
+  auto same = [&](const CdxEntry& a, const CdxEntry& b) {
+    return a.key == b.key && (s.definition.unique || a.recNo == b.recNo);
+  };
   pairs.erase(std::unique(pairs.begin(), pairs.end(), same), pairs.end());
   s.releaseTree();
   ++s.changes;

@@ -26,7 +26,8 @@ bool CdxTag::State::edgeLeaf(bool rightmost, uint32_t& offset, EngineError& erro
     CdxNode* node = load(offset, error);
     if (!node) return false;
     if (node->isLeaf()) return true;
-    if (node->count() == 0) return damaged(error, "interior node at " + std::to_string(offset) + " has no entries");
+    if (node->count() == 0)
+      return damaged(error, "interior node at " + std::to_string(offset) + " has no entries");
     offset = node->child(rightmost ? node->count() - 1 : 0);
   }
   return damaged(error, "the tree is deeper than " + std::to_string(kMaxDepth) + " levels");
@@ -46,7 +47,8 @@ bool CdxTag::State::stepForward(CdxPosition& pos, EngineError& error) {
     if (guard-- == 0) return damaged(error, "the chain of leaves loops");
     node = load(static_cast<uint32_t>(next), error);
     if (!node) return false;
-    if (!node->isLeaf()) return damaged(error, "right sibling " + std::to_string(next) + " of a leaf is not a leaf");
+    if (!node->isLeaf())
+      return damaged(error, "right sibling " + std::to_string(next) + " of a leaf is not a leaf");
     if (node->count() > 0) {
       pos = {static_cast<uint32_t>(next), 0};
       return true;
@@ -67,7 +69,8 @@ bool CdxTag::State::stepBackward(CdxPosition& pos, EngineError& error) {
     if (guard-- == 0) return damaged(error, "the chain of leaves loops");
     node = load(static_cast<uint32_t>(previous), error);
     if (!node) return false;
-    if (!node->isLeaf()) return damaged(error, "left sibling " + std::to_string(previous) + " of a leaf is not a leaf");
+    if (!node->isLeaf())
+      return damaged(error, "left sibling " + std::to_string(previous) + " of a leaf is not a leaf");
     if (node->count() > 0) {
       pos = {static_cast<uint32_t>(previous), node->count() - 1};
       return true;
@@ -120,7 +123,8 @@ bool CdxTag::State::deliver(const CdxPosition& pos, CdxEntry& out, EngineError& 
   return node && deliverFrom(*node, pos, out, error);
 }
 
-bool CdxTag::State::deliverFrom(const CdxNode& leaf, const CdxPosition& pos, CdxEntry& out, EngineError& error) {
+bool CdxTag::State::deliverFrom(const CdxNode& leaf, const CdxPosition& pos, CdxEntry& out,
+                                EngineError& error) {
   std::string_view key = leaf.key(pos.index);
   uint32_t recNo = leaf.recNo(pos.index);
   if (positioned) {
@@ -254,22 +258,24 @@ bool CdxTag::State::walkTree(EngineError& error, std::vector<uint32_t>* pages) {
       if (node->isRoot() != (depth == 0)) return damaged(error, at + ": root mark wrong");
       int32_t wantLeft = i == 0 ? CdxNode::kNoSibling : link(level[i - 1].offset);
       int32_t wantRight = i + 1 == level.size() ? CdxNode::kNoSibling : link(level[i + 1].offset);
-      if (node->left() != wantLeft || node->right() != wantRight) return damaged(error, at + ": sibling links wrong");
+      if (node->left() != wantLeft || node->right() != wantRight)
+        return damaged(error, at + ": sibling links wrong");
       if (node->count() == 0 && (depth > 0 || !node->isLeaf())) return damaged(error, at + " is empty");
       for (int j = 0; j < node->count(); ++j) {
         std::string_view key = node->key(j);
         if (any) {
           int order = comparePairs(previousKey, previousRecNo, key, node->recNo(j));
           if (order >= 0) return damaged(error, at + ": keys out of order");
-          if (levelIsLeaf && definition.unique && previousKey == key) return damaged(error, at + ": repeated key in a unique tag");
+          if (levelIsLeaf && definition.unique && previousKey == key)
+            return damaged(error, at + ": repeated key in a unique tag");
         }
         any = true;
         previousKey.assign(key.data(), key.size());
         previousRecNo = node->recNo(j);
         if (!node->isLeaf()) below.push_back({node->child(j), previousKey, previousRecNo, true});
       }
-      if (level[i].fromParent &&
-          comparePairs(level[i].key, level[i].recNo, node->key(node->count() - 1), node->recNo(node->count() - 1)) != 0) {
+      if (level[i].fromParent && comparePairs(level[i].key, level[i].recNo, node->key(node->count() - 1),
+                                              node->recNo(node->count() - 1)) != 0) {
         return damaged(error, at + ": parent entry is not its last pair");
       }
       if (pages) pages->push_back(offset);
