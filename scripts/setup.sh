@@ -1,16 +1,32 @@
 #!/usr/bin/env bash
 # Installs what building, testing and the demo need, when it is missing (Debian).
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ clang clang-format googletest libgtest-dev libgmock-dev
           python3 python3-dbf python3-dbfread libdbd-xbase-perl tmux locales)
+# The sanitizer runtimes of clang: the versioned package where the release
+# has it, else the unversioned one that follows the default clang.
+runtimes=(libclang-rt-14-dev libclang-rt-dev)
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
+need_runtime=1
+for p in "${runtimes[@]}"; do
+  installed "$p" && need_runtime=0
+done
+if [ ${#missing[@]} -gt 0 ] || [ $need_runtime -eq 1 ]; then
   sudo_cmd=""
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
+  if [ $need_runtime -eq 1 ]; then
+    for p in "${runtimes[@]}"; do
+      if [ -n "$(apt-cache policy "$p" 2>/dev/null | sed -n 's/^ *Candidate: *//p' | grep -v '(none)')" ]; then
+        missing+=("$p")
+        break
+      fi
+    done
+  fi
+  echo "Installing: ${missing[*]}"
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
 fi

@@ -19,15 +19,12 @@
 
 #include "catalog/FileFinder.h"
 #include "core/RWCString.h"
-#include "core/RWLocaleSnapshot.h"
 #include "tables/DataFile.h"
 
 namespace catalog {
 
 class CatalogueWriter {
  public:
-  explicit CatalogueWriter(const RWLocaleSnapshot& locale) : locale_(locale) {}
-
   // Creates the catalogue `cataloguePath` ("DISKINFO\CD000041.DBF") with its
   // FILENAME tag, replacing any file of that name, and fills it from the root
   // of drive `driveLetter`.
@@ -49,8 +46,6 @@ class CatalogueWriter {
   // is searched by its path (`parent` null), every other directory as the
   // current entry of `parent`.
   void scanDirectory(const RWCString& directoryPath, const FileFinder* parent, Fields& fields);
-
-  const RWLocaleSnapshot& locale_;
 };
 
 }  // namespace catalog

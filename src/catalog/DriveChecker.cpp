@@ -52,7 +52,7 @@ void DriveChecker::visitPosition() {
   if (fileExists(path.data())) {
     theTextWin.write(" - verified.");
   } else {
-    CatalogueWriter(locale).catalogueDisc(path, driveLetter);
+    CatalogueWriter().catalogueDisc(path, driveLetter);
   }
 }
 

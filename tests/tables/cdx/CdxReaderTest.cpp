@@ -66,7 +66,7 @@ std::string randomName(std::mt19937& random) {
 // then 1000 of them removed; the second tag holds the same pairs with
 // record numbers past 65535, which need four-byte leaf entries.
 TEST(CdxReaderTest, IndependentReaderListsWhatWeWrote) {
-  if (!readerInstalled()) GTEST_SKIP() << "perl's XBase::Index is not installed";
+  ASSERT_TRUE(readerInstalled()) << "perl's XBase::Index is not installed (scripts/setup.sh installs it)";
   TempDir dir;
   ASSERT_FALSE(dir.path().empty());
   const std::string path = dir.path() + "/CD000001.CDX";
@@ -109,9 +109,8 @@ TEST(CdxReaderTest, IndependentReaderListsWhatWeWrote) {
 // A numeric tag, read as numbers by the reader's own listing program
 // (index_dump prints "value record" lines).
 TEST(CdxReaderTest, IndependentReaderReadsNumericKeys) {
-  if (!readerInstalled() || std::system("command -v index_dump >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "perl's XBase::Index or its index_dump is not installed";
-  }
+  ASSERT_TRUE(readerInstalled() && std::system("command -v index_dump >/dev/null 2>&1") == 0)
+      << "perl's XBase::Index or its index_dump is not installed (scripts/setup.sh installs them)";
   TempDir dir;
   const std::string path = dir.path() + "/NUM.CDX";
   const double kValues[] = {42, -1, 0, 1234567.89, -999999.99, 7.5, 1, 99999999};
