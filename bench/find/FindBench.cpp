@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "FindCommand.h"
+#include "catalog/layout/TableLayouts.h"
 #include "platform/File.h"
 #include "tables/engine/Code4.h"
 #include "tables/engine/Data4.h"
@@ -76,12 +77,9 @@ void put(Data4& table, const char* field, const std::string& text) {
 bool writeCatalogue(Code4& context, const std::string& dir, int number, int records) {
   Data4 table;
   Field4info fields(context);
-  fields.add("FILENAME", 'C', 12, 0);
-  fields.add("PATH", 'C', 45, 0);
-  fields.add("SIZE", 'N', 8, 0);
-  fields.add("DATE", 'D', 1, 0);
+  catalog::addFields(fields, catalog::catalogueLayout());
   Tag4info tags(context);
-  tags.add("FILENAME", "FILENAME", nullptr, 0, 0);
+  catalog::addTags(tags, catalog::catalogueLayout());
   if (table.create(context, (dir + "/DISKINFO\\" + catalogueName(number)).c_str(), fields, &tags) != 0)
     return false;
   uint32_t seed = static_cast<uint32_t>(number);
@@ -99,11 +97,8 @@ bool writeCatalogue(Code4& context, const std::string& dir, int number, int reco
 bool writeControlTables(Code4& context, const std::string& dir, int catalogues) {
   Data4 discs, changer;
   Field4info discFields(context), changerFields(context);
-  discFields.add("NDXFILE", 'C', 12, 0);
-  discFields.add("ROOTDIR", 'M', 10, 0);
-  changerFields.add("DRIVELTR", 'C', 1, 0);
-  changerFields.add("DISKNUM", 'N', 3, 0);
-  changerFields.add("NDXFILE", 'C', 12, 0);
+  catalog::addFields(discFields, catalog::discLayout());
+  catalog::addFields(changerFields, catalog::changerLayout());
   if (discs.create(context, (dir + "/CTL\\_CDNDX.DBF").c_str(), discFields, nullptr) != 0) return false;
   if (changer.create(context, (dir + "/CTL\\_MDC.DBF").c_str(), changerFields, nullptr) != 0) return false;
   for (int i = 1; i <= catalogues; ++i) {

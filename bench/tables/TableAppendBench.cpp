@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "catalog/layout/TableLayouts.h"
 #include "tables/engine/Code4.h"
 #include "tables/engine/Data4.h"
 #include "tables/engine/Field4.h"
@@ -76,12 +77,9 @@ double appendTable(const std::string& path, long n) {
   Code4 context;
   context.setRefuseOverwrite(false);
   Field4info fields(context);
-  fields.add("FILENAME", 'C', 12, 0);
-  fields.add("PATH", 'C', 45, 0);
-  fields.add("SIZE", 'N', 8, 0);
-  fields.add("DATE", 'D', 1, 0);
+  catalog::addFields(fields, catalog::catalogueLayout());
   Tag4info tags(context);
-  tags.add("FILENAME", "FILENAME", nullptr, 0, 0);
+  catalog::addTags(tags, catalog::catalogueLayout());
   Data4 data;
   if (data.create(context, path.c_str(), fields, &tags) != 0) return -1;
   Field4 name, dir, size, date;

@@ -1,36 +1,12 @@
 #pragma once
-// Names of the tables and fields that the check reads and writes, and the
-// rules for catalogue names.
-//
-// Control tables (in CTL, created by the companion product's installer):
-//   settings         CTL\_GSET.DBF    XDISK_CMD (changer command template), HIGHNDX
-//                                    (number of the next new catalogue); first record only
-//   changer          CTL\_MDC.DBF     DRIVELTR, DISKNUM, NDXFILE; one record per disc position
-//   catalogued discs CTL\_CDNDX.DBF   NDXFILE, ROOTDIR (memo: the root listing)
-// Catalogues (in DISKINFO): CD + six digits + .DBF, fields FILENAME C(12),
-// PATH C(45), SIZE N(8), DATE D, production index with the tag FILENAME.
+// The rules for catalogue names and paths. The names and layouts of the
+// tables themselves are in catalog/layout/TableLayouts.h.
 
+#include "catalog/layout/TableLayouts.h"
 #include "core/RWCString.h"
 #include "core/RWLocaleSnapshot.h"
 
 namespace catalog {
-
-constexpr const char* kSettingsTable = "CTL\\_GSET.DBF";
-constexpr const char* kChangerTable = "CTL\\_MDC.DBF";
-constexpr const char* kDiscTable = "CTL\\_CDNDX.DBF";
-constexpr const char* kCatalogueDirectory = "DISKINFO";
-
-constexpr const char* kCommandField = "XDISK_CMD";
-constexpr const char* kHighNumberField = "HIGHNDX";
-constexpr const char* kDriveLetterField = "DRIVELTR";
-constexpr const char* kDiscNumberField = "DISKNUM";
-constexpr const char* kCatalogueNameField = "NDXFILE";
-constexpr const char* kRootListingField = "ROOTDIR";
-
-constexpr const char* kFileNameField = "FILENAME";
-constexpr const char* kPathField = "PATH";
-constexpr const char* kSizeField = "SIZE";
-constexpr const char* kDateField = "DATE";
 
 constexpr long kHighestCatalogueNumber = 999999;
 

@@ -95,11 +95,7 @@ struct CatalogueWriter::Fields {
 void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter) {
   const RWCString temporaryPath = unfinishedPath(finalPath);
   DataFile table(temporaryPath.data());
-  table.addField(kFileNameField, 'C', 12, 0);
-  table.addField(kPathField, 'C', 45, 0);
-  table.addField(kSizeField, 'N', 8, 0);
-  table.addField(kDateField, 'D', 1, 0);
-  table.addTag(kFileNameField, kFileNameField, nullptr, 0, 0);
+  defineTable(table, catalogueLayout());
   if (table.create() != 0) abortCheckAfterPause("cannot create " + finalPath, kCreateFailurePauseMs);
 
   UnfinishedCatalogue unfinished(table, temporaryPath);

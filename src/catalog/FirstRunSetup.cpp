@@ -1,5 +1,6 @@
 #include "catalog/FirstRunSetup.h"
 
+#include "catalog/layout/TableLayouts.h"
 #include "core/EndMode.h"
 #include "core/RWCString.h"
 #include "core/RWLocaleSnapshot.h"
@@ -47,7 +48,7 @@ RWCString askDriveLetter(MsgBox& box) {
   box.clear();
   box.newline().write(" Enter the drive letter of the first CDROM: ");
   RWCString drive;
-  StrInput field(drive, 1);
+  StrInput field(drive, catalog::changerLayout().length(catalog::kDriveLetterField));
   placeField(field, "Drive Letter:", kDriveRow);
   do {
     field.edit();
@@ -60,7 +61,7 @@ int askDiscNumber(MsgBox& box) {
   box.newline();
   for (const char* line : kDiscExplanation) box.newline().write(line);
   int disc = 0;
-  IntInput field(disc, 3);
+  IntInput field(disc, catalog::changerLayout().length(catalog::kDiscNumberField));
   placeField(field, " Disk Number:", kDiscRow);
   field.edit();
   return disc;
@@ -78,8 +79,8 @@ void firstRunSetup(DataFile& changerTable) {
   const RWCString drive = askDriveLetter(box);
   const int disc = askDiscNumber(box);
   changerTable.appendStart(0);
-  changerTable.field("DRIVELTR").putText(drive);
-  changerTable.field("DISKNUM").putInt(disc);
+  changerTable.field(catalog::kDriveLetterField).putText(drive);
+  changerTable.field(catalog::kDiscNumberField).putInt(disc);
   changerTable.append();
   box.hideBox();
 }

@@ -1,5 +1,6 @@
 #include "lists/DriveLister.h"
 
+#include "catalog/layout/TableLayouts.h"
 #include "input/ConsoleInput.h"
 #include "screen/Console.h"
 
@@ -8,9 +9,8 @@ namespace {
 constexpr int kListLeft = 5, kListTop = 3, kListWidth = 25, kListRows = 12;
 constexpr int kFormText = 4, kFormBack = 7;  // red on light grey
 constexpr int kMarkColor = 4;                // red
-constexpr int kDriveWidth = 1, kDiscWidth = 3;
-constexpr char kDriveField[] = "DRIVELTR";
-constexpr char kDiscField[] = "DISKNUM";
+using catalog::kDiscNumberField;
+using catalog::kDriveLetterField;
 
 }  // namespace
 
@@ -21,8 +21,10 @@ DriveLister::DriveLister(DataFile& changerTable)
   prompt.add("E", "dit");
   prompt.add("D", "elete");
   theConsoleInput->addBreakKey(kKeyEsc, nullptr);
-  driveField = form.addStrField("", driveLetter, boxLeft + 2, boxTop + 3, kDriveWidth);
-  discField = form.addIntField("", discNumber, boxLeft + 2, boxTop + 3, kDiscWidth);
+  driveField = form.addStrField("", driveLetter, boxLeft + 2, boxTop + 3,
+                                catalog::changerLayout().length(kDriveLetterField));
+  discField = form.addIntField("", discNumber, boxLeft + 2, boxTop + 3,
+                               catalog::changerLayout().length(kDiscNumberField));
 }
 
 int DriveLister::handleKey(int key) {
@@ -56,9 +58,9 @@ void DriveLister::drawRecord() {
   } else {
     writeText("  ");
   }
-  writeText(file.field(kDriveField).text());
+  writeText(file.field(kDriveLetterField).text());
   writeText(" ");
-  writeText(file.field(kDiscField).text());
+  writeText(file.field(kDiscNumberField).text());
 }
 
 void DriveLister::addPosition() {
@@ -69,16 +71,16 @@ void DriveLister::addPosition() {
 
 void DriveLister::editPosition() {
   file.go(currentRec);
-  file.field(kDriveField).getText(driveLetter);
-  file.field(kDiscField).getInt(discNumber);
+  file.field(kDriveLetterField).getText(driveLetter);
+  file.field(kDiscNumberField).getInt(discNumber);
   // The one-blank labels put the entry areas where drawRecord writes the
   // drive letter (boxLeft + 3) and the disc number (boxLeft + 5 to 7).
   driveField->setPosition(boxLeft + 2, currentLine());
   discField->setPosition(boxLeft + 4, currentLine());
   form.edit(nullptr);
   // Whatever key ended the form, the typed values are kept.
-  file.field(kDriveField).putText(driveLetter);
-  file.field(kDiscField).putInt(discNumber);
+  file.field(kDriveLetterField).putText(driveLetter);
+  file.field(kDiscNumberField).putInt(discNumber);
   redrawCurrentLine();
 }
 

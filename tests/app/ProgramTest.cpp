@@ -11,7 +11,9 @@
 
 #include "ScreenPicture.h"
 #include "ScriptedKeys.h"
+#include "TempFolder.h"
 #include "app/Program.h"
+#include "catalog/layout/TableLayouts.h"
 #include "screen/Console.h"
 #include "screen/TextWin.h"
 #include "tables/DataFile.h"
@@ -24,8 +26,6 @@ const char kMessage[] = "Please run KORVETT.EXE to install Tamsel.";
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quennet-app-XXXXXX";
-    folder_ = mkdtemp(pattern);
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
     resetConsoleForTest();
@@ -35,7 +35,6 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override {
     theDataFileHandler.clearError();
     std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
   }
 
   int run(std::vector<std::string> args) {
@@ -50,17 +49,14 @@ class ProgramTest : public ::testing::Test {
   void makeControlTables(int positions) {
     std::filesystem::create_directory("CTL");
     DataFile settings("CTL\\_GSET.DBF");
-    settings.addField("XDISK_CMD", 'C', 120, 0);
-    settings.addField("HIGHNDX", 'N', 6, 0);
+    catalog::defineTable(settings, catalog::settingsLayout());
     ASSERT_EQ(settings.create(), 0);
     settings.appendStart(0);
     settings.field("HIGHNDX").putInt(0);
     settings.append();
     settings.close();
     DataFile changer("CTL\\_MDC.DBF");
-    changer.addField("DRIVELTR", 'C', 1, 0);
-    changer.addField("DISKNUM", 'N', 3, 0);
-    changer.addField("NDXFILE", 'C', 12, 0);
+    catalog::defineTable(changer, catalog::changerLayout());
     ASSERT_EQ(changer.create(), 0);
     for (int i = 0; i < positions; ++i) {
       changer.appendStart(0);
@@ -79,7 +75,8 @@ class ProgramTest : public ::testing::Test {
     return count;
   }
 
-  std::filesystem::path folder_;
+  TempFolder temp_{"quennet-app"};
+  std::filesystem::path folder_ = temp_.path();
   std::filesystem::path previous_;
 };
 

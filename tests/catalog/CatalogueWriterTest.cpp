@@ -7,14 +7,18 @@
 #include <vector>
 
 #include "CheckFixture.h"
+#include "catalog/layout/TableLayouts.h"
 
 namespace {
 
-// A catalogue record as stored: FILENAME C(12), PATH C(45), SIZE N(8), DATE D.
+// A catalogue record as stored: FILENAME and PATH blank-filled, SIZE
+// right-aligned, DATE as stored.
 std::string record(std::string name, std::string path, const std::string& size, const std::string& date) {
-  name.resize(12, ' ');
-  path.resize(45, ' ');
-  return name + "|" + path + "|" + std::string(8 - size.size(), ' ') + size + "|" + date;
+  const catalog::TableLayout& layout = catalog::catalogueLayout();
+  name.resize(layout.length(catalog::kFileNameField), ' ');
+  path.resize(layout.length(catalog::kPathField), ' ');
+  return name + "|" + path + "|" + std::string(layout.length(catalog::kSizeField) - size.size(), ' ') + size +
+         "|" + date;
 }
 
 const std::vector<const char*> kCatalogueFields = {"FILENAME", "PATH", "SIZE", "DATE"};

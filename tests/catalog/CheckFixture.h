@@ -24,6 +24,7 @@
 #include "ControlTables.h"
 #include "FileTimes.h"
 #include "ScriptedKeys.h"
+#include "TempFolder.h"
 #include "catalog/DriveChecker.h"
 #include "core/EndMode.h"
 #include "screen/Console.h"
@@ -42,8 +43,6 @@ struct CheckRun {
 class CheckFixture {
  public:
   explicit CheckFixture(const KorvettOptions& tables = KorvettOptions()) {
-    char pattern[] = "/tmp/quennet-check-XXXXXX";
-    folder_ = mkdtemp(pattern);
     KorvettOptions options = tables;
     options.directory = folder_.string();
     std::string error;
@@ -57,7 +56,6 @@ class CheckFixture {
     theDataFileHandler.clearError();
     for (char letter : drives_) unsetenv(driveVariable(letter).c_str());
     fs::current_path(previous_);
-    fs::remove_all(folder_);
   }
   CheckFixture(const CheckFixture&) = delete;
   CheckFixture& operator=(const CheckFixture&) = delete;
@@ -102,7 +100,8 @@ class CheckFixture {
  private:
   static std::string driveVariable(char letter) { return std::string("QUENNET_DRIVE_") + letter; }
 
-  fs::path folder_;
+  TempFolder temp_{"quennet-check"};
+  fs::path folder_ = temp_.path();
   fs::path previous_;
   std::vector<char> drives_;
 };

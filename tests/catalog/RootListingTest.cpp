@@ -3,24 +3,19 @@
 #include <string>
 
 #include "CheckFixture.h"
+#include "TempFolder.h"
 #include "catalog/RootListing.h"
 
 namespace {
 
 class RootListingTest : public ::testing::Test {
  protected:
-  RootListingTest() {
-    char pattern[] = "/tmp/quennet-root-XXXXXX";
-    root_ = mkdtemp(pattern);
-    setenv("QUENNET_DRIVE_R", root_.c_str(), 1);
-  }
-  ~RootListingTest() override {
-    unsetenv("QUENNET_DRIVE_R");
-    fs::remove_all(root_);
-  }
+  RootListingTest() { setenv("QUENNET_DRIVE_R", root_.c_str(), 1); }
+  ~RootListingTest() override { unsetenv("QUENNET_DRIVE_R"); }
   std::string listing(char letter = 'R') { return rootListing(letter, locale_).str(); }
 
-  fs::path root_;
+  TempFolder temp_{"quennet-root"};
+  fs::path root_ = temp_.path();
   RWLocaleSnapshot locale_;
 };
 

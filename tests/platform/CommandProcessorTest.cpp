@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "TempFolder.h"
 #include "platform/CommandProcessor.h"
 
 namespace {
@@ -37,21 +38,18 @@ class ScopedEnv {
 class CommandProcessorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quennet-comspec-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     // A processor that records each argument on a line of its own, then exits 7.
     std::ofstream(dir_ + "/record") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> "
                                     << dir_ << "/log\nexit 7\n";
     chmod((dir_ + "/record").c_str(), 0755);
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
   std::string log() const {
     std::stringstream text;
     text << std::ifstream(dir_ + "/log").rdbuf();
     return text.str();
   }
-  std::string dir_;
+  TempFolder temp_{"quennet-comspec"};
+  std::string dir_ = temp_.string();
 };
 
 TEST_F(CommandProcessorTest, ComspecGetsDashCAndTheWholeText) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FileTimes.h"
+#include "TempFolder.h"
 #include "platform/DirectorySearch.h"
 #include "platform/DosDateTime.h"
 
@@ -18,13 +19,6 @@ namespace {
 
 class DirectorySearchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quennet-search-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
-
   std::string path(const std::string& relative) const { return root_ + "/" + relative; }
   void file(const std::string& relative, const std::string& contents = "") const {
     std::ofstream(path(relative), std::ios::binary) << contents;
@@ -44,7 +38,8 @@ class DirectorySearchTest : public ::testing::Test {
     return found;
   }
 
-  std::string root_;
+  TempFolder temp_{"quennet-search"};
+  std::string root_ = temp_.string();
 };
 
 // Walks the whole tree below a search depth first; returns the number of

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "TempFolder.h"
+#include "catalog/layout/TableLayouts.h"
 #include "tables/DataFile.h"
 #include "tables/DataFileHandler.h"
 
@@ -18,14 +20,10 @@ constexpr char kChangerTableName[] = "CTL\\_MDC.DBF";
 class ChangerTableFixture {
  public:
   explicit ChangerTableFixture(int records) {
-    char pattern[] = "/tmp/quennet-lists-XXXXXX";
-    folder_ = mkdtemp(pattern);
     std::filesystem::create_directory(folder_ / "CTL");
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
-    table_.addField("DRIVELTR", 'C', 1, 0);
-    table_.addField("DISKNUM", 'N', 3, 0);
-    table_.addField("NDXFILE", 'C', 12, 0);
+    catalog::defineTable(table_, catalog::changerLayout());
     EXPECT_EQ(table_.create(), 0);
     for (int i = 1; i <= records; ++i) {
       table_.appendStart(0);
@@ -39,7 +37,6 @@ class ChangerTableFixture {
   ~ChangerTableFixture() {
     table_.close();
     std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
   }
   ChangerTableFixture(const ChangerTableFixture&) = delete;
   ChangerTableFixture& operator=(const ChangerTableFixture&) = delete;
@@ -68,7 +65,8 @@ class ChangerTableFixture {
   }
 
  private:
-  std::filesystem::path folder_;
+  TempFolder temp_{"quennet-lists"};
+  std::filesystem::path folder_ = temp_.path();
   std::filesystem::path previous_;
   DataFile table_{kChangerTableName};
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "catalog/layout/TableLayouts.h"
 #include "platform/File.h"
 #include "tables/engine/Code4.h"
 #include "tables/engine/Data4.h"
@@ -41,12 +42,9 @@ int main(int argc, char** argv) {
     if (data.open(context, path) != 0) return 1;
   } else {
     Field4info fields(context);
-    fields.add("FILENAME", 'C', 12, 0);
-    fields.add("PATH", 'C', 45, 0);
-    fields.add("SIZE", 'N', 8, 0);
-    fields.add("DATE", 'D', 8, 0);
+    catalog::addFields(fields, catalog::catalogueLayout());
     Tag4info tags(context);
-    tags.add("FILENAME", "FILENAME", nullptr, 0, 0);
+    catalog::addTags(tags, catalog::catalogueLayout());
     if (data.create(context, path, fields, &tags) != 0) return 1;
   }
   Field4 name, dir, size, date;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "tables/engine/Code4.h"
 #include "tables/engine/ErrorReporter.h"
 
@@ -22,16 +23,9 @@ inline std::string fixturePath(const std::string& name) {
   return std::string(QUENNET_FIXTURE_DIR) + "/xbase/" + name;
 }
 
+// The test support's temporary folder, with copies of the fixtures.
 class TempDir {
  public:
-  TempDir() {
-    char pattern[] = "/tmp/quennet-tables-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    path_ = made ? made : "/tmp";
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
   std::string file(const std::string& name) const { return path_ + "/" + name; }
   const std::string& path() const { return path_; }
   // Copies a fixture (and nothing else) into the folder; returns its path.
@@ -50,7 +44,8 @@ class TempDir {
   }
 
  private:
-  std::string path_;
+  TempFolder folder_{"quennet-tables"};
+  std::string path_ = folder_.string();
 };
 
 inline std::string readFile(const std::string& path) {

@@ -1,7 +1,6 @@
 #include "ControlTables.h"
 
-#include <unistd.h>
-
+#include "catalog/layout/TableLayouts.h"
 #include "platform/File.h"
 #include "tables/engine/Code4.h"
 #include "tables/engine/Data4.h"
@@ -10,63 +9,45 @@
 
 namespace {
 
-constexpr const char* kSettingsTable = "CTL\\_GSET.DBF";
-constexpr const char* kChangerTable = "CTL\\_MDC.DBF";
-constexpr const char* kDiscTable = "CTL\\_CDNDX.DBF";
-
-// Runs `work` with the current directory set to `directory`, as the engine
-// takes table names relative to it; the old directory comes back afterwards.
-template <typename Work>
-bool inDirectory(const std::string& directory, std::string& error, Work work) {
-  char previous[4096];
-  if (!getcwd(previous, sizeof previous)) {
-    error = "cannot read the current directory";
-    return false;
-  }
-  if (chdir(directory.c_str()) != 0) {
-    error = "cannot enter " + directory;
-    return false;
-  }
-  const bool done = work();
-  if (chdir(previous) != 0) {
-    error = "cannot return to " + std::string(previous);
-    return false;
-  }
-  return done;
+// The name under which the engine reaches the table `programName`
+// ("CTL\_GSET.DBF") below `directory`. A relative directory gets "./" in
+// front, so that a directory such as "e:x" is never taken for a drive.
+std::string tableIn(const std::string& directory, const char* programName) {
+  const std::string base = directory.empty() || directory[0] == '/' ? directory : "./" + directory;
+  return base + "/" + programName;
 }
 
-bool createTable(Code4& context, const char* name, const Field4info& fields, Data4& table,
-                 std::string& error) {
-  if (table.create(context, name, fields, nullptr) == 0) return true;
+bool createTable(Code4& context, const std::string& directory, const char* name,
+                 const catalog::TableLayout& layout, Data4& table, std::string& error) {
+  Field4info fields(context);
+  catalog::addFields(fields, layout);
+  if (table.create(context, tableIn(directory, name).c_str(), fields, nullptr) == 0) return true;
   error = std::string("cannot create ") + name + " (" + engine::errorText(context.errorCode()) + ")";
   return false;
 }
 
-bool createSettings(Code4& context, const std::string& command, std::string& error) {
-  Field4info fields(context);
-  fields.add("XDISK_CMD", 'C', 120, 0);
-  fields.add("HIGHNDX", 'N', 6, 0);
+bool createSettings(Code4& context, const std::string& directory, const std::string& command,
+                    std::string& error) {
   Data4 table;
-  if (!createTable(context, kSettingsTable, fields, table, error)) return false;
+  if (!createTable(context, directory, catalog::kSettingsTable, catalog::settingsLayout(), table, error))
+    return false;
   table.appendBlank();
   Field4 commandField, highNumber;
-  commandField.init(table, "XDISK_CMD");
-  highNumber.init(table, "HIGHNDX");
+  commandField.init(table, catalog::kCommandField);
+  highNumber.init(table, catalog::kHighNumberField);
   commandField.assign(command.c_str());
   highNumber.assignInt(0);
   return table.close() == 0;
 }
 
-bool createChanger(Code4& context, const std::vector<DrivePosition>& positions, std::string& error) {
-  Field4info fields(context);
-  fields.add("DRIVELTR", 'C', 1, 0);
-  fields.add("DISKNUM", 'N', 3, 0);
-  fields.add("NDXFILE", 'C', 12, 0);
+bool createChanger(Code4& context, const std::string& directory, const std::vector<DrivePosition>& positions,
+                   std::string& error) {
   Data4 table;
-  if (!createTable(context, kChangerTable, fields, table, error)) return false;
+  if (!createTable(context, directory, catalog::kChangerTable, catalog::changerLayout(), table, error))
+    return false;
   Field4 letter, number;
-  letter.init(table, "DRIVELTR");
-  number.init(table, "DISKNUM");
+  letter.init(table, catalog::kDriveLetterField);
+  number.init(table, catalog::kDiscNumberField);
   for (const DrivePosition& position : positions) {
     table.appendBlank();
     letter.assign(std::string(1, position.letter).c_str());
@@ -75,12 +56,10 @@ bool createChanger(Code4& context, const std::vector<DrivePosition>& positions, 
   return table.close() == 0;
 }
 
-bool createDiscs(Code4& context, std::string& error) {
-  Field4info fields(context);
-  fields.add("NDXFILE", 'C', 12, 0);
-  fields.add("ROOTDIR", 'M', 10, 0);
+bool createDiscs(Code4& context, const std::string& directory, std::string& error) {
   Data4 table;
-  if (!createTable(context, kDiscTable, fields, table, error)) return false;
+  if (!createTable(context, directory, catalog::kDiscTable, catalog::discLayout(), table, error))
+    return false;
   return table.close() == 0;
 }
 
@@ -91,7 +70,19 @@ std::vector<std::string> controlTableFiles(const std::string& directory) {
   return {ctl + "_GSET.DBF", ctl + "_MDC.DBF", ctl + "_CDNDX.DBF", ctl + "_CDNDX.FPT"};
 }
 
+bool checkDataDirectory(const KorvettOptions& options, std::string& error) {
+  const std::string ctl = options.directory + "/" + catalog::kControlDirectory;
+  for (const std::string& path : {options.directory, ctl}) {
+    if (pathExists(path) && !isDirectory(path)) {
+      error = path + " is a file, not a directory; nothing was created";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool createControlTables(const KorvettOptions& options, std::string& error) {
+  if (!checkDataDirectory(options, error)) return false;
   for (const std::string& file : controlTableFiles(options.directory)) {
     if (pathExists(file)) {
       error = file + " exists already; nothing was created";
@@ -104,15 +95,14 @@ bool createControlTables(const KorvettOptions& options, std::string& error) {
     error = "cannot create the directory " + ctl;
     return false;
   }
-  return inDirectory(options.directory, error, [&] {
-    Code4 context;  // refuses to replace a file, should one appear meanwhile
-    context.setReportOpenFailure(false);
-    bool done = createSettings(context, options.changerCommand, error) &&
-                createChanger(context, options.positions, error) && createDiscs(context, error);
-    if (done && context.errorCode() < 0) {
-      error = std::string("writing the tables failed (") + engine::errorText(context.errorCode()) + ")";
-      done = false;
-    }
-    return done;
-  });
+  Code4 context;  // refuses to replace a file, should one appear meanwhile
+  context.setReportOpenFailure(false);
+  bool done = createSettings(context, options.directory, options.changerCommand, error) &&
+              createChanger(context, options.directory, options.positions, error) &&
+              createDiscs(context, options.directory, error);
+  if (done && context.errorCode() < 0) {
+    error = std::string("writing the tables failed (") + engine::errorText(context.errorCode()) + ")";
+    done = false;
+  }
+  return done;
 }

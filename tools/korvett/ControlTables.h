@@ -1,11 +1,11 @@
 #pragma once
 // The control tables of a data directory, in the least layouts the program
-// needs, as the companion product's installer would create them:
+// needs (catalog/layout/TableLayouts.h), as the companion product's installer
+// would create them:
 //
-//   CTL/_GSET.DBF   XDISK_CMD C(120), HIGHNDX N(6,0); one record, HIGHNDX 0
-//   CTL/_MDC.DBF    DRIVELTR C(1), DISKNUM N(3,0), NDXFILE C(12); one record
-//                   per drive position given
-//   CTL/_CDNDX.DBF  NDXFILE C(12), ROOTDIR M (memo file _CDNDX.FPT); no records
+//   CTL/_GSET.DBF   one record: XDISK_CMD the changer command, HIGHNDX 0
+//   CTL/_MDC.DBF    one record per drive position given
+//   CTL/_CDNDX.DBF  no records (memo file _CDNDX.FPT)
 
 #include <string>
 #include <vector>
@@ -14,6 +14,10 @@
 
 // Host paths of the files that creating would write, below `directory`.
 std::vector<std::string> controlTableFiles(const std::string& directory);
+
+// False with `error` set when the data directory or its CTL exists as
+// something other than a directory.
+bool checkDataDirectory(const KorvettOptions& options, std::string& error);
 
 // Creates `options.directory` (when missing), its CTL and the three tables in it. Never replaces a
 // file: when one of them exists already, nothing is created and false comes

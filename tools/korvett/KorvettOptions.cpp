@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "catalog/layout/TableLayouts.h"
+
 const char* const kKorvettUsage = "usage: korvett [--command TEXT] [--drive X]... [--changer X:N]... [DIR]\n";
 
 namespace {
@@ -47,6 +49,13 @@ bool parseKorvettOptions(const std::vector<std::string>& arguments, KorvettOptio
     }
     if (argument == "--command") {
       options.changerCommand = arguments[++i];
+      const size_t width = catalog::settingsLayout().length(catalog::kCommandField);
+      if (options.changerCommand.size() > width) {
+        // Cut to the field, the command would lose its end and perhaps its placeholders.
+        error = "--command is " + std::to_string(options.changerCommand.size()) + " characters long; " +
+                catalog::kCommandField + " holds at most " + std::to_string(width);
+        return false;
+      }
     } else if (argument == "--drive") {
       char letter = 0;
       if (!parseLetter(arguments[++i], letter)) {

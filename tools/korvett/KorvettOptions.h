@@ -5,7 +5,7 @@
 //
 //   DIR            the data directory (default "."); CTL is created in it
 //   --command TEXT the changer command template (XDISK_CMD), such as
-//                  "SWAPCD %DRIVE%: %DISKNUM%"
+//                  "SWAPCD %DRIVE%: %DISKNUM%"; no longer than the field
 //   --drive X      a changer-table record for the plain drive X (DISKNUM 0)
 //   --changer X:N  records for the slots 1 to N of a changer shown as drive X
 //
@@ -25,7 +25,8 @@ struct KorvettOptions {
   std::vector<DrivePosition> positions;  // in the order given
 };
 
-// Parses the arguments after the program name. On a mistake returns false
+// Parses the arguments after the program name. On a mistake (a command
+// longer than its field among them) returns false
 // and sets `error` to a one-line explanation.
 bool parseKorvettOptions(const std::vector<std::string>& arguments, KorvettOptions& options,
                          std::string& error);

@@ -1,7 +1,8 @@
 // korvett: creates a data directory's control tables (CTL/_GSET.DBF,
 // CTL/_MDC.DBF, CTL/_CDNDX.DBF with its memo file) in which quennet runs.
 // Exit status 0 when created, 1 when a table exists already or creating
-// failed, 2 for a mistake on the command line.
+// failed, 2 for a mistake on the command line or a data directory or CTL
+// that is a file.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
   std::string error;
   if (!parseKorvettOptions(arguments, options, error)) {
     std::fprintf(stderr, "korvett: %s\n%s", error.c_str(), kKorvettUsage);
+    return 2;
+  }
+  if (!checkDataDirectory(options, error)) {
+    std::fprintf(stderr, "korvett: %s\n", error.c_str());
     return 2;
   }
   if (!createControlTables(options, error)) {

@@ -6,17 +6,18 @@
 #include <string_view>
 
 #include "PrefixWalk.h"
+#include "catalog/layout/TableLayouts.h"
 #include "platform/File.h"
 #include "tables/engine/cdx/CdxIndex.h"
 #include "tables/engine/cdx/MemoryFile.h"
 
 namespace {
 
-constexpr const char* kFileNameTag = "FILENAME";
-constexpr const char* kFileNameField = "FILENAME";
-constexpr const char* kPathField = "PATH";
-constexpr const char* kSizeField = "SIZE";
-constexpr const char* kDateField = "DATE";
+using catalog::kDateField;
+using catalog::kFileNameField;
+using catalog::kFileNameTag;
+using catalog::kPathField;
+using catalog::kSizeField;
 
 constexpr int64_t kWholeIndexBytes = 256 * 1024;  // an index up to this size is read with one read
 constexpr uint32_t kGapBytes = 4 * 1024;          // records closer than this share a read

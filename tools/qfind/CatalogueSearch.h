@@ -1,9 +1,8 @@
 #pragma once
 // CatalogueSearch: finds the files of one disc catalogue that match a
-// pattern. A catalogue is "DISKINFO\CDnnnnnn.DBF" with the fields
-//   FILENAME C(12)  PATH C(45)  SIZE N(8)  DATE D
-// and its production index (same name, ".CDX") with the tag FILENAME on the
-// key FILENAME.
+// pattern. A catalogue is "DISKINFO\CDnnnnnn.DBF" in the catalogue layout
+// (catalog/layout/TableLayouts.h), with its production index (same name,
+// ".CDX") holding the tag FILENAME on the key FILENAME.
 //
 // By name, the search answers from the FILENAME tag: it seeks to the
 // pattern's literal beginning (every spelling of it when case does not

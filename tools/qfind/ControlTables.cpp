@@ -3,14 +3,15 @@
 #include <set>
 
 #include "TableReader.h"
+#include "catalog/layout/TableLayouts.h"
 
 namespace {
 
-constexpr const char* kDiscTable = "CTL\\_CDNDX.DBF";
-constexpr const char* kChangerTable = "CTL\\_MDC.DBF";
-constexpr const char* kCatalogueNameField = "NDXFILE";
-constexpr const char* kDriveLetterField = "DRIVELTR";
-constexpr const char* kDiscNumberField = "DISKNUM";
+using catalog::kCatalogueNameField;
+using catalog::kChangerTable;
+using catalog::kDiscNumberField;
+using catalog::kDiscTable;
+using catalog::kDriveLetterField;
 
 std::string stripAndUpper(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');

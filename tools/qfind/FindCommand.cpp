@@ -4,13 +4,14 @@
 
 #include "CatalogueSearch.h"
 #include "ControlTables.h"
+#include "catalog/layout/TableLayouts.h"
 #include "platform/Cp437.h"
 #include "platform/File.h"
 
 namespace {
 
-constexpr const char* kControlDirectory = "CTL";
-constexpr const char* kCatalogueDirectory = "DISKINFO";
+using catalog::kCatalogueDirectory;
+using catalog::kControlDirectory;
 
 bool isPlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;

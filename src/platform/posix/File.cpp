@@ -91,6 +91,11 @@ bool pathExists(const std::string& hostPath) {
   return ::stat(hostPath.c_str(), &info) == 0;
 }
 
+bool isDirectory(const std::string& hostPath) {
+  struct stat info;
+  return ::stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool makeDirectory(const std::string& hostPath) { return ::mkdir(hostPath.c_str(), 0755) == 0; }
 
 bool removeFile(const std::string& hostPath) { return ::unlink(hostPath.c_str()) == 0; }

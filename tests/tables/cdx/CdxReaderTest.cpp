@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "CdxTestSupport.h"
+#include "TempFolder.h"
 #include "tables/engine/cdx/CdxKey.h"
 
 namespace engine {
@@ -40,17 +41,11 @@ std::string rstrip(std::string text) {
 
 class TempDir {
  public:
-  TempDir() {
-    char pattern[] = "/tmp/quennet-cdx-XXXXXX";
-    path_ = mkdtemp(pattern) ? pattern : "";
-  }
-  ~TempDir() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-  }
   const std::string& path() const { return path_; }
 
  private:
-  std::string path_;
+  TempFolder folder_{"quennet-cdx"};
+  std::string path_ = folder_.string();
 };
 
 std::string randomName(std::mt19937& random) {

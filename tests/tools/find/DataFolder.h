@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+#include "catalog/layout/TableLayouts.h"
 #include "tables/engine/Code4.h"
 #include "tables/engine/Data4.h"
 #include "tables/engine/Field4.h"
@@ -36,15 +38,10 @@ struct ChangerRow {
 class DataFolder {
  public:
   DataFolder() {
-    char pattern[] = "/tmp/quennet-find-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    root_ = made ? made : "/tmp";
     std::filesystem::create_directory(root_ / "CTL");
     std::filesystem::create_directory(root_ / "DISKINFO");
     context_.setReportOpenFailure(false);
   }
-  ~DataFolder() { std::filesystem::remove_all(root_); }
   DataFolder(const DataFolder&) = delete;
   DataFolder& operator=(const DataFolder&) = delete;
 
@@ -55,8 +52,7 @@ class DataFolder {
   void writeDiscTable(const std::vector<std::string>& catalogues) {
     Data4 table;
     Field4info fields(context_);
-    fields.add("NDXFILE", 'C', 12, 0);
-    fields.add("ROOTDIR", 'M', 10, 0);
+    catalog::addFields(fields, catalog::discLayout());
     ASSERT_EQ(table.create(context_, path("CTL\\_CDNDX.DBF").c_str(), fields, nullptr), 0);
     for (const std::string& name : catalogues) {
       table.appendStart(0);
@@ -71,9 +67,7 @@ class DataFolder {
   void writeChangerTable(const std::vector<ChangerRow>& rows) {
     Data4 table;
     Field4info fields(context_);
-    fields.add("DRIVELTR", 'C', 1, 0);
-    fields.add("DISKNUM", 'N', 3, 0);
-    fields.add("NDXFILE", 'C', 12, 0);
+    catalog::addFields(fields, catalog::changerLayout());
     ASSERT_EQ(table.create(context_, path("CTL\\_MDC.DBF").c_str(), fields, nullptr), 0);
     for (const ChangerRow& row : rows) {
       table.appendStart(0);
@@ -92,12 +86,9 @@ class DataFolder {
   void writeCatalogue(const std::string& name, const std::vector<CatalogueRow>& rows) {
     Data4 table;
     Field4info fields(context_);
-    fields.add("FILENAME", 'C', 12, 0);
-    fields.add("PATH", 'C', 45, 0);
-    fields.add("SIZE", 'N', 8, 0);
-    fields.add("DATE", 'D', 1, 0);
+    catalog::addFields(fields, catalog::catalogueLayout());
     Tag4info tags(context_);
-    tags.add("FILENAME", "FILENAME", nullptr, 0, 0);
+    catalog::addTags(tags, catalog::catalogueLayout());
     ASSERT_EQ(table.create(context_, path("DISKINFO\\" + name).c_str(), fields, &tags), 0);
     for (const CatalogueRow& row : rows) {
       table.appendStart(0);
@@ -123,6 +114,7 @@ class DataFolder {
     f.assign(text.data(), text.size());
   }
 
-  std::filesystem::path root_;
+  TempFolder temp_{"quennet-find"};
+  std::filesystem::path root_ = temp_.path();
   Code4 context_;
 };
