@@ -33,10 +33,9 @@
 // whose every record matters, keeps each one the moment it is appended. A
 // table written for speed (a catalogue, which is worthless until it is
 // complete) gathers its appends in memory instead and writes them in
-// batches, the count in the header following each batch (gatherAppends). On open, the count is the smaller of the header's count
-// and the number of whole records the file holds. Packing never rewrites the
-// file in place: the kept records go to a new file (writePacked) that the
-// table renames over this one.
+// batches, the count in the header following each batch (gatherAppends). On open, the count is the smaller of
+// the header's count and the number of whole records the file holds. Packing never rewrites the file in
+// place: the kept records go to a new file (writePacked) that the table renames over this one.
 //
 // Reading: a walk forward through the records (each read the one after the
 // previous) is served from records read ahead in one piece, about 64 KiB at
@@ -151,8 +150,8 @@ class DbfFile {
   uint32_t writtenCount_ = 0;  // records already written to the file
   uint32_t headerCount_ = 0;   // count as the header on the file holds it
   bool indexStale_ = false;
-  bool dateStale_ = false;     // a record changed since the header was written
-  bool modified_ = false;      // something was written since open
+  bool dateStale_ = false;  // a record changed since the header was written
+  bool modified_ = false;   // something was written since open
   bool gatherAppends_ = false;
   std::vector<char> pending_;  // gathered records writtenCount_+1 ..
   std::vector<char> ahead_;    // records aheadFirst_ .. read ahead
