@@ -52,6 +52,7 @@ struct DirectoryEntry {
   uint8_t attributes = 0;
   uint16_t date = 0;  // packed, see DosDateTime.h
   uint16_t time = 0;
+  int64_t mtime = 0;  // last write, seconds since 1970 (UTC), unpacked
   FileId id;
   std::string linkTarget;  // for a link followed inside the root: its target's real path
 };
