@@ -129,7 +129,10 @@ void CatalogueWriter::scanDirectory(const RWCString& directoryPath, const FileFi
     if (stopRequested()) throw EndMode::KeepOutput;
     const RWCString name = finder.name();
     if (finder.isDirectory()) {
-      if (name.isNull() || name[0] != '.') scanDirectory(directoryPath + name + "\\", &finder, fields);
+      if (!name.isNull() && name[0] == '.') continue;
+      if (observer_) observer_->directoryEntered(finder.entry());
+      scanDirectory(directoryPath + name + "\\", &finder, fields);
+      if (observer_) observer_->directoryLeft();
       continue;
     }
     fields.table.appendStart(0);
@@ -141,6 +144,7 @@ void CatalogueWriter::scanDirectory(const RWCString& directoryPath, const FileFi
                                                                       : static_cast<int>(finder.size()));
     fields.date.putText(dateText(finder));
     fields.table.append();
+    if (observer_) observer_->fileFound(finder.entry());
   }
 }
 
