@@ -81,6 +81,9 @@ void DriveLister::editPosition() {
   // Whatever key ended the form, the typed values are kept.
   file.field(kDriveLetterField).putText(driveLetter);
   file.field(kDiscNumberField).putInt(discNumber);
+  // On the file now: the editor may stay open for hours, and a kill or a
+  // power cut must not take the position with it.
+  file.flush();
   redrawCurrentLine();
 }
 
@@ -91,6 +94,7 @@ void DriveLister::toggleMark() {
   } else {
     file.deleteRec();
   }
+  file.flush();
   redrawCurrentLine();
 }
 

@@ -35,7 +35,12 @@ int Data4::open(Code4& context, const char* name) {
   std::unique_ptr<Table> table = Table::open(fileName, error, cannotOpen);
   if (!table) {
     if (!cannotOpen) return context.raise(error);
-    if (context.reportOpenFailure()) return context.raise(engine::kErrRead, {"File Name:", fileName});
+    if (context.reportOpenFailure()) {
+      EngineError failure;
+      failure.set(engine::kErrRead, {"File Name:", fileName}, error.systemError);
+      if (error.systemError != 0) failure.details.push_back(systemErrorText(error.systemError));
+      return context.raise(failure);
+    }
     context.setErrorCode(-engine::kErrRead);
     return -1;
   }
@@ -114,6 +119,17 @@ int Data4::append() {
 
 int Data4::appendBlank() {
   return run(context_, table_, [](Table& t, EngineError& e) { return t.appendBlank(e); });
+}
+
+int Data4::flush() {
+  return run(context_, table_, [](Table& t, EngineError& e) { return t.flush(e); });
+}
+
+void Data4::gatherAppends(bool on) {
+  run(context_, table_, [on](Table& t, EngineError&) {
+    t.gatherAppends(on);
+    return 0;
+  });
 }
 
 void Data4::deleteRec() {
