@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/MemoryFile.h"
 #include "tables/engine/cdx/CdxIndex.h"
-#include "tables/engine/cdx/MemoryFile.h"
 
 using namespace engine;
 

@@ -1,7 +1,7 @@
 #include "app/ScreenFrame.h"
 
+#include "console/Console.h"
 #include "input/ConsoleInput.h"
-#include "screen/Console.h"
 #include "screen/TextWin.h"
 
 void setUpScreen() {

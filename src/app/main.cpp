@@ -2,8 +2,8 @@
 // changer slot unattended; "quennet" alone edits the changer configuration.
 #include "app/InfoRequest.h"
 #include "app/Program.h"
+#include "console/Console.h"
 #include "platform/Terminal.h"
-#include "screen/Console.h"
 
 int main(int argc, char** argv) {
   // Help and version only print: no signal handlers, no terminal to put back.

@@ -8,11 +8,11 @@
 
 #include "catalog/CatalogNames.h"
 #include "catalog/CheckAbort.h"
+#include "console/Console.h"
 #include "core/EndMode.h"
 #include "platform/File.h"
 #include "platform/HostPath.h"
 #include "platform/Terminal.h"
-#include "screen/Console.h"
 #include "screen/TextWin.h"
 #include "tables/DataFileHandler.h"
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "console/Console.h"
 #include "platform/CommandProcessor.h"
 #include "platform/Keyboard.h"
 #include "platform/Terminal.h"
 #include "platform/TerminalWriter.h"
-#include "screen/Console.h"
 
 namespace catalog {
 

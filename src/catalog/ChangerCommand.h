@@ -4,9 +4,9 @@
 // place. The settings table holds the command template (XDISK_CMD) with the
 // placeholders "%DRIVE%" and "%DISKNUM%".
 
+#include "console/BaseLib.h"
 #include "core/RWCString.h"
 #include "core/RWLocaleSnapshot.h"
-#include "screen/BaseLib.h"
 
 namespace catalog {
 

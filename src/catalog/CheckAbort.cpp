@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "console/Console.h"
 #include "core/EndMode.h"
-#include "screen/Console.h"
 #include "screen/TextWin.h"
 
 namespace catalog {

@@ -16,8 +16,8 @@
 // The changer table is shared with its owner, which opened it and closes it.
 
 #include "catalog/CheckLibrary.h"
+#include "console/BaseLib.h"
 #include "core/RWCString.h"
-#include "screen/BaseLib.h"
 #include "tables/DataFile.h"
 
 class DriveChecker : public BaseLib {

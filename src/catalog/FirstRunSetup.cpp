@@ -1,12 +1,12 @@
 #include "catalog/FirstRunSetup.h"
 
 #include "catalog/layout/TableLayouts.h"
+#include "console/Console.h"
 #include "core/EndMode.h"
 #include "core/RWCString.h"
 #include "core/RWLocaleSnapshot.h"
 #include "input/IntInput.h"
 #include "input/StrInput.h"
-#include "screen/Console.h"
 #include "screen/MsgBox.h"
 
 namespace {

@@ -4,11 +4,11 @@
 // mode that carries over from one edit to the next, and the upper-casing of
 // typed letters. ConsoleInput is its one implementation.
 
+#include "console/BaseLib.h"
 #include "core/KeyCode.h"
 #include "core/LinkList.h"
 #include "core/RWCString.h"
 #include "input/BreakKey.h"
-#include "screen/BaseLib.h"
 
 class BaseInput : public BaseLib {
  public:

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "console/Console.h"
 #include "core/InitOrder.h"
 #include "input/ReadKey.h"
-#include "screen/Console.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
+#include "console/Console.h"
 #include "input/ConsoleInput.h"
 #include "input/ReadKey.h"
-#include "screen/Console.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "input/DoubleInput.h"
 
+#include "console/Console.h"
 #include "input/ConsoleInput.h"
-#include "screen/Console.h"
 
 DoubleInput::DoubleInput(double& variable, int fieldWidth, int places)
     : InputField(fieldWidth), value(&variable), decimals(places) {}

@@ -1,6 +1,6 @@
 #include "input/InputField.h"
 
-#include "screen/Console.h"
+#include "console/Console.h"
 
 InputField::InputField(int fieldWidth) : width(fieldWidth) {}
 

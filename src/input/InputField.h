@@ -10,10 +10,10 @@
 // The field refers to the caller's variable for its whole life: the variable
 // must outlive it.
 
+#include "console/BaseLib.h"
 #include "core/KeyCode.h"
 #include "core/LinkList.h"
 #include "core/RWCString.h"
-#include "screen/BaseLib.h"
 
 class InputField : public l4link_st, public BaseLib {
  public:

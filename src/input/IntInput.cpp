@@ -1,7 +1,7 @@
 #include "input/IntInput.h"
 
+#include "console/Console.h"
 #include "input/ConsoleInput.h"
-#include "screen/Console.h"
 
 IntInput::IntInput(int32_t& variable, int fieldWidth) : InputField(fieldWidth), value(&variable) {}
 

@@ -1,8 +1,8 @@
 #include "input/ReadKey.h"
 
+#include "console/Console.h"
 #include "platform/Keyboard.h"
 #include "platform/Terminal.h"
-#include "screen/Console.h"
 
 namespace {
 

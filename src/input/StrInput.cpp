@@ -1,7 +1,7 @@
 #include "input/StrInput.h"
 
+#include "console/Console.h"
 #include "input/ConsoleInput.h"
-#include "screen/Console.h"
 
 StrInput::StrInput(RWCString& variable, int fieldWidth) : InputField(fieldWidth), value(&variable) {}
 

@@ -1,7 +1,7 @@
 #include "input/TrueInput.h"
 
+#include "console/Console.h"
 #include "input/ConsoleInput.h"
-#include "screen/Console.h"
 
 TrueInput::TrueInput(int32_t& variable) : InputField(1), value(&variable) {}
 

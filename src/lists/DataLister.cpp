@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "console/Console.h"
 #include "input/ConsoleInput.h"
-#include "screen/Console.h"
 #include "screen/TextWin.h"
 
 namespace {

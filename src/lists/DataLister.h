@@ -18,9 +18,9 @@
 
 #include <cstdint>
 
+#include "console/BaseLib.h"
 #include "core/KeyCode.h"
 #include "core/RWCString.h"
-#include "screen/BaseLib.h"
 #include "screen/Prompt.h"
 #include "screen/ScreenBox.h"
 #include "tables/DataFile.h"

@@ -1,8 +1,8 @@
 #include "lists/DriveLister.h"
 
 #include "catalog/layout/TableLayouts.h"
+#include "console/Console.h"
 #include "input/ConsoleInput.h"
-#include "screen/Console.h"
 
 namespace {
 

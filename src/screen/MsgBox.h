@@ -3,9 +3,9 @@
 // are written and cleared in the box's colours; every operation leaves the
 // console's window, attribute and cursor as it found them.
 
+#include "console/BaseLib.h"
 #include "core/KeyCode.h"
 #include "core/RWCString.h"
-#include "screen/BaseLib.h"
 #include "screen/PopBox.h"
 #include "screen/TextWin.h"
 

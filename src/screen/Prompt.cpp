@@ -1,6 +1,6 @@
 #include "screen/Prompt.h"
 
-#include "screen/Console.h"
+#include "console/Console.h"
 
 Prompt::Prompt() { entries.init(); }
 

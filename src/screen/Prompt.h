@@ -4,9 +4,9 @@
 // ">" in the key colour, its description and the punctuation in the text
 // colour, all on the prompt's background.
 
+#include "console/BaseLib.h"
 #include "core/LinkList.h"
 #include "core/RWCString.h"
-#include "screen/BaseLib.h"
 
 // One key and its description; an item of Prompt::entries.
 struct PromptEntry : l4link_st {

@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/Console.h"
 #include "core/RWCString.h"
-#include "screen/Console.h"
 
 class ScreenBox {
  public:

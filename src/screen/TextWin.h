@@ -10,10 +10,10 @@
 
 #include <cstdint>
 
+#include "console/BaseLib.h"
+#include "console/Console.h"
 #include "core/KeyCode.h"
 #include "core/RWCString.h"
-#include "screen/BaseLib.h"
-#include "screen/Console.h"
 
 class TextWin : public BaseLib {
  public:

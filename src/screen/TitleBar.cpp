@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen/Console.h"
+#include "console/Console.h"
 
 const char kTitleBarText[] = " - CD-ROM drive and changer setup";
 

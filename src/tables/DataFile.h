@@ -18,8 +18,8 @@
 
 #include <memory>
 
+#include "console/BaseLib.h"
 #include "core/RWCString.h"
-#include "screen/BaseLib.h"
 #include "tables/DataFileHandler.h"
 #include "tables/engine/Data4.h"
 #include "tables/engine/Field4.h"

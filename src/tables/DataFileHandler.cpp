@@ -1,8 +1,8 @@
 #include "tables/DataFileHandler.h"
 
+#include "console/Console.h"
 #include "core/InitOrder.h"
 #include "input/ReadKey.h"
-#include "screen/Console.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include "ScriptedKeys.h"
 #include "TempFolder.h"
 #include "catalog/DriveChecker.h"
+#include "console/Console.h"
+#include "console/TranscriptSink.h"
 #include "core/EndMode.h"
-#include "screen/Console.h"
 #include "screen/TextWin.h"
-#include "screen/TranscriptSink.h"
 #include "tables/DataFile.h"
 #include "tables/DataFileHandler.h"
 

@@ -12,15 +12,13 @@
 #include <fstream>
 #include <string>
 
+#include "TempFolder.h"
+
 namespace fs = std::filesystem;
 
 class LibraryFolder {
  public:
-  LibraryFolder() {
-    char pattern[] = "/tmp/quennet-library-XXXXXX";
-    folder_ = mkdtemp(pattern);
-  }
-  ~LibraryFolder() { fs::remove_all(folder_); }
+  LibraryFolder() = default;
   LibraryFolder(const LibraryFolder&) = delete;
   LibraryFolder& operator=(const LibraryFolder&) = delete;
 
@@ -47,5 +45,6 @@ class LibraryFolder {
   }
 
  private:
-  fs::path folder_;
+  TempFolder temp_{"quennet-library"};
+  fs::path folder_ = temp_.path();
 };

@@ -7,10 +7,10 @@
 #include "ChangerTableFixture.h"
 #include "ScreenPicture.h"
 #include "ScriptedKeys.h"
+#include "console/Console.h"
 #include "core/EndMode.h"
 #include "input/ReadKey.h"
 #include "lists/DataLister.h"
-#include "screen/Console.h"
 
 namespace {
 

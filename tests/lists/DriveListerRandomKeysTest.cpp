@@ -6,10 +6,10 @@
 
 #include "ChangerTableFixture.h"
 #include "ScriptedKeys.h"
+#include "console/Console.h"
 #include "core/EndMode.h"
 #include "input/ConsoleInput.h"
 #include "lists/DriveLister.h"
-#include "screen/Console.h"
 #include "tables/DataFileHandler.h"
 
 namespace {

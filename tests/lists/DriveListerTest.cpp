@@ -6,10 +6,10 @@
 #include "ChangerTableFixture.h"
 #include "ScreenPicture.h"
 #include "ScriptedKeys.h"
+#include "console/Console.h"
 #include "input/ConsoleInput.h"
 #include "input/ReadKey.h"
 #include "lists/DriveLister.h"
-#include "screen/Console.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "TempFolder.h"
 #include "platform/File.h"
 #include "platform/FileFaults.h"
 
@@ -14,18 +15,11 @@ namespace {
 
 class FileFaultsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quennet-faults-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    clearFileFaults();
-    std::system(("rm -rf '" + folder_ + "'").c_str());
-  }
+  void TearDown() override { clearFileFaults(); }
   std::string path(const std::string& name) const { return folder_ + "/" + name; }
 
-  std::string folder_;
+  TempFolder temp_{"quennet-faults"};
+  std::string folder_ = temp_.string();
 };
 
 TEST_F(FileFaultsTest, TheNthWriteFailsOnceWithItsReason) {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "screen/Console.h"
+#include "console/Console.h"
+#include "console/TranscriptSink.h"
 #include "screen/TextWin.h"
-#include "screen/TranscriptSink.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "screen/Console.h"
+#include "console/Console.h"
 
 inline std::string picture(int left, int top, int right, int bottom) {
   std::string rows;

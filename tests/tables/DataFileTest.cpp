@@ -3,7 +3,7 @@
 
 #include "ScriptedKeys.h"
 #include "TableTestSupport.h"
-#include "screen/Console.h"
+#include "console/Console.h"
 #include "screen/TextWin.h"
 #include "tables/DataFile.h"
 

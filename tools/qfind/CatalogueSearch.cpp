@@ -8,8 +8,8 @@
 #include "PrefixWalk.h"
 #include "catalog/layout/TableLayouts.h"
 #include "platform/File.h"
+#include "platform/MemoryFile.h"
 #include "tables/engine/cdx/CdxIndex.h"
-#include "tables/engine/cdx/MemoryFile.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ std::unique_ptr<engine::CdxIndex> CatalogueSearch::openIndex(const std::string& 
   if (size >= 0 && size <= kWholeIndexBytes) {
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (file->read(0, bytes.data(), bytes.size()) == static_cast<long>(bytes.size()))
-      file = std::make_unique<engine::MemoryFile>(std::move(bytes));
+      file = std::make_unique<MemoryFile>(std::move(bytes));
   }
   engine::EngineError error;
   std::unique_ptr<engine::CdxIndex> index = engine::CdxIndex::open(std::move(file), cdxHost, error);

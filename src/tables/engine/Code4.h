@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "tables/engine/EngineError.h"
 #include "tables/engine/ErrorReporter.h"
+#include "tables/engine/error/EngineError.h"
 
 namespace engine {
 class Table;

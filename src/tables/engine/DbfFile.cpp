@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/ByteOrder.h"
 #include "platform/File.h"
-#include "tables/engine/ByteOrder.h"
 
 namespace engine {
 

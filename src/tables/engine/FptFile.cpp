@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/ByteOrder.h"
 #include "platform/File.h"
-#include "tables/engine/ByteOrder.h"
 
 namespace engine {
 

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "tables/engine/EngineError.h"
+#include "tables/engine/error/EngineError.h"
 
 class File;
 

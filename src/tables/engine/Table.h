@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "tables/engine/DbfFile.h"
-#include "tables/engine/EngineError.h"
 #include "tables/engine/FptFile.h"
 #include "tables/engine/TableIndex.h"
+#include "tables/engine/error/EngineError.h"
 
 struct FieldDef;
 struct TagDef;

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "tables/engine/DbfFile.h"
-#include "tables/engine/EngineError.h"
 #include "tables/engine/KeyExpression.h"
 #include "tables/engine/cdx/CdxIndex.h"
+#include "tables/engine/error/EngineError.h"
 
 struct TagDef;
 

@@ -8,9 +8,9 @@
 #include "ScreenPicture.h"
 #include "ScriptedKeys.h"
 #include "catalog/FirstRunSetup.h"
+#include "console/Console.h"
 #include "core/EndMode.h"
 #include "input/ConsoleInput.h"
-#include "screen/Console.h"
 #include "screen/TitleBar.h"
 #include "tables/DataFileHandler.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/Console.h"
+#include "console/Console.h"
 
 // The characters of columns from..to of a screen row.
 inline std::string rowText(int row, int from = 1, int to = kScreenColumns) {

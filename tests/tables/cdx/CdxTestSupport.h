@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/MemoryFile.h"
 #include "tables/engine/cdx/CdxIndex.h"
-#include "tables/engine/cdx/MemoryFile.h"
 
 namespace engine {
 namespace cdxtest {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "PrefixWalk.h"
+#include "platform/MemoryFile.h"
 #include "tables/engine/cdx/CdxKey.h"
-#include "tables/engine/cdx/MemoryFile.h"
 
 namespace {
 
@@ -16,8 +16,7 @@ class PrefixWalkTest : public ::testing::Test {
     definition.expression = "FILENAME";
     definition.keyLength = kKeyLength;
     engine::EngineError error;
-    index_ =
-        engine::CdxIndex::create(std::make_unique<engine::MemoryFile>(), "TEST.CDX", {definition}, error);
+    index_ = engine::CdxIndex::create(std::make_unique<MemoryFile>(), "TEST.CDX", {definition}, error);
     ASSERT_TRUE(index_) << engine::errorText(error.code);
     index_->setNodeEntryLimit(3);  // a few keys make a tree of several levels
     const char* names[] = {"README.TXT", "ReadMe.Txt", "readme.txt", "README", "READ.ME",   "REA",

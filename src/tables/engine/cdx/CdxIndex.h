@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/File.h"
-#include "tables/engine/EngineError.h"
+#include "tables/engine/error/EngineError.h"
 
 namespace engine {
 

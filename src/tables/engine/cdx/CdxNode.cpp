@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/ByteOrder.h"
+
 namespace engine {
 
 namespace {
@@ -25,26 +27,6 @@ uint64_t lowBits(uint64_t value, int bits) {
 }
 
 uint64_t shiftDown(uint64_t value, int bits) { return bits >= 64 ? 0 : value >> bits; }
-
-uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-int32_t readS32(const uint8_t* p) {
-  uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-  return static_cast<int32_t>(v);
-}
-uint32_t readU32BE(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-void writeU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void writeU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void writeU32BE(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * (3 - i)));
-}
 
 size_t commonPrefix(std::string_view a, std::string_view b) {
   size_t n = 0;
@@ -224,16 +206,16 @@ bool CdxNode::rangeFits(int from, int to, int entryLimit) const {
 }
 
 bool CdxNode::decode(const uint8_t* page, uint16_t keyLength, char pad, CdxNode& out, std::string& problem) {
-  uint16_t attributes = readU16(page + kAttributesOffset);
+  uint16_t attributes = getLe16(page + kAttributesOffset);
   if (attributes > (kRootBit | kLeafBit)) {
     problem = "node attributes " + std::to_string(attributes) + " are not 0 to 3";
     return false;
   }
   out = CdxNode(keyLength, pad, (attributes & kLeafBit) != 0);
   out.root_ = (attributes & kRootBit) != 0;
-  out.left_ = readS32(page + kLeftOffset);
-  out.right_ = readS32(page + kRightOffset);
-  int count = readU16(page + kCountOffset);
+  out.left_ = static_cast<int32_t>(getLe32(page + kLeftOffset));
+  out.right_ = static_cast<int32_t>(getLe32(page + kRightOffset));
+  int count = getLe16(page + kCountOffset);
   return out.leaf_ ? decodeLeaf(page, count, out, problem) : decodeInterior(page, count, out, problem);
 }
 
@@ -246,8 +228,8 @@ bool CdxNode::decodeInterior(const uint8_t* page, int count, CdxNode& out, std::
   const uint8_t* entry = page + kInteriorEntriesOffset;
   for (int i = 0; i < count; ++i, entry += entrySize) {
     out.keys_.append(reinterpret_cast<const char*>(entry), out.keyLength_);
-    out.recNos_.push_back(readU32BE(entry + out.keyLength_));
-    out.children_.push_back(readU32BE(entry + out.keyLength_ + 4));
+    out.recNos_.push_back(getBe32(entry + out.keyLength_));
+    out.children_.push_back(getBe32(entry + out.keyLength_ + 4));
   }
   return true;
 }
@@ -313,8 +295,8 @@ bool CdxNode::decodeLeaf(const uint8_t* page, int count, CdxNode& out, std::stri
     storedTotal += stored;
   }
   size_t expectedFree = kLeafSpace - size_t(count) * size_t(width) - storedTotal;
-  if (readU16(page + kLeafFreeOffset) != expectedFree) {
-    problem = "leaf free byte count " + std::to_string(readU16(page + kLeafFreeOffset)) + " should be " +
+  if (getLe16(page + kLeafFreeOffset) != expectedFree) {
+    problem = "leaf free byte count " + std::to_string(getLe16(page + kLeafFreeOffset)) + " should be " +
               std::to_string(expectedFree);
     return false;
   }
@@ -323,10 +305,10 @@ bool CdxNode::decodeLeaf(const uint8_t* page, int count, CdxNode& out, std::stri
 
 void CdxNode::encode(uint8_t* page) const {
   std::memset(page, 0, kPageSize);
-  writeU16(page + kAttributesOffset, static_cast<uint16_t>((root_ ? kRootBit : 0) | (leaf_ ? kLeafBit : 0)));
-  writeU16(page + kCountOffset, static_cast<uint16_t>(count()));
-  writeU32(page + kLeftOffset, static_cast<uint32_t>(left_));
-  writeU32(page + kRightOffset, static_cast<uint32_t>(right_));
+  putLe16(page + kAttributesOffset, static_cast<uint16_t>((root_ ? kRootBit : 0) | (leaf_ ? kLeafBit : 0)));
+  putLe16(page + kCountOffset, static_cast<uint16_t>(count()));
+  putLe32(page + kLeftOffset, static_cast<uint32_t>(left_));
+  putLe32(page + kRightOffset, static_cast<uint32_t>(right_));
   if (leaf_) {
     encodeLeaf(page);
   } else {
@@ -338,8 +320,8 @@ void CdxNode::encodeInterior(uint8_t* page) const {
   uint8_t* entry = page + kInteriorEntriesOffset;
   for (int i = 0; i < count(); ++i, entry += keyLength_ + kInteriorPairExtra) {
     std::memcpy(entry, key(i).data(), keyLength_);
-    writeU32BE(entry + keyLength_, recNos_[size_t(i)]);
-    writeU32BE(entry + keyLength_ + 4, children_[size_t(i)]);
+    putBe32(entry + keyLength_, recNos_[size_t(i)]);
+    putBe32(entry + keyLength_ + 4, children_[size_t(i)]);
   }
 }
 
@@ -347,8 +329,8 @@ void CdxNode::encodeLeaf(uint8_t* page) const {
   const int width = entryBytes();
   const int dupBitCount = dupBits();
   const int recBits = 8 * width - 2 * dupBitCount;
-  writeU16(page + kLeafFreeOffset, static_cast<uint16_t>(kLeafSpace - usedBytes()));
-  writeU32(page + kLeafRecMaskOffset, static_cast<uint32_t>(lowBits(~uint64_t{0}, std::min(recBits, 32))));
+  putLe16(page + kLeafFreeOffset, static_cast<uint16_t>(kLeafSpace - usedBytes()));
+  putLe32(page + kLeafRecMaskOffset, static_cast<uint32_t>(lowBits(~uint64_t{0}, std::min(recBits, 32))));
   page[kLeafDupMaskOffset] = static_cast<uint8_t>(lowBits(~uint64_t{0}, dupBitCount));
   page[kLeafTrailMaskOffset] = static_cast<uint8_t>(lowBits(~uint64_t{0}, dupBitCount));
   page[kLeafRecBitsOffset] = static_cast<uint8_t>(recBits);

@@ -1,6 +1,6 @@
 // Saving and restoring the console around the drawing of a screen object.
 
-#include "screen/BaseLib.h"
+#include "console/BaseLib.h"
 
 void BaseLib::saveConsoleState() { getConsoleState(savedState); }
 

@@ -1,6 +1,6 @@
 // The plain-text presentation of the console.
 
-#include "screen/TranscriptSink.h"
+#include "console/TranscriptSink.h"
 
 #include "platform/Cp437.h"
 

@@ -1,14 +1,13 @@
 #pragma once
-// MemoryFile: a File held in memory, so that index code can be exercised
-// (tests, fuzzing) without touching a disc. Grows on writes past its end.
+// MemoryFile: a File held in memory, so that file-format code can be
+// exercised (tests, fuzzing) without touching a disc. Grows on writes past
+// its end; no system call.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/File.h"
-
-namespace engine {
 
 class MemoryFile : public File {
  public:
@@ -26,5 +25,3 @@ class MemoryFile : public File {
  private:
   std::vector<uint8_t> bytes_;
 };
-
-}  // namespace engine

@@ -1,6 +1,6 @@
 // The terminal presentation of the console.
 
-#include "screen/TerminalSink.h"
+#include "console/TerminalSink.h"
 
 #include <cstring>
 

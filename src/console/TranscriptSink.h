@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "screen/ConsoleSink.h"
+#include "console/ConsoleSink.h"
 
 class TranscriptSink : public ConsoleSink {
  public:

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
+#include "console/Console.h"
 #include "core/RWLocaleSnapshot.h"
-#include "screen/Console.h"
 
 class BaseLib {
  public:

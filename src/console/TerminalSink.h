@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "console/ConsoleSink.h"
 #include "platform/TerminalWriter.h"
-#include "screen/ConsoleSink.h"
 
 // The terminal as the sink sees it; the program's one is in ConsoleOutput.cpp,
 // tests give their own.

@@ -1,12 +1,10 @@
-#include "tables/engine/cdx/MemoryFile.h"
+#include "platform/MemoryFile.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace engine {
-
 namespace {
-constexpr uint64_t kLargestSize = uint64_t{1} << 32;  // more than any index may hold
+constexpr uint64_t kLargestSize = uint64_t{1} << 32;  // more than any table, memo or index file may hold
 }
 
 long MemoryFile::read(uint64_t offset, void* buffer, size_t length) {
@@ -30,5 +28,3 @@ bool MemoryFile::truncate(uint64_t length) {
   bytes_.resize(length);
   return true;
 }
-
-}  // namespace engine

@@ -1,4 +1,4 @@
-#include "tables/engine/EngineError.h"
+#include "tables/engine/error/EngineError.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ScreenPicture.h"
-#include "screen/BaseLib.h"
+#include "console/BaseLib.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 #pragma once
-// Little- and big-endian integers in byte buffers, for the file formats.
+// Little- and big-endian integers in byte buffers, for the file formats
+// (DBF and FPT headers, CDX pages).
 
 #include <cstdint>
-
-namespace engine {
 
 inline uint16_t getLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t getLe32(const uint8_t* p) {
@@ -29,5 +28,3 @@ inline void putBe16(uint8_t* p, uint16_t v) {
 inline void putBe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
-
-}  // namespace engine

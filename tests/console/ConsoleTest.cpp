@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ScreenPicture.h"
-#include "screen/Console.h"
+#include "console/Console.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
+#include "console/Console.h"
+#include "console/TerminalSink.h"
+#include "console/TranscriptSink.h"
 #include "platform/Terminal.h"
 #include "platform/TerminalWriter.h"
-#include "screen/Console.h"
-#include "screen/TerminalSink.h"
-#include "screen/TranscriptSink.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "screen/Console.h"
-#include "screen/ConsoleSink.h"
-#include "screen/TerminalSink.h"
-#include "screen/TranscriptSink.h"
+#include "console/Console.h"
+#include "console/ConsoleSink.h"
+#include "console/TerminalSink.h"
+#include "console/TranscriptSink.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // constant-initialised record, so it is ready before any program-wide object
 // is constructed and stays valid until the process ends.
 
-#include "screen/Console.h"
+#include "console/Console.h"
 
 #include <array>
 #include <cstring>
 
-#include "screen/ConsoleSink.h"
+#include "console/ConsoleSink.h"
 
 namespace {
 
