@@ -1,7 +1,7 @@
 #pragma once
 // DirectorySearch: the find-first / find-next service of this machine. It
-// walks one host directory, one entry at a time, and describes each entry as
-// the original system's search did: name in code page 437, attribute bits,
+// walks one host directory, one entry at a time, and describes each entry in
+// the DOS form the catalogues keep: name in code page 437, attribute bits,
 // size, packed local last-write date and time.
 //
 // - Entries come in the directory's own order; "." and ".." are never returned.

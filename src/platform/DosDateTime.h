@@ -1,6 +1,6 @@
 #pragma once
-// Packed last-write date and time, as the directory search of the original
-// system hands them out:
+// Packed last-write date and time, the form in which the directory search
+// hands them out and the root listing and catalogue dates are made from:
 //
 //   date: bits 15-9 years since 1980 (0-127), bits 8-5 month (1-12), bits 4-0 day (1-31)
 //   time: bits 15-11 hours (0-23), bits 10-5 minutes (0-59), bits 4-0 seconds / 2 (0-29)

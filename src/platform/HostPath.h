@@ -1,5 +1,5 @@
 #pragma once
-// The program keeps the original path forms ("CTL\_MDC.DBF",
+// The program keeps its paths in DOS form ("CTL\_MDC.DBF",
 // "DISKINFO\CD000041.DBF", "E:\DOCS\"). hostPath maps such a path to a path of
 // this machine: each backslash becomes "/", and a leading drive "X:" (A to Z,
 // either case) becomes the directory named by QUENNET_DRIVE_X. Nothing else

@@ -239,7 +239,7 @@ TEST(EngineTableTest, ARecordWrittenAheadOfAForwardWalkReadsAsWritten) {
 }
 
 // Memo texts of many sizes, one longer than a read-ahead window, read in a
-// forward walk by length first, then after a memo appended in the session.
+// forward walk by length first, then after a memo appended since the table was opened.
 TEST(EngineTableTest, MemosReadForwardByLengthAndAfterAnAppend) {
   auto textOf = [](int i) {
     std::string text(i == 150 ? 70000 : static_cast<size_t>(i * 137 % 3000), ' ');

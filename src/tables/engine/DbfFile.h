@@ -113,8 +113,8 @@ class DbfFile {
   void gatherAppends(bool on) { gatherAppends_ = on; }
   // Writes gathered records, then the header (count and date).
   bool flush(EngineError& error);
-  // Writes gathered records and the header; when anything was written in
-  // this session, puts the end mark right after the last record and cuts the
+  // Writes gathered records and the header; when anything was written
+  // since the file was opened, puts the end mark right after the last record and cuts the
   // file there (dropping what an interrupted append may have left behind).
   bool finish(EngineError& error);
   // Writes gathered records, then a new data file at `hostPath` (replacing

@@ -38,7 +38,7 @@ class CdxPageCache {
   // kFirstNodeOffset bytes and inside the file, when the page does not
   // decode, or when it was already read for another key length or pad.
   CdxNode* node(uint32_t offset, uint16_t keyLength, char pad, EngineError& error);
-  // A fresh empty node (a page given up earlier in this session, or a new
+  // A fresh empty node (a page given up since the file was opened, or a new
   // page at the end of the file); marked dirty. Fails with kErrWrite when
   // the file would pass 2 GB, the reach of its 32-bit signed offsets.
   CdxNode* newNode(uint32_t& offset, uint16_t keyLength, char pad, bool leaf, EngineError& error);
