@@ -101,6 +101,8 @@ void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter
   table.addField(kDateField, 'D', 1, 0);
   table.addTag(kFileNameField, kFileNameField, nullptr, 0, 0);
   if (table.create() != 0) abortCheckAfterPause("cannot create " + finalPath, kCreateFailurePauseMs);
+  // The table is filled once: its tag is built from all keys at the close.
+  table.buildTagsAtClose();
 
   UnfinishedCatalogue unfinished(table, temporaryPath);
   {
