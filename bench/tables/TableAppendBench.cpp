@@ -102,6 +102,7 @@ AppendRun appendTable(const std::string& path, long n, bool tagAtClose) {
   tags.add("FILENAME", "FILENAME", nullptr, 0, 0);
   Data4 data;
   if (data.create(context, path.c_str(), fields, &tags) != 0) return run;
+  data.gatherAppends(true);  // as the catalogue writer does
   if (tagAtClose && data.buildTagsAtClose() != 0) return run;
   Field4 name, dir, size, date;
   name.init(data, "FILENAME");

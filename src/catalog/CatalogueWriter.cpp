@@ -115,7 +115,10 @@ void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter
   table.addField(kDateField, 'D', 1, 0);
   table.addTag(kFileNameField, kFileNameField, nullptr, 0, 0);
   if (table.create() != 0) abortCheckAfterPause("cannot create " + finalPath, kCreateFailurePauseMs);
-  // The table is filled once: its tag is built from all keys at the close.
+  // Under its unfinished name nobody relies on a record of it before the
+  // rename: its appends are written in batches, for speed. It is filled once,
+  // so its tag is built from all keys at the close.
+  table.gatherAppends(true);
   table.buildTagsAtClose();
 
   UnfinishedCatalogue unfinished(table, temporaryPath, finalPath);
