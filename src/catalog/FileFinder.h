@@ -10,12 +10,19 @@
 // packed local last-write stamp (date 0 and time 0 for a year outside 1980 to
 // 2107). A search never enters a directory that lies on the chain of searches
 // above it (symbolic-link cycles).
+//
+// A drive's disc is found through DriveSource.h: a directory is searched on
+// this machine, a disc read from an image file or an unmounted device is
+// searched in memory; both answer alike. Trouble with a drive's source (a
+// damaged image, a bad line in the drive file) is told once on theTextWin,
+// on the line being written, and the drive then has no disc.
 
 #include <cstdint>
 #include <string>
 
 #include "core/RWCString.h"
 #include "platform/DirectorySearch.h"
+#include "platform/DiscSearch.h"
 
 struct CalendarDate {
   int day;
@@ -53,13 +60,13 @@ class FileFinder {
   bool next();
 
   // The current entry (after first / next gave false).
-  RWCString name() const { return RWCString(search_.entry().name); }
-  const std::string& hostName() const { return search_.entry().hostName; }
-  bool isDirectory() const { return (search_.entry().attributes & kAttrDirectory) != 0; }
-  uint8_t attributes() const { return search_.entry().attributes; }
-  uint64_t size() const { return search_.entry().size; }
-  uint16_t packedDate() const { return search_.entry().date; }
-  uint16_t packedTime() const { return search_.entry().time; }
+  RWCString name() const { return RWCString(entry().name); }
+  const std::string& hostName() const { return entry().hostName; }
+  bool isDirectory() const { return (entry().attributes & kAttrDirectory) != 0; }
+  uint8_t attributes() const { return entry().attributes; }
+  uint64_t size() const { return entry().size; }
+  uint16_t packedDate() const { return entry().date; }
+  uint16_t packedTime() const { return entry().time; }
   // Day, month and 1980 + years from the packed date.
   CalendarDate date() const;
   // Hours, minutes and 2 x the seconds field from the packed time.
@@ -68,6 +75,11 @@ class FileFinder {
   uint8_t searchAttributes() const { return searchAttributes_; }
 
  private:
+  const DirectoryEntry& entry() const { return onDisc_ ? discSearch_.entry() : search_.entry(); }
+  void endSearches();
+
   DirectorySearch search_;
+  DiscSearch discSearch_;
+  bool onDisc_ = false;  // the search under way is discSearch_
   uint8_t searchAttributes_ = kDefaultAttributes;
 };
