@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/DirectorySearch.h"
@@ -27,6 +28,7 @@ struct RawEntry {
   std::string identifier;  // the name the disc's directory is sorted by
   bool directory = false;
   bool link = false;
+  std::string target;  // of a link
   uint64_t size = 0;
   time_t mtime = 0;
   unsigned mode = 0;
@@ -78,7 +80,10 @@ bool readEntries(const std::string& path, const char* options, std::vector<RawEn
       raw.link = archive_entry_filetype(entry) == AE_IFLNK;
       const la_int64_t size = archive_entry_size(entry);
       raw.size = size > 0 ? static_cast<uint64_t>(size) : 0;
-      if (raw.link && archive_entry_symlink(entry)) raw.size = strlen(archive_entry_symlink(entry));
+      if (raw.link && archive_entry_symlink(entry)) {
+        raw.target = archive_entry_symlink(entry);
+        raw.size = raw.target.size();
+      }
       raw.mtime = archive_entry_mtime(entry);
       raw.mode = archive_entry_mode(entry);
       entries.push_back(std::move(raw));
@@ -103,6 +108,66 @@ std::string plainNameAsMounted(std::string name) {
     if (c == ';') c = '.';
   }
   return name;
+}
+
+// The path a relative link target names inside the disc; none when it
+// climbs above the top.
+std::optional<std::string> joinedPath(const std::string& directory, const std::string& target) {
+  std::vector<std::string> parts;
+  std::string whole = directory.empty() ? target : directory + "/" + target;
+  size_t at = 0;
+  while (at <= whole.size()) {
+    const size_t slash = std::min(whole.find('/', at), whole.size());
+    const std::string part = whole.substr(at, slash - at);
+    at = slash + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (parts.empty()) return std::nullopt;
+      parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string joined;
+  for (const std::string& part : parts) joined += (joined.empty() ? "" : "/") + part;
+  return joined;
+}
+
+// A mounted disc's search describes a link by the file it leads to. A link
+// to a file of the disc takes that file's size, time and mode; a link that
+// leads nowhere on the disc is left out, as a dangling link is; a link to a
+// directory, or out of the disc, keeps its own description and is never
+// entered.
+void followLinks(std::vector<RawEntry>& entries) {
+  std::map<std::string, size_t> byPath;
+  for (size_t i = 0; i < entries.size(); ++i) byPath.emplace(entries[i].path, i);
+  std::vector<RawEntry> kept;
+  for (RawEntry& entry : entries) {
+    if (entry.link && !entry.target.empty() && entry.target[0] != '/') {
+      const RawEntry* target = nullptr;
+      std::optional<std::string> path = joinedPath(parentOf(entry.path), entry.target);
+      for (int hops = 0; path && hops < 16; ++hops) {
+        const auto found = byPath.find(*path);
+        if (found == byPath.end()) {
+          path.reset();
+          break;
+        }
+        target = &entries[found->second];
+        if (!target->link) break;
+        path = target->target.empty() || target->target[0] == '/'
+                   ? std::nullopt
+                   : joinedPath(parentOf(*path), target->target);
+      }
+      if (!path) continue;  // dangling
+      if (target && !target->link && !target->directory) {
+        entry.size = target->size;
+        entry.mtime = target->mtime;
+        entry.mode = target->mode;
+      }
+    }
+    kept.push_back(entry);
+  }
+  entries = std::move(kept);
 }
 
 struct BuildNode {
@@ -176,6 +241,7 @@ DiscReading readDisc(const std::string& path, const DiscProbe& probe) {
   for (RawEntry& entry : entries) {
     if (entry.identifier.empty()) entry.identifier = lastPart(entry.path);
   }
+  followLinks(entries);
   const bool plainNames = !rockRidge && !probe.joliet;
 
   std::vector<BuildNode> nodes(1);
