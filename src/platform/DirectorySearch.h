@@ -42,6 +42,7 @@ struct DirectoryEntry {
   uint8_t attributes = 0;
   uint16_t date = 0;  // packed, see DosDateTime.h
   uint16_t time = 0;
+  int64_t mtime = 0;  // last write, seconds since 1970 (UTC), unpacked
   FileId id;
 };
 

@@ -61,6 +61,7 @@ bool describe(int directoryFd, const char* hostName, bool fatAttributes, Directo
   const PackedDateTime packed = packedLocalTime(info.st_mtim.tv_sec);
   entry.date = packed.date;
   entry.time = packed.time;
+  entry.mtime = info.st_mtim.tv_sec;
   entry.id.device = info.st_dev;
   entry.id.inode = info.st_ino;
   return true;

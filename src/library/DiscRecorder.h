@@ -1,0 +1,76 @@
+#pragma once
+// DiscRecorder: writes one disc's rows into the library as one transaction.
+// begin() removes whatever rows the disc had; add() is called for every file
+// and directory; commit() adds the disc's row and makes it all visible at
+// once. A recorder destroyed without commit() (the check ended early, the
+// catalogue was not finished) rolls everything back, so the library never
+// holds part of a disc, nor a disc whose catalogue does not exist.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/Library.h"
+#include "library/Sqlite.h"
+
+namespace library {
+
+struct LibraryEntry {
+  std::string_view path;  // host bytes: "/" for the root, "/DOCS/IMAGES" below it
+  std::string_view name;  // host bytes
+  bool sizeKnown = true;
+  uint64_t size = 0;
+  bool mtimeKnown = true;
+  int64_t mtime = 0;  // seconds since 1970
+  bool isDirectory = false;
+};
+
+struct DiscPlace {
+  std::string drive;  // "E"; empty when unknown
+  int slot = 0;       // changer slot; 0 for a plain drive
+};
+
+class DiscRecorder {
+ public:
+  explicit DiscRecorder(Library& library) : db_(library.database()) {}
+  ~DiscRecorder();
+  DiscRecorder(const DiscRecorder&) = delete;
+  DiscRecorder& operator=(const DiscRecorder&) = delete;
+
+  // Opens the disc's transaction and removes its earlier rows. False (and
+  // every later call does nothing) when the library cannot be written.
+  bool begin(const std::string& catalogue);
+  void add(const LibraryEntry& entry);
+  // Adds the disc row (`complete`: names and sizes are full) and commits.
+  bool commit(const DiscPlace& place, bool complete);
+  // Rolls back whatever was added (also done by the destructor).
+  void abandon();
+
+  bool failed() const { return failed_; }
+  int64_t files() const { return files_; }
+
+ private:
+  void storeText(int textColumn, int bytesColumn, std::string_view bytes);
+  void flushSegment();
+
+  Database& db_;
+  std::string catalogue_;
+  Statement insertFile_;
+  Statement insertGram_;
+  bool open_ = false;
+  bool failed_ = false;
+  int64_t files_ = 0;
+  uint64_t bytes_ = 0;
+  // The path of the entry before, with its display form: entries of one
+  // directory come together.
+  std::string lastPath_;
+  std::string lastPathShown_;
+  bool lastPathValid_ = true;
+  // The name index of the segment under way: (trigram << 32 | id - firstId).
+  int64_t segmentFirstId_ = -1;
+  std::vector<uint64_t> segmentGrams_;
+  std::vector<uint8_t> postings_;
+};
+
+}  // namespace library

@@ -1,0 +1,48 @@
+#include "library/HostText.h"
+
+#include "platform/Cp437.h"
+
+namespace library {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// The length of the valid UTF-8 character at the front of `bytes`, or 0.
+size_t validCharacterLength(std::string_view bytes) {
+  const Utf8Char decoded = decodeUtf8(bytes);
+  if (decoded.length == 0) return 0;
+  // An invalid sequence decodes as U+FFFD in one byte; the replacement
+  // character itself takes three.
+  if (decoded.codePoint == kReplacement && decoded.length == 1) return 0;
+  return static_cast<size_t>(decoded.length);
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const size_t length = validCharacterLength(bytes);
+    if (length == 0) return false;
+    bytes.remove_prefix(length);
+  }
+  return true;
+}
+
+std::string displayForm(std::string_view bytes) {
+  std::string shown;
+  shown.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const size_t length = validCharacterLength(bytes);
+    if (length == 0) {
+      appendUtf8(shown, kReplacement);
+      bytes.remove_prefix(1);
+    } else {
+      shown.append(bytes.substr(0, length));
+      bytes.remove_prefix(length);
+    }
+  }
+  return shown;
+}
+
+}  // namespace library

@@ -1,0 +1,147 @@
+#include "library/Library.h"
+
+#include "library/LibrarySchema.h"
+#include "platform/CalendarTime.h"
+#include "platform/File.h"
+#include "platform/FileSystemKind.h"
+
+namespace library {
+
+namespace {
+
+// SQLite keeps beside a database its log ("-wal"), the log's memory map
+// ("-shm") and its rollback journal ("-journal"): a set-aside database
+// takes them along, and a new one must not find them.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+std::string directoryOf(const std::string& hostPath) {
+  const size_t slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+bool setAside(const std::string& hostPath, std::string& newPath) {
+  newPath = setAsideName(hostPath);
+  if (!renameFile(hostPath, newPath)) return false;
+  for (const char* suffix : kCompanionSuffixes) {
+    if (pathExists(hostPath + suffix)) renameFile(hostPath + suffix, newPath + suffix);
+  }
+  return true;
+}
+
+// Results that say nothing about the file itself: it is busy, or could not
+// be read or opened just now. Any other failure means a file that is not this
+// library's database (another program's, damaged, of another layout).
+bool isPassing(int result) {
+  const int primary = result & 0xFF;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_IOERR ||
+         primary == SQLITE_NOMEM || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+}
+
+}  // namespace
+
+std::string setAsideName(const std::string& hostPath) {
+  for (int n = 1;; ++n) {
+    std::string candidate = hostPath + "." + std::to_string(n);
+    if (!pathExists(candidate)) return candidate;
+  }
+}
+
+Library::Check Library::failure(const Statement& statement) {
+  return isPassing(statement.lastResult()) ? Check::Unavailable : Check::Foreign;
+}
+
+Library::Check Library::checkLayout() {
+  // Reading the schema is the first read of the file: a file that is not a
+  // database or whose first pages are damaged fails here. A library busy
+  // with another writer, or a read error, is no reason to set it aside.
+  Statement tables = db_.prepare("SELECT count(*) FROM sqlite_master");
+  if (!tables.step()) return failure(tables);
+  if (tables.integer(0) == 0) return Check::Empty;
+  Statement version = db_.prepare("SELECT value FROM meta WHERE key = 'layout'");
+  if (!version.step()) return failure(version);
+  if (version.integer(0) != kLayoutVersion) return Check::Foreign;
+  // The tables the program uses must answer too.
+  for (const char* probe : {"SELECT count(*) FROM disc", "SELECT max(id) FROM file",
+                            "SELECT count(*) FROM (SELECT 1 FROM name_gram LIMIT 1)"}) {
+    Statement statement = db_.prepare(probe);
+    if (!statement.step()) return failure(statement);
+  }
+  return Check::Usable;
+}
+
+bool Library::createSchema() {
+  if (!db_.execute("BEGIN IMMEDIATE")) return false;
+  bool created = db_.execute(kCreateSchema);
+  if (created) {
+    Statement version = db_.prepare("INSERT OR REPLACE INTO meta(key, value) VALUES('layout', ?1)");
+    created = version.bind(1, int64_t{kLayoutVersion}).run();
+  }
+  if (!created) {
+    db_.execute("ROLLBACK");
+    return false;
+  }
+  return db_.execute("COMMIT");
+}
+
+bool Library::chooseJournal(const std::string& hostPath) {
+  const bool network = isOnNetworkFileSystem(directoryOf(hostPath));
+  Statement mode = db_.prepare(network ? "PRAGMA journal_mode = DELETE" : "PRAGMA journal_mode = WAL");
+  if (!mode.step()) return false;
+  // Each disc's rows are one transaction either way; NORMAL syncs the log
+  // only at checkpoints, and whatever a power cut loses comes back from the
+  // catalogues at the next check.
+  return db_.execute(network ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
+}
+
+Library::OpenResult Library::openForWriting(const std::string& hostPath) {
+  OpenResult result;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int opened = db_.open(hostPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    Check check = Check::Foreign;
+    if (opened == SQLITE_OK) {
+      sqlite3_busy_timeout(db_.handle(), 5000);
+      check = checkLayout();
+    }
+    if (check == Check::Empty && createSchema()) check = checkLayout();
+    if (check == Check::Usable && chooseJournal(hostPath)) {
+      result.ok = true;
+      return result;
+    }
+    db_.close();
+    if (check == Check::Unavailable || attempt > 0 || !pathExists(hostPath)) break;
+    if (!setAside(hostPath, result.setAsideAs)) {
+      result.problem = "it cannot be renamed";
+      return result;
+    }
+  }
+  result.problem = "it cannot be created";
+  return result;
+}
+
+bool Library::openForReading(const std::string& hostPath) {
+  if (!pathExists(hostPath)) return false;
+  if (db_.open(hostPath, SQLITE_OPEN_READONLY) != SQLITE_OK) return false;
+  sqlite3_busy_timeout(db_.handle(), 5000);
+  if (checkLayout() != Check::Usable) {
+    db_.close();
+    return false;
+  }
+  return true;
+}
+
+std::set<std::string> Library::discs(bool completeOnly) {
+  std::set<std::string> names;
+  Statement rows = db_.prepare(completeOnly ? "SELECT catalogue FROM disc WHERE complete = 1"
+                                            : "SELECT catalogue FROM disc");
+  while (rows.step()) names.emplace(rows.text(0));
+  return names;
+}
+
+bool Library::markSeen(const std::string& catalogue, const std::string& drive, int slot) {
+  Statement update =
+      db_.prepare("UPDATE disc SET drive = ?1, slot = ?2, last_seen = ?3 WHERE catalogue = ?4");
+  return update.bind(1, drive).bind(2, int64_t{slot}).bind(3, currentIsoTime()).bind(4, catalogue).run();
+}
+
+}  // namespace library

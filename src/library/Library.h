@@ -1,0 +1,60 @@
+#pragma once
+// Library: the connection to LIBRARY.DB.
+//
+// For writing (the unattended check), the file is created when missing. A
+// file that does not open as this library (not a database, damaged, another
+// layout) is set aside under the first free name LIBRARY.DB.1, .2 ... with
+// its journal files, and a new, empty library takes its place; the check
+// then fills it again from the catalogues.
+//
+// On a file system of this machine the library keeps a write-ahead log
+// (readers never wait for the writer); on a network file system, which
+// cannot share the log's memory map between machines, a rollback journal.
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "library/Sqlite.h"
+
+namespace library {
+
+class Library {
+ public:
+  struct OpenResult {
+    bool ok = false;
+    std::string setAsideAs;  // host path of a file set aside; empty when none
+    std::string problem;     // when not ok: why
+  };
+
+  // Opens (creating or replacing as above) the library `hostPath`.
+  OpenResult openForWriting(const std::string& hostPath);
+  // Opens an existing library read-only; false when it is missing, not a
+  // database or of another layout.
+  bool openForReading(const std::string& hostPath);
+
+  Database& database() { return db_; }
+  bool isOpen() const { return db_.isOpen(); }
+
+  // The catalogue names that have rows, and which of them are complete.
+  std::set<std::string> discs(bool completeOnly);
+  // Records that disc `catalogue` was seen (verified) now at drive `drive`
+  // ("E") and changer slot `slot` (0 for a plain drive). Nothing when the
+  // library has no such disc.
+  bool markSeen(const std::string& catalogue, const std::string& drive, int slot);
+
+ private:
+  enum class Check { Usable, Empty, Foreign, Unavailable };
+  Check checkLayout();
+  static Check failure(const Statement& statement);
+  bool createSchema();
+  bool chooseJournal(const std::string& hostPath);
+
+  Database db_;
+};
+
+// The name a damaged library is moved to: `hostPath` + ".1", ".2" ... the
+// first that is free.
+std::string setAsideName(const std::string& hostPath);
+
+}  // namespace library

@@ -1,0 +1,58 @@
+#pragma once
+// The tables of the library (LIBRARY.DB in the data directory). Everything
+// in it is derived from the discs and can be rebuilt by cataloguing them
+// again; the catalogues stay the record that other programs read.
+//
+//   disc      one row per catalogue: where the disc was last seen, how many
+//             files and bytes it holds, when it was catalogued and last seen
+//             (ISO 8601 UTC), and whether names and sizes are full
+//             (complete = 1) or were imported from a catalogue table
+//             (complete = 0: names cut to 12 characters, paths to 45, sizes of
+//             100 MB and more unknown, NULL).
+//   file      one row per file and per directory of a disc: path of the
+//             directory from the disc's root ("/" for the root, "/DOCS/IMAGES"
+//             below it), the full name, size in bytes, mtime in Unix seconds,
+//             is_dir. Text columns are UTF-8; a name or path whose bytes are
+//             not UTF-8 shows U+FFFD for each stray byte, and its own bytes
+//             are kept in name_bytes / path_bytes (NULL otherwise).
+//   name_gram the name index (see NameGrams.h): trigram, first row id of the
+//             segment, the disc, the compressed list of row ids.
+//   meta      key / value: the layout version.
+
+namespace library {
+
+constexpr const char* kLibraryFileName = "LIBRARY.DB";
+constexpr int kLayoutVersion = 1;
+
+constexpr const char* kCreateSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value);
+CREATE TABLE IF NOT EXISTS disc(
+  catalogue  TEXT PRIMARY KEY,
+  drive      TEXT,
+  slot       INTEGER NOT NULL DEFAULT 0,
+  files      INTEGER NOT NULL DEFAULT 0,
+  bytes      INTEGER NOT NULL DEFAULT 0,
+  catalogued TEXT,
+  last_seen  TEXT,
+  complete   INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS file(
+  id         INTEGER PRIMARY KEY,
+  disc       TEXT NOT NULL,
+  path       TEXT NOT NULL,
+  name       TEXT NOT NULL,
+  size       INTEGER,
+  mtime      INTEGER,
+  is_dir     INTEGER NOT NULL DEFAULT 0,
+  path_bytes BLOB,
+  name_bytes BLOB);
+CREATE INDEX IF NOT EXISTS file_disc ON file(disc);
+CREATE TABLE IF NOT EXISTS name_gram(
+  gram     INTEGER NOT NULL,
+  first_id INTEGER NOT NULL,
+  disc     TEXT NOT NULL,
+  ids      BLOB NOT NULL,
+  PRIMARY KEY(gram, first_id)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS name_gram_disc ON name_gram(disc);
+)SQL";
+
+}  // namespace library

@@ -1,0 +1,43 @@
+#pragma once
+// The name index: for every three consecutive bytes of a name (letters A-Z
+// folded to a-z) a posting list of the rows whose name holds them. A search
+// intersects the lists of its pattern's rarest trigrams and checks only the
+// names in the intersection.
+//
+// The lists are kept in segments: one row of the name_gram table per
+// trigram and run of at most kSegmentRows consecutive file rows of one disc.
+// A segment's list is its row ids in ascending order, each written as the
+// distance from the one before (from the segment's first id for the first)
+// in a little-endian base-128 varint.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace library {
+
+// File rows per segment: bounds the memory that building a segment takes.
+constexpr int64_t kSegmentRows = 32768;
+
+using Gram = uint32_t;
+
+inline uint8_t foldByte(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
+
+// Calls `onGram` for each trigram of `text` (folded), repeats included.
+template <typename OnGram>
+void forEachGram(std::string_view text, OnGram&& onGram) {
+  if (text.size() < 3) return;
+  Gram gram = (Gram{foldByte(static_cast<uint8_t>(text[0]))} << 8) | foldByte(static_cast<uint8_t>(text[1]));
+  for (size_t i = 2; i < text.size(); ++i) {
+    gram = ((gram << 8) | foldByte(static_cast<uint8_t>(text[i]))) & 0xFFFFFF;
+    onGram(gram);
+  }
+}
+
+void appendVarint(std::vector<uint8_t>& out, uint64_t value);
+
+// Appends the ids of one segment's list to `ids` (ascending, as written).
+// False when the list is damaged (a varint runs past the end).
+bool decodePostings(int64_t firstId, std::string_view list, std::vector<int64_t>& ids);
+
+}  // namespace library

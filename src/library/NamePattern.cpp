@@ -1,0 +1,82 @@
+#include "library/NamePattern.h"
+
+#include <cstdint>
+
+#include "library/NameGrams.h"
+
+namespace library {
+
+namespace {
+
+bool isWildcard(char c) { return c == '*' || c == '?'; }
+
+// The length of the UTF-8 character that begins at `text[at]` (at least 1,
+// never past the end): "?" passes a whole character.
+size_t characterLength(std::string_view text, size_t at) {
+  size_t end = at + 1;
+  while (end < text.size() && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) ++end;
+  return end - at;
+}
+
+}  // namespace
+
+NamePattern::NamePattern(std::string pattern, Case letterCase)
+    : pattern_(std::move(pattern)), case_(letterCase) {}
+
+bool NamePattern::sameByte(char patternByte, char textByte) const {
+  if (patternByte == textByte) return true;
+  return case_ == Case::Ignore &&
+         foldByte(static_cast<uint8_t>(patternByte)) == foldByte(static_cast<uint8_t>(textByte));
+}
+
+bool NamePattern::matches(std::string_view text) const {
+  // The usual one-star backtracking walk: after a mismatch the last "*"
+  // takes one more character and the rest is tried again. Linear in the
+  // text for each star, never exponential.
+  size_t p = 0, t = 0;
+  size_t starAt = std::string::npos, resumeAt = 0;
+  while (t < text.size()) {
+    if (p < pattern_.size() && pattern_[p] == '*') {
+      starAt = p++;
+      resumeAt = t;
+    } else if (p < pattern_.size() && pattern_[p] == '?') {
+      ++p;
+      t += characterLength(text, t);
+    } else if (p < pattern_.size() && sameByte(pattern_[p], text[t])) {
+      ++p;
+      ++t;
+    } else if (starAt != std::string::npos) {
+      p = starAt + 1;
+      resumeAt += characterLength(text, resumeAt);
+      t = resumeAt;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern_.size() && pattern_[p] == '*') ++p;
+  return p == pattern_.size();
+}
+
+std::vector<std::string> NamePattern::literalRuns() const {
+  std::vector<std::string> runs;
+  std::string run;
+  for (const char c : pattern_) {
+    if (!isWildcard(c)) {
+      run += c;
+      continue;
+    }
+    if (!run.empty()) runs.push_back(run);
+    run.clear();
+  }
+  if (!run.empty()) runs.push_back(run);
+  return runs;
+}
+
+std::string NamePattern::literalSuffix() const {
+  const size_t last = pattern_.find_last_of("*?");
+  return last == std::string::npos ? pattern_ : pattern_.substr(last + 1);
+}
+
+bool NamePattern::isLiteral() const { return pattern_.find_first_of("*?") == std::string::npos; }
+
+}  // namespace library

@@ -1,0 +1,41 @@
+#pragma once
+// NamePattern: a search pattern over the library's UTF-8 names and paths.
+// "*" stands for any run of characters (none included), "?" for exactly one
+// character (a whole UTF-8 character), every other byte for itself; the
+// letters A-Z and a-z are the same unless exact case was asked. Characters
+// outside ASCII compare as they are written.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace library {
+
+class NamePattern {
+ public:
+  enum class Case { Ignore, Exact };
+
+  NamePattern(std::string pattern, Case letterCase);
+
+  const std::string& text() const { return pattern_; }
+  bool ignoresCase() const { return case_ == Case::Ignore; }
+
+  // True when `text` as a whole matches.
+  bool matches(std::string_view text) const;
+
+  // The runs of literal bytes between the wildcards, in pattern order.
+  std::vector<std::string> literalRuns() const;
+  // The literal run after the last wildcard (the whole pattern when it has
+  // none): every match ends with it.
+  std::string literalSuffix() const;
+  // True when the pattern has no wildcard.
+  bool isLiteral() const;
+
+ private:
+  bool sameByte(char patternByte, char textByte) const;
+
+  std::string pattern_;
+  Case case_;
+};
+
+}  // namespace library

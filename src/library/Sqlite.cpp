@@ -1,0 +1,99 @@
+#include "library/Sqlite.h"
+
+#include <utility>
+
+namespace library {
+
+Statement::Statement(sqlite3* db, const char* sql) {
+  lastResult_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
+  if (lastResult_ != SQLITE_OK) {
+    sqlite3_finalize(statement_);
+    statement_ = nullptr;
+  }
+}
+
+Statement::~Statement() { sqlite3_finalize(statement_); }
+
+Statement::Statement(Statement&& other) noexcept
+    : statement_(std::exchange(other.statement_, nullptr)), lastResult_(other.lastResult_) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(statement_);
+    statement_ = std::exchange(other.statement_, nullptr);
+    lastResult_ = other.lastResult_;
+  }
+  return *this;
+}
+
+Statement& Statement::bind(int index, int64_t value) {
+  sqlite3_bind_int64(statement_, index, value);
+  return *this;
+}
+
+Statement& Statement::bind(int index, std::string_view text) {
+  sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+
+Statement& Statement::bindBlob(int index, std::string_view bytes) {
+  sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+
+Statement& Statement::bindNull(int index) {
+  sqlite3_bind_null(statement_, index);
+  return *this;
+}
+
+bool Statement::step() {
+  if (!statement_) return false;
+  lastResult_ = sqlite3_step(statement_);
+  return lastResult_ == SQLITE_ROW;
+}
+
+bool Statement::run() {
+  while (step()) {
+  }
+  return lastResult_ == SQLITE_DONE;
+}
+
+void Statement::reset() {
+  if (!statement_) return;
+  sqlite3_reset(statement_);
+  sqlite3_clear_bindings(statement_);
+}
+
+std::string_view Statement::text(int column) const {
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+  return data ? std::string_view(data, static_cast<size_t>(sqlite3_column_bytes(statement_, column)))
+              : std::string_view();
+}
+
+std::string_view Statement::blob(int column) const {
+  const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_, column));
+  return data ? std::string_view(data, static_cast<size_t>(sqlite3_column_bytes(statement_, column)))
+              : std::string_view();
+}
+
+Database::~Database() { close(); }
+
+int Database::open(const std::string& hostPath, int flags) {
+  close();
+  const int result = sqlite3_open_v2(hostPath.c_str(), &db_, flags, nullptr);
+  if (result != SQLITE_OK) close();
+  return result;
+}
+
+void Database::close() {
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+bool Database::execute(const char* sql) {
+  return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::string Database::errorText() const { return db_ ? sqlite3_errmsg(db_) : "not open"; }
+
+}  // namespace library

@@ -1,0 +1,74 @@
+#pragma once
+// Sqlite: owning handles for a SQLite connection and its prepared
+// statements, so that every path out of a function (the run-abort included)
+// finalizes and closes. Values always go in through bound parameters.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace library {
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(sqlite3* db, const char* sql);
+  ~Statement();
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool valid() const { return statement_ != nullptr; }
+
+  // Parameters count from 1, as in SQLite.
+  Statement& bind(int index, int64_t value);
+  Statement& bind(int index, std::string_view text);
+  Statement& bindBlob(int index, std::string_view bytes);
+  Statement& bindNull(int index);
+
+  // One step: true while a row is there. Errors end the stepping (false) and
+  // are kept in lastResult().
+  bool step();
+  // Steps to the end; true when that ended without an error.
+  bool run();
+  // Resets for another use, keeping nothing bound.
+  void reset();
+  int lastResult() const { return lastResult_; }
+
+  int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
+  double real(int column) const { return sqlite3_column_double(statement_, column); }
+  bool isNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+  std::string_view text(int column) const;
+  std::string_view blob(int column) const;
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+  int lastResult_ = SQLITE_OK;
+};
+
+class Database {
+ public:
+  Database() = default;
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Opens `hostPath` with the sqlite3_open_v2 `flags`; the SQLite result.
+  int open(const std::string& hostPath, int flags);
+  void close();
+  bool isOpen() const { return db_ != nullptr; }
+  sqlite3* handle() const { return db_; }
+
+  // Runs SQL without parameters; true on success.
+  bool execute(const char* sql);
+  Statement prepare(const char* sql) const { return Statement(db_, sql); }
+  std::string errorText() const;
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace library

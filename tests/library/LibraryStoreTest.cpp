@@ -1,0 +1,192 @@
+// The recorder and the library file: rows as another program reads them,
+// whole discs or nothing, replaced discs, and files that are not a library.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "LibraryTestSupport.h"
+#include "library/DiscRecorder.h"
+#include "library/Library.h"
+
+using namespace library;
+
+namespace {
+
+LibraryEntry fileEntry(std::string_view path, std::string_view name, uint64_t size, int64_t mtime) {
+  LibraryEntry entry;
+  entry.path = path;
+  entry.name = name;
+  entry.size = size;
+  entry.mtime = mtime;
+  return entry;
+}
+
+LibraryEntry directoryEntry(std::string_view path, std::string_view name) {
+  LibraryEntry entry = fileEntry(path, name, 0, 1500000000);
+  entry.isDirectory = true;
+  return entry;
+}
+
+void recordDisc(Library& lib, const std::string& catalogue, const std::vector<LibraryEntry>& entries) {
+  DiscRecorder recorder(lib);
+  ASSERT_TRUE(recorder.begin(catalogue));
+  for (const LibraryEntry& entry : entries) recorder.add(entry);
+  ASSERT_TRUE(recorder.commit(DiscPlace{"E", 3}, true));
+}
+
+}  // namespace
+
+TEST(LibraryStore, RowsReadBackFullWithBytesKeptReversibly) {
+  LibraryFolder folder;
+  {
+    Library lib;
+    ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
+    const std::string deep = "/" + std::string(60, 'd') + "/Second level with spaces";
+    recordDisc(lib, "CD000041.DBF",
+               {
+                   fileEntry("/", "Holiday video 2019 with the whole family.mp4", 5000000000ULL, 1563000000),
+                   directoryEntry("/", std::string(60, 'd')),
+                   directoryEntry("/" + std::string(60, 'd'), "Second level with spaces"),
+                   fileEntry(deep, "Caf\xE9 latin-1.txt", 17, 946684800),
+               });
+  }
+  const std::string out = folder.python(
+      "for row in db.execute('SELECT path, name, size, mtime, is_dir, path_bytes, name_bytes FROM file ORDER "
+      "BY id'):\n"
+      "    print(repr(row))\n"
+      "print(repr(db.execute('SELECT catalogue, drive, slot, files, bytes, complete FROM "
+      "disc').fetchall()))\n"
+      "print(db.execute('PRAGMA journal_mode').fetchone()[0])\n"
+      "print(db.execute('PRAGMA integrity_check').fetchone()[0])");
+  const std::string deep = "/" + std::string(60, 'd') + "/Second level with spaces";
+  const std::string expected =
+      "('/', 'Holiday video 2019 with the whole family.mp4', 5000000000, 1563000000, 0, None, None)\n"
+      "('/', '" +
+      std::string(60, 'd') +
+      "', 0, 1500000000, 1, None, None)\n"
+      "('/" +
+      std::string(60, 'd') +
+      "', 'Second level with spaces', 0, 1500000000, 1, None, None)\n"
+      "('" +
+      deep +
+      "', 'Caf\xEF\xBF\xBD latin-1.txt', 17, 946684800, 0, None, b'Caf\\xe9 latin-1.txt')\n"
+      "[('CD000041.DBF', 'E', 3, 2, 5000000017, 1)]\n"
+      "wal\n"
+      "ok\n";
+  EXPECT_EQ(out, expected);
+}
+
+TEST(LibraryStore, AnUnfinishedDiscLeavesNothingAndAReplacedDiscOnlyItsNewRows) {
+  LibraryFolder folder;
+  Library lib;
+  ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
+  recordDisc(lib, "CD000001.DBF",
+             {fileEntry("/", "old name one.txt", 1, 1), fileEntry("/", "old two.txt", 2, 2)});
+  {
+    // Catalogued again, but the catalogue was never finished: the old rows stay.
+    DiscRecorder recorder(lib);
+    ASSERT_TRUE(recorder.begin("CD000001.DBF"));
+    recorder.add(fileEntry("/", "never committed.txt", 3, 3));
+  }
+  {
+    DiscRecorder recorder(lib);
+    ASSERT_TRUE(recorder.begin("CD000002.DBF"));
+    recorder.add(fileEntry("/", "no disc row without commit.txt", 3, 3));
+    recorder.abandon();
+  }
+  const char* readBack =
+      "print(db.execute('SELECT group_concat(name, \"|\") FROM (SELECT name FROM file ORDER BY "
+      "name)').fetchone()[0])\n"
+      "print(db.execute('SELECT group_concat(catalogue || \":\" || files) FROM disc').fetchone()[0])\n"
+      "print(db.execute('SELECT count(DISTINCT disc) FROM name_gram').fetchone()[0])";
+  EXPECT_EQ(folder.python(readBack), "old name one.txt|old two.txt\nCD000001.DBF:2\n1\n");
+
+  recordDisc(lib, "CD000001.DBF", {fileEntry("/", "new.txt", 4, 4)});
+  EXPECT_EQ(folder.python(readBack), "new.txt\nCD000001.DBF:1\n1\n");
+}
+
+TEST(LibraryStore, VerifiedDiscTakesItsNewPlace) {
+  LibraryFolder folder;
+  Library lib;
+  ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
+  recordDisc(lib, "CD000007.DBF", {fileEntry("/", "a.txt", 1, 1)});
+  ASSERT_TRUE(lib.markSeen("CD000007.DBF", "G", 0));
+  EXPECT_TRUE(lib.markSeen("CD000099.DBF", "G", 0)) << "an unknown disc is no failure";
+  EXPECT_EQ(
+      folder.python("print(db.execute('SELECT drive, slot, last_seen >= catalogued, count(*) FROM disc')"
+                    ".fetchone())"),
+      "('G', 0, 1, 1)\n");
+}
+
+TEST(LibraryStore, FilesThatAreNotThisLibraryAreSetAsideAndReplaced) {
+  struct Case {
+    const char* label;
+    std::string bytes;  // empty: made by the script below instead
+    const char* script;
+  };
+  const std::vector<Case> cases = {
+      {"text file", "this is not a database at all, just some text\n", nullptr},
+      {"damaged header", std::string("SQLite format 3\0", 16) + std::string(4080, '\xff'), nullptr},
+      {"another program's database", "",
+       "db.execute('CREATE TABLE file(x)'); db.execute('INSERT INTO file VALUES(1)'); db.commit()"},
+  };
+  for (const Case& c : cases) {
+    LibraryFolder folder;
+    if (c.script) {
+      folder.python(c.script);
+    } else {
+      std::ofstream(folder.libraryPath(), std::ios::binary) << c.bytes;
+      // A stale log beside a damaged file must not be applied to the new one.
+      std::ofstream(folder.libraryPath() + "-wal", std::ios::binary) << "stale log";
+    }
+    const auto before = fs::file_size(folder.libraryPath());
+    Library lib;
+    const Library::OpenResult result = lib.openForWriting(folder.libraryPath());
+    ASSERT_TRUE(result.ok) << c.label << ": " << result.problem;
+    EXPECT_EQ(result.setAsideAs, folder.libraryPath() + ".1") << c.label;
+    EXPECT_EQ(fs::file_size(result.setAsideAs), before) << c.label;
+    if (fs::exists(folder.libraryPath() + "-wal")) {
+      std::string head(9, ' ');
+      std::ifstream(folder.libraryPath() + "-wal", std::ios::binary).read(head.data(), 9);
+      EXPECT_NE(head, "stale log") << c.label;
+    }
+    recordDisc(lib, "CD000001.DBF", {fileEntry("/", "a.txt", 1, 1)});
+    EXPECT_EQ(folder.python("print(db.execute('SELECT count(*) FROM file').fetchone()[0])"), "1\n")
+        << c.label;
+  }
+}
+
+TEST(LibraryStore, ASecondSetAsideTakesTheNextName) {
+  LibraryFolder folder;
+  std::ofstream(folder.libraryPath() + ".1") << "an earlier one";
+  std::ofstream(folder.libraryPath()) << "garbage garbage garbage";
+  Library lib;
+  const Library::OpenResult result = lib.openForWriting(folder.libraryPath());
+  ASSERT_TRUE(result.ok);
+  EXPECT_EQ(result.setAsideAs, folder.libraryPath() + ".2");
+}
+
+TEST(LibraryStore, AGoodLibraryIsOpenedAsItIsAndReadersRefuseOthers) {
+  LibraryFolder folder;
+  {
+    Library lib;
+    ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
+    recordDisc(lib, "CD000001.DBF", {fileEntry("/", "a.txt", 1, 1)});
+  }
+  Library again;
+  const Library::OpenResult result = again.openForWriting(folder.libraryPath());
+  ASSERT_TRUE(result.ok);
+  EXPECT_TRUE(result.setAsideAs.empty());
+  EXPECT_EQ(again.discs(true).count("CD000001.DBF"), 1u);
+
+  Library reader;
+  EXPECT_TRUE(reader.openForReading(folder.libraryPath()));
+  Library missing;
+  EXPECT_FALSE(missing.openForReading((folder.folder() / "NONE.DB").string()));
+  std::ofstream(folder.folder() / "BAD.DB") << "garbage garbage garbage";
+  Library bad;
+  EXPECT_FALSE(bad.openForReading((folder.folder() / "BAD.DB").string()));
+  EXPECT_EQ(fs::file_size(folder.folder() / "BAD.DB"), 23u) << "a reader changes nothing";
+}

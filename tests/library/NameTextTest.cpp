@@ -1,0 +1,108 @@
+// Names as bytes and as text, trigram lists, and the pattern over UTF-8.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "library/HostText.h"
+#include "library/NameGrams.h"
+#include "library/NamePattern.h"
+
+using namespace library;
+
+TEST(HostText, StrayBytesShowAsReplacementAndOnlyThen) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    bool valid;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"ascii", "README.TXT", true, "README.TXT"},
+      {"accented", "Caf\xC3\xA9 menu.pdf", true, "Caf\xC3\xA9 menu.pdf"},
+      {"latin-1 byte", "Caf\xE9.txt", false, "Caf\xEF\xBF\xBD.txt"},
+      {"cut at the end", "abc\xE2\x82", false, "abc\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"overlong slash", "a\xC0\xAF", false, "a\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"surrogate", "\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"the replacement itself", "\xEF\xBF\xBD", true, "\xEF\xBF\xBD"},
+      {"empty", "", true, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.label;
+    EXPECT_EQ(displayForm(c.bytes), c.shown) << c.label;
+  }
+}
+
+TEST(NameGrams, PostingListsComeBackAsWrittenAndDamageIsSeen) {
+  const std::vector<int64_t> offsets = {0, 1, 127, 128, 16383, 16384, 32767};
+  std::vector<uint8_t> list;
+  uint64_t previous = 0;
+  for (const int64_t offset : offsets) {
+    appendVarint(list, static_cast<uint64_t>(offset) - previous);
+    previous = static_cast<uint64_t>(offset);
+  }
+  std::vector<int64_t> ids;
+  const std::string_view bytes(reinterpret_cast<const char*>(list.data()), list.size());
+  ASSERT_TRUE(decodePostings(1000, bytes, ids));
+  ASSERT_EQ(ids.size(), offsets.size());
+  for (size_t i = 0; i < offsets.size(); ++i) EXPECT_EQ(ids[i], 1000 + offsets[i]) << i;
+
+  ids.clear();
+  EXPECT_FALSE(decodePostings(1000, bytes.substr(0, bytes.size() - 1), ids)) << "a varint cut short";
+}
+
+TEST(NameGrams, TrigramsFoldAsciiLettersOnly) {
+  std::vector<Gram> upper, lower;
+  forEachGram("AbC\xC3\x89", [&](Gram g) { upper.push_back(g); });
+  forEachGram("aBc\xC3\x89", [&](Gram g) { lower.push_back(g); });
+  EXPECT_EQ(upper, lower);
+  ASSERT_EQ(upper.size(), 3u);
+  EXPECT_EQ(upper[0], (Gram{'a'} << 16) | (Gram{'b'} << 8) | 'c');
+  std::vector<Gram> none;
+  forEachGram("ab", [&](Gram g) { none.push_back(g); });
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(NamePattern, MatchesWholeUtf8Names) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    bool ignoreCase;
+    bool match;
+  };
+  const std::vector<Case> cases = {
+      {"*video*", "Holiday video 2019.mp4", true, true},
+      {"*VIDEO*", "Holiday video 2019.mp4", true, true},
+      {"*VIDEO*", "Holiday video 2019.mp4", false, false},
+      {"holiday*.MP4", "Holiday video 2019.mp4", true, true},
+      {"Holiday video 2019.mp4", "Holiday video 2019.mp4", true, true},
+      {"Holiday video 2019.mp", "Holiday video 2019.mp4", true, false},
+      {"?af\xC3\xA9", "Caf\xC3\xA9", true, true},
+      {"Caf?", "Caf\xC3\xA9", true, true},          // ? takes the whole character
+      {"Caf??", "Caf\xC3\xA9", true, false},        // not its two bytes
+      {"Caf\xC3\xA9", "CAF\xC3\x89", true, false},  // no folding outside ASCII
+      {"*a*b*c*", "xaxbxcx", true, true},
+      {"*a*b*c", "xaxbxcx", true, false},
+      {"*", "", true, true},
+      {"", "", true, true},
+      {"?", "", true, false},
+      {"**.txt", "a.txt", true, true},
+      {"*aab", "aaaab", true, true},                    // the star retries after a partial match
+      {"*/docs/*.txt", "/x/docs/y/z.txt", true, true},  // "*" spans "/"
+  };
+  for (const Case& c : cases) {
+    const NamePattern pattern(c.pattern, c.ignoreCase ? NamePattern::Case::Ignore : NamePattern::Case::Exact);
+    EXPECT_EQ(pattern.matches(c.text), c.match) << c.pattern << " on " << c.text;
+  }
+}
+
+TEST(NamePattern, LiteralRunsAndSuffix) {
+  const NamePattern pattern("ab*cde?f*ghi", NamePattern::Case::Ignore);
+  EXPECT_EQ(pattern.literalRuns(), (std::vector<std::string>{"ab", "cde", "f", "ghi"}));
+  EXPECT_EQ(pattern.literalSuffix(), "ghi");
+  EXPECT_FALSE(pattern.isLiteral());
+  const NamePattern literal("name.txt", NamePattern::Case::Ignore);
+  EXPECT_TRUE(literal.isLiteral());
+  EXPECT_EQ(literal.literalSuffix(), "name.txt");
+  EXPECT_EQ(NamePattern("*.txt*", NamePattern::Case::Ignore).literalSuffix(), "");
+}
