@@ -73,6 +73,7 @@ bool DiscSearch::next() {
     entry_.attributes = node.attributes;
     entry_.date = node.date;
     entry_.time = node.time;
+    entry_.mtime = node.mtime;
     entry_.id = FileId{};
     return true;
   }

@@ -16,6 +16,7 @@ struct DiscNode {
   uint8_t attributes = 0;  // kAttrDirectory, kAttrReadOnly (DirectorySearch.h)
   uint16_t date = 0;       // packed, see DosDateTime.h
   uint16_t time = 0;
+  int64_t mtime = 0;  // last write, seconds since 1970 (UTC)
   std::vector<DiscNode> children;
 };
 

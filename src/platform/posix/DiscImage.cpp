@@ -273,6 +273,7 @@ DiscReading readDisc(const std::string& path, const DiscProbe& probe) {
     const PackedDateTime packed = packedLocalTime(entry.mtime);
     node.date = packed.date;
     node.time = packed.time;
+    node.mtime = static_cast<int64_t>(entry.mtime);
   }
   reading.tree = std::make_shared<DiscTree>();
   reading.tree->root = assemble(nodes, 0);
