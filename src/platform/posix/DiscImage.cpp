@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 #include <blkid/blkid.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,10 @@ std::string parentOf(const std::string& path) {
 // directories cannot be read whole.
 bool readEntries(const std::string& path, const char* options, std::vector<RawEntry>& entries,
                  bool& rockRidge, std::string& problem) {
+  // libarchive turns Joliet's UTF-16 names into the current locale's
+  // characters; the reading runs in a UTF-8 locale so every name survives.
+  const locale_t utf8Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  const locale_t previous = utf8Locale ? uselocale(utf8Locale) : static_cast<locale_t>(nullptr);
   archive* reader = archive_read_new();
   archive_read_support_format_iso9660(reader);
   if (options) archive_read_set_options(reader, options);
@@ -74,14 +79,18 @@ bool readEntries(const std::string& path, const char* options, std::vector<RawEn
     int status;
     while ((status = archive_read_next_header(reader, &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
       RawEntry raw;
-      raw.path = withoutDotSlash(archive_entry_pathname(entry));
+      // Names in UTF-8 whatever the locale: Joliet names are UTF-16 on the disc.
+      const char* utf8 = archive_entry_pathname_utf8(entry);
+      raw.path = withoutDotSlash(utf8 ? utf8 : archive_entry_pathname(entry));
       if (raw.path.empty()) continue;  // the root itself
       raw.directory = archive_entry_filetype(entry) == AE_IFDIR;
       raw.link = archive_entry_filetype(entry) == AE_IFLNK;
       const la_int64_t size = archive_entry_size(entry);
       raw.size = size > 0 ? static_cast<uint64_t>(size) : 0;
-      if (raw.link && archive_entry_symlink(entry)) {
-        raw.target = archive_entry_symlink(entry);
+      const char* target = archive_entry_symlink_utf8(entry);
+      if (!target) target = archive_entry_symlink(entry);
+      if (raw.link && target) {
+        raw.target = target;
         raw.size = raw.target.size();
       }
       raw.mtime = archive_entry_mtime(entry);
@@ -97,6 +106,10 @@ bool readEntries(const std::string& path, const char* options, std::vector<RawEn
     }
   }
   archive_read_free(reader);
+  if (utf8Locale) {
+    uselocale(previous);
+    freelocale(utf8Locale);
+  }
   return done;
 }
 
@@ -233,9 +246,21 @@ DiscReading readDisc(const std::string& path, const DiscProbe& probe) {
   if (rockRidge) {
     std::vector<RawEntry> plain;
     bool ignored = false;
-    if (readEntries(path, "iso9660:!rockridge,iso9660:!joliet", plain, ignored, why) &&
-        plain.size() == entries.size()) {
-      for (size_t i = 0; i < entries.size(); ++i) entries[i].identifier = lastPart(plain[i].path);
+    if (readEntries(path, "iso9660:!rockridge,iso9660:!joliet", plain, ignored, why)) {
+      // The second pass also shows what Rock Ridge hides (a relocated
+      // directory's placeholder, the relocation directory): its entries are
+      // skipped until one agrees with the next entry of the first pass.
+      size_t j = 0;
+      for (RawEntry& entry : entries) {
+        size_t k = j;
+        while (k < plain.size() && (plain[k].directory != entry.directory || plain[k].mtime != entry.mtime ||
+                                    (!entry.directory && !entry.link && plain[k].size != entry.size))) {
+          ++k;
+        }
+        if (k == plain.size()) break;
+        entry.identifier = lastPart(plain[k].path);
+        j = k + 1;
+      }
     }
   }
   for (RawEntry& entry : entries) {
