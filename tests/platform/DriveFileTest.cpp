@@ -75,8 +75,10 @@ TEST(DriveFileTest, BadLinesAreNamedByNumberAndNotUsed) {
 
 TEST(DriveFileTest, RewritingOneLineKeepsTheOthers) {
   const std::string text = "# mine\nE=/old\n\nF images=/isos\nF=/isos/a.iso\n";
-  EXPECT_EQ(withDriveLine(text, 'e', false, "/dev/sr1"), "# mine\nE=/dev/sr1\n\nF images=/isos\nF=/isos/a.iso\n");
-  EXPECT_EQ(withDriveLine(text, 'F', false, "/isos/b.iso"), "# mine\nE=/old\n\nF images=/isos\nF=/isos/b.iso\n");
+  EXPECT_EQ(withDriveLine(text, 'e', false, "/dev/sr1"),
+            "# mine\nE=/dev/sr1\n\nF images=/isos\nF=/isos/a.iso\n");
+  EXPECT_EQ(withDriveLine(text, 'F', false, "/isos/b.iso"),
+            "# mine\nE=/old\n\nF images=/isos\nF=/isos/b.iso\n");
   EXPECT_EQ(withDriveLine(text, 'F', true, "/other"), "# mine\nE=/old\n\nF images=/other\nF=/isos/a.iso\n");
   EXPECT_EQ(withDriveLine(text, 'G', false, ""), text + "G=\n");
   EXPECT_EQ(withDriveLine("E=/x", 'F', false, "/y"), "E=/x\nF=/y\n");
