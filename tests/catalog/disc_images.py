@@ -252,6 +252,21 @@ def main():
               f"slot 4 as its image: {last}")
         again = run([QUENNET, "/C"], cwd=changer, stdin=subprocess.DEVNULL).stdout.decode("cp437")
         check(again.count(" - verified.") == 5, f"second changer check verifies every slot: {again!r}")
+
+        # A real changer's command as the README gives it: the changer table
+        # counts slots from 1, "eject -c" from 0.
+        bin_dir = os.path.join(work, "bin")
+        os.makedirs(bin_dir)
+        log = os.path.join(work, "eject.log")
+        with open(os.path.join(bin_dir, "eject"), "w") as f:
+            f.write(f"#!/bin/sh\necho \"$*\" >> '{log}'\n")
+        os.chmod(os.path.join(bin_dir, "eject"), 0o755)
+        device_data = os.path.join(work, "device-data")
+        run([KORVETT, "--command", "eject -c $((%DISKNUM% - 1)) /dev/sr0", "--changer", "E:3", device_data])
+        env = dict(os.environ, PATH=bin_dir + ":" + os.environ["PATH"])
+        run([QUENNET, "/C"], cwd=device_data, stdin=subprocess.DEVNULL, env=env)
+        with open(log) as f:
+            check(f.read() == "-c 0 /dev/sr0\n-c 1 /dev/sr0\n-c 2 /dev/sr0\n", "eject -c takes slots from 0")
     finally:
         shutil.rmtree(work, ignore_errors=True)
     if failures:

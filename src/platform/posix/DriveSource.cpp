@@ -90,6 +90,9 @@ void readDirectly(const std::string& path, const struct stat& info, bool isDevic
     if (!isDevice) view.problems.push_back(path + ": cannot be read");
     return;
   }
+  // A device with nothing recognisable on it (a blank disc, a loop device
+  // with no file behind it) is a drive without a disc, as no medium is.
+  if (isDevice && probe.type.empty()) return;
   CachedDisc& cached = cachedDisc();
   const bool same = cached.path == path && cached.device == info.st_dev && cached.inode == info.st_ino &&
                     cached.size == info.st_size && cached.changed.tv_sec == info.st_mtim.tv_sec &&
