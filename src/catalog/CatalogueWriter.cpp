@@ -14,6 +14,7 @@
 #include "platform/Terminal.h"
 #include "screen/Console.h"
 #include "screen/TextWin.h"
+#include "tables/DataFileHandler.h"
 
 namespace catalog {
 
@@ -54,14 +55,20 @@ RWCString dateText(const FileFinder& entry) {
 
 // The table under its unfinished name while it is written. Unless finished,
 // it is closed and removed when the scan ends early (the run-abort unwinds
-// through here).
+// through here). Meanwhile the engine's reports name the catalogue by its own
+// name: the unfinished one means nothing to the user.
 class UnfinishedCatalogue {
  public:
-  UnfinishedCatalogue(DataFile& table, const RWCString& path) : table_(table), path_(path) {}
+  UnfinishedCatalogue(DataFile& table, const RWCString& path, const RWCString& finalPath)
+      : table_(table), path_(path) {
+    theDataFileHandler.showNameAs(path.data(), finalPath.data());
+  }
   ~UnfinishedCatalogue() {
-    if (finished_) return;
-    table_.close();
-    removeUnfinishedFiles();
+    if (!finished_) {
+      table_.close();
+      removeUnfinishedFiles();
+    }
+    theDataFileHandler.forgetShownName(path_.data());
   }
   UnfinishedCatalogue(const UnfinishedCatalogue&) = delete;
   UnfinishedCatalogue& operator=(const UnfinishedCatalogue&) = delete;
@@ -78,13 +85,20 @@ class UnfinishedCatalogue {
   bool finished_ = false;
 };
 
+// "what: the system's reason" when there is one.
+RWCString withSystemReason(const RWCString& what, int systemError) {
+  if (systemError == 0) return what;
+  return what + ": " + RWCString(systemErrorText(systemError).c_str());
+}
+
 }  // namespace
 
 struct CatalogueWriter::Fields {
   DataFile& table;
   DataField fileName, path, size, date;
+  RWCString finalPath;
 
-  explicit Fields(DataFile& catalogue) : table(catalogue) {
+  Fields(DataFile& catalogue, const RWCString& finalName) : table(catalogue), finalPath(finalName) {
     fileName.init(table, kFileNameField);
     path.init(table, kPathField);
     size.init(table, kSizeField);
@@ -102,13 +116,15 @@ void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter
   table.addTag(kFileNameField, kFileNameField, nullptr, 0, 0);
   if (table.create() != 0) abortCheckAfterPause("cannot create " + finalPath, kCreateFailurePauseMs);
 
-  UnfinishedCatalogue unfinished(table, temporaryPath);
+  UnfinishedCatalogue unfinished(table, temporaryPath, finalPath);
   {
-    Fields fields(table);
+    Fields fields(table, finalPath);
     scanDirectory(RWCString(1, driveLetter) + ":\\", nullptr, fields);
   }
+  // A catalogue whose last records, index or header did not reach the file
+  // is no catalogue: it is removed as unfinished.
+  if (table.close() != 0) failWriting(finalPath);
   unfinished.markFinished();
-  table.close();
   // The index first: a table under its own name always has its index beside it.
   if (!renameProgramPath(indexPathOf(temporaryPath), indexPathOf(finalPath)) ||
       !renameProgramPath(temporaryPath, finalPath)) {
@@ -117,14 +133,22 @@ void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter
   }
 }
 
+void CatalogueWriter::failWriting(const RWCString& finalPath) {
+  abortCheckAfterPause(withSystemReason("cannot write " + finalPath, theDataFileHandler.systemError()),
+                       kCreateFailurePauseMs);
+}
+
 void CatalogueWriter::scanDirectory(const RWCString& directoryPath, const FileFinder* parent,
                                     Fields& fields) {
-  theTextWin.newline().write("Indexing ").write(directoryPath);
-  showProgress();
   FileFinder finder;
   finder.includeDirectories(true);
-  const RWCString pathText = directoryPath.substr(2);
   bool none = parent ? finder.firstBelow(*parent) : finder.first(directoryPath + "*.*");
+  // A directory that is not entered (a link cycle, no permission) is not
+  // indexed; the root always is, an empty or missing one too.
+  if (parent && !finder.entered() && finder.error() == 0) return;
+  theTextWin.newline().write("Indexing ").write(directoryPath);
+  showProgress();
+  const RWCString pathText = directoryPath.substr(2);
   for (; !none; none = finder.next()) {
     if (stopRequested()) throw EndMode::KeepOutput;
     const RWCString name = finder.name();
@@ -132,7 +156,7 @@ void CatalogueWriter::scanDirectory(const RWCString& directoryPath, const FileFi
       if (name.isNull() || name[0] != '.') scanDirectory(directoryPath + name + "\\", &finder, fields);
       continue;
     }
-    fields.table.appendStart(0);
+    if (fields.table.appendStart(0) != 0) failWriting(fields.finalPath);
     fields.fileName.putText(name);
     fields.path.putText(pathText);
     // More than eight digits cannot be stored; the engine marks any such size
@@ -140,7 +164,12 @@ void CatalogueWriter::scanDirectory(const RWCString& directoryPath, const FileFi
     fields.size.putInt(finder.size() > static_cast<uint64_t>(INT_MAX) ? INT_MAX
                                                                       : static_cast<int>(finder.size()));
     fields.date.putText(dateText(finder));
-    fields.table.append();
+    if (fields.table.append() != 0) failWriting(fields.finalPath);
+  }
+  // A directory read only in part would make a catalogue that looks whole.
+  if (finder.error() != 0) {
+    abortCheckAfterPause(withSystemReason("cannot read " + directoryPath, finder.error()),
+                         kCreateFailurePauseMs);
   }
 }
 

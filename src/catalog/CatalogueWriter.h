@@ -31,10 +31,18 @@ class CatalogueWriter {
   // Creates the catalogue `cataloguePath` ("DISKINFO\CD000041.DBF") with its
   // FILENAME tag, replacing any file of that name, and fills it from the root
   // of drive `driveLetter`.
-  // Failures end the run: a catalogue that cannot be created or given its
-  // name: "Aborting: cannot create " + cataloguePath, a pause of three
-  // seconds, the run-abort KeepOutput. A stop signal during the scan: the
-  // run-abort KeepOutput. In both cases the unfinished files are removed.
+  // Failures end the run, after a message, a pause of three seconds and
+  // the run-abort KeepOutput; the unfinished files are removed, so the next
+  // check catalogues the disc again:
+  //   - a catalogue that cannot be created or given its name:
+  //     "Aborting: cannot create " + cataloguePath;
+  //   - a record, the index or the header that cannot be written (a full
+  //     disc, a file size limit, a device error):
+  //     "Aborting: cannot write " + cataloguePath + ": " + the system's reason;
+  //   - a directory of the disc that cannot be opened or read to its end for
+  //     any reason but a lack of permission (which skips the directory):
+  //     "Aborting: cannot read " + directory ("E:\DOCS\") + ": " + reason.
+  // A stop signal during the scan: the run-abort KeepOutput, no pause.
   void catalogueDisc(const RWCString& cataloguePath, char driveLetter);
 
   // Removes the unfinished catalogues ("DISKINFO\~*.DBF" and their indexes)
@@ -47,8 +55,12 @@ class CatalogueWriter {
   // Writes "Indexing " + `directoryPath` ("E:\DOCS\") and one record per
   // file of that directory, scanning each subdirectory as it is met. The root
   // is searched by its path (`parent` null), every other directory as the
-  // current entry of `parent`.
+  // current entry of `parent`; a directory that is not entered (a link
+  // cycle, no permission) gets no line.
   void scanDirectory(const RWCString& directoryPath, const FileFinder* parent, Fields& fields);
+  // Ends the run because the catalogue `finalPath` cannot be written, with
+  // the reason of the engine's last error.
+  [[noreturn]] static void failWriting(const RWCString& finalPath);
 
   const RWLocaleSnapshot& locale_;
 };

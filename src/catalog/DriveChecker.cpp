@@ -9,11 +9,20 @@
 #include "catalog/CheckAbort.h"
 #include "catalog/DiscRegistry.h"
 #include "catalog/RootListing.h"
+#include "core/EndMode.h"
 #include "platform/File.h"
 #include "platform/HostPath.h"
+#include "platform/Terminal.h"
 #include "screen/TextWin.h"
 
 using namespace catalog;
+
+namespace {
+
+// The last line of a check that a stop signal (Ctrl-C, kill, hang-up) ended.
+constexpr const char* kInterruptedLine = "Interrupted: the check was stopped before its end.";
+
+}  // namespace
 
 DriveChecker::DriveChecker(DataFile& changerTable) : changerTable_(changerTable) {
   DataFile settings(kSettingsTable);
@@ -31,9 +40,16 @@ void DriveChecker::check() {
   const std::optional<std::string> catalogueDirectory = hostPath(kCatalogueDirectory);
   if (catalogueDirectory) makeDirectory(*catalogueDirectory);
   CatalogueWriter::clearUnfinished();
-  while (!changerTable_.eof()) {
-    visitPosition();
-    changerTable_.skip(1);
+  try {
+    while (!changerTable_.eof()) {
+      if (stopRequested()) throw EndMode::KeepOutput;
+      visitPosition();
+      changerTable_.skip(1);
+    }
+  } catch (EndMode) {
+    // A log must tell a run cut short by a signal from one that finished.
+    if (stopRequested()) theTextWin.newline().write(kInterruptedLine);
+    throw;
   }
 }
 
@@ -58,7 +74,15 @@ void DriveChecker::visitPosition() {
 
 RWCString DriveChecker::listDrive(char driveLetter, int discNumber) {
   if (discNumber > 0) switchDisc(driveLetter, discNumber);
-  return rootListing(driveLetter, locale);
+  int readError = 0;
+  RWCString listing = rootListing(driveLetter, locale, &readError);
+  // A partial listing would register the disc as a new one, or take it for
+  // another disc.
+  if (readError != 0) {
+    abortCheck("cannot read " + RWCString(1, driveLetter) +
+               ":\\: " + RWCString(systemErrorText(readError).c_str()));
+  }
+  return listing;
 }
 
 void DriveChecker::switchDisc(char driveLetter, int discNumber) {

@@ -9,7 +9,8 @@
 // Names are in code page 437; sizes are 64-bit; dates and times come from the
 // packed local last-write stamp (date 0 and time 0 for a year outside 1980 to
 // 2107). A search never enters a directory that lies on the chain of searches
-// above it (symbolic-link cycles).
+// above it (symbolic-link cycles), and symbolic links never lead outside the
+// directory where the first search began (see DirectorySearch.h).
 //
 // A drive's disc is found through DriveSource.h: a directory is searched on
 // this machine, a disc read from an image file or an unmounted device is
@@ -58,6 +59,15 @@ class FileFinder {
   bool firstBelow(const FileFinder& parent);
   // Moves to the next entry; true when there is none.
   bool next();
+
+  // Whether the last first / firstBelow opened its directory: false for a
+  // directory that is missing, may not be read, or lies on the chain above.
+  bool entered() const { return onDisc_ ? discSearch_.entered() : search_.entered(); }
+  // The system's error number when the search ended because a directory
+  // could not be opened or read (out of descriptors or memory, a device
+  // error); 0 when it ended normally or the directory was merely skipped.
+  // A search with an error gave only part of its entries.
+  int error() const { return onDisc_ ? 0 : search_.error(); }
 
   // The current entry (after first / next gave false).
   RWCString name() const { return RWCString(entry().name); }

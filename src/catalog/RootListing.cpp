@@ -11,7 +11,7 @@ void appendListingLine(RWCString& listing, const FileFinder& entry, const RWLoca
   listing += "\r\n";
 }
 
-RWCString rootListing(char driveLetter, const RWLocaleSnapshot& locale) {
+RWCString rootListing(char driveLetter, const RWLocaleSnapshot& locale, int* readError) {
   RWCString listing;
   FileFinder finder;
   finder.includeDirectories(true);
@@ -21,5 +21,6 @@ RWCString rootListing(char driveLetter, const RWLocaleSnapshot& locale) {
     if (!name.isNull() && name[0] == '.') continue;
     appendListingLine(listing, finder, locale);
   }
+  if (readError) *readError = finder.error();
   return listing;
 }

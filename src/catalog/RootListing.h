@@ -16,6 +16,9 @@
 void appendListingLine(RWCString& listing, const FileFinder& entry, const RWLocaleSnapshot& locale);
 
 // The listing of the root of drive `driveLetter` (files and directories); the
-// empty text when the drive has no directory, cannot be searched or holds
-// nothing but names beginning with ".".
-RWCString rootListing(char driveLetter, const RWLocaleSnapshot& locale);
+// empty text when the drive has no directory, may not be searched or holds
+// nothing but names beginning with ".". When the root could not be opened or
+// read to its end for another reason (a device error, no descriptors left),
+// `*readError` (when given) receives the system's error number, else 0: the
+// listing is then partial and identifies nothing.
+RWCString rootListing(char driveLetter, const RWLocaleSnapshot& locale, int* readError = nullptr);

@@ -5,8 +5,13 @@
 // size, packed local last-write date and time.
 //
 // - Entries come in the directory's own order; "." and ".." are never returned.
-// - Information is that of stat following symbolic links; an entry whose
-//   information cannot be read (a dangling link) is left out.
+// - Symbolic links never lead off the drive: the root of a search (the
+//   directory given to start, itself possibly reached through links) bounds
+//   every search below it. A link whose target lies inside that root is
+//   described by its target (stat) and may be entered; a link whose target
+//   lies outside it is described by itself (lstat: not a directory, the
+//   link's own size and time) and is never entered. A link whose target
+//   cannot be found (dangling, a loop of links) is left out.
 // - Attributes: kAttrDirectory for a directory, kAttrReadOnly when the owner
 //   may not write; hidden and system come only from a FAT file system's own
 //   attribute byte. kAttrArchived is never set.
@@ -15,6 +20,11 @@
 // - A search below another search's current entry never enters a directory
 //   whose device and inode already lie on the chain of searches above it, so a
 //   tree with symbolic-link cycles is walked to an end.
+// - Failures: a directory that may not be read (no permission) or is gone
+//   gives no entries and no error, as an empty one. Any other failure to open
+//   or read a directory (an input/output error, no descriptors or memory
+//   left) ends the search with error() set to the system's error number, so
+//   that a caller never takes a search cut short for a complete one.
 //
 // Implemented under platform/posix.
 
@@ -44,6 +54,7 @@ struct DirectoryEntry {
   uint16_t time = 0;
   int64_t mtime = 0;  // last write, seconds since 1970 (UTC), unpacked
   FileId id;
+  std::string linkTarget;  // for a link followed inside the root: its target's real path
 };
 
 class DirectorySearch {
@@ -75,11 +86,22 @@ class DirectorySearch {
   // Ends the search and releases its handle (also done by the destructor).
   void end();
 
+  // Whether the last start / startBelow opened its directory (false when the
+  // directory was missing, not readable, not a directory or on the chain).
+  bool entered() const { return entered_; }
+  // The system's error number that ended the search early (see Failures
+  // above); 0 when it ended normally or its directory was merely skipped.
+  int error() const { return error_; }
+
  private:
   struct Handle;
-  bool open(int directoryFd, const DirectorySearch* parent, const std::string& pattern, uint8_t mask);
+  bool open(int directoryFd, const DirectorySearch* parent, std::string realPath, const std::string& pattern,
+            uint8_t mask);
   bool onChain(const FileId& id) const;
+  bool fail(int errorNumber);
 
   std::unique_ptr<Handle> handle_;
   DirectoryEntry entry_;
+  bool entered_ = false;
+  int error_ = 0;
 };

@@ -43,6 +43,7 @@ bool DiscSearch::startBelow(const DiscSearch& parent, const std::string& pattern
   const std::shared_ptr<const DiscTree> disc = parent.disc_;
   const DiscNode* directory = parent.current_;
   end();
+  entered_ = false;
   if (!disc || !directory || !(directory->attributes & kAttrDirectory)) return false;
   return open(disc, directory, pattern, mask);
 }
@@ -51,6 +52,7 @@ bool DiscSearch::open(std::shared_ptr<const DiscTree> disc, const DiscNode* dire
                       const std::string& pattern, uint8_t mask) {
   disc_ = std::move(disc);
   directory_ = directory;
+  entered_ = true;
   nextChild_ = 0;
   pattern_ = pattern;
   matchAll_ = pattern == "*.*" || pattern == "*";

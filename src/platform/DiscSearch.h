@@ -33,6 +33,10 @@ class DiscSearch {
 
   void end();
 
+  // Whether the last start / startBelow found its directory. A disc in
+  // memory has no read errors.
+  bool entered() const { return entered_; }
+
  private:
   bool open(std::shared_ptr<const DiscTree> disc, const DiscNode* directory, const std::string& pattern,
             uint8_t mask);
@@ -44,5 +48,6 @@ class DiscSearch {
   std::string pattern_;
   bool matchAll_ = true;
   uint8_t mask_ = 0;
+  bool entered_ = false;
   DirectoryEntry entry_;
 };

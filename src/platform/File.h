@@ -2,6 +2,9 @@
 // File: random access to one file of this machine, for the table engine.
 // Paths given here are host paths (see HostPath.h). Every operation reports
 // failure by its result; none throws. Reads past the end return what exists.
+// After a failure, lastError() gives the system's error number, which
+// systemErrorText turns into words for a person ("No space left on device").
+// Tests can make operations fail on purpose through FileFaults.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +30,13 @@ class File {
   virtual bool truncate(uint64_t length) = 0;
   // Puts written data on stable storage (fdatasync).
   virtual bool sync() = 0;
+  // The system's error number of the last failed operation; 0 when none
+  // failed or the failure had no system reason.
+  virtual int lastError() const { return 0; }
 };
+
+// The system's reason for `errorNumber` in words ("No space left on device").
+std::string systemErrorText(int errorNumber);
 
 // File system helpers on host paths.
 bool pathExists(const std::string& hostPath);                     // file or directory

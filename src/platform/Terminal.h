@@ -23,8 +23,8 @@ void addTerminalRestore(RestoreAction action);
 void runTerminalRestores();
 
 // Signals: SIGINT, SIGTERM and SIGHUP set the stop flag; SIGWINCH sets the
-// resize flag; SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT run the restore actions
-// and then die with the signal. Installed once at start-up.
+// resize flag; SIGXFSZ is ignored (the write then fails); SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT run the
+// restore actions and then die with the signal. Installed once at start-up.
 void installSignalHandlers();
 bool stopRequested();
 // Forgets a stop request (tests that raise the stop signal on purpose).

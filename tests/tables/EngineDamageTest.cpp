@@ -78,7 +78,7 @@ const DamageCase kCases[] = {
     {"memo block size 0", [](const TempDir& d) { setBytes(d.file("T.FPT"), 6, std::string(2, '\0')); }, 0,
      -340, "the block size is 0"},
     {"memo file missing", [](const TempDir& d) { std::filesystem::remove(d.file("T.FPT")); }, 0, -70,
-     "the memo file cannot be opened"},
+     "the memo file cannot be opened: No such file or directory"},
     {"memo pointer past the end of the memo file",
      [](const TempDir& d) { setBytes(d.file("T.DBF"), recordOffset(1) + 11, "      4000"); }, 1, -340,
      "memo block 4000 lies past the last memo"},

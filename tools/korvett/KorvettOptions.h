@@ -16,6 +16,8 @@
 //   --load X:N     puts the Nth image of drive X's folder of images in drive
 //                  X (rewrites its line of CTL/DRIVES): the changer command
 //                  of a folder of images
+//   --help         print the help text and make nothing
+//   --version      print the version line and make nothing
 //
 // Drive letters are A to Z (either case, stored upper-cased); N is 1 to 999.
 // On a data directory whose tables exist, the SOURCE forms change only
@@ -45,6 +47,8 @@ struct KorvettOptions {
   bool tableOptions = false;  // an option that only the tables hold (--command, --drive X, --changer X:N)
   char loadLetter = 0;        // --load X:N, when given
   int loadSlot = 0;
+  bool help = false;     // --help: the rest of the line is not read
+  bool version = false;  // --version: likewise
 };
 
 // Parses the arguments after the program name. On a mistake returns false
@@ -52,4 +56,6 @@ struct KorvettOptions {
 bool parseKorvettOptions(const std::vector<std::string>& arguments, KorvettOptions& options,
                          std::string& error);
 
+// The one-line usage printed after a mistake, and the whole help of --help.
 extern const char* const kKorvettUsage;
+extern const char* const kKorvettHelp;

@@ -11,6 +11,7 @@
 #include "ControlTables.h"
 #include "DriveSetup.h"
 #include "KorvettOptions.h"
+#include "core/Version.h"
 #include "platform/File.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
   if (!parseKorvettOptions(arguments, options, error)) {
     std::fprintf(stderr, "korvett: %s\n%s", error.c_str(), kKorvettUsage);
     return 2;
+  }
+  if (options.help || options.version) {
+    std::fputs(options.help ? kKorvettHelp : versionLine("korvett").c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (options.loadLetter) {
     if (!loadChangerSlot(options.directory, options.loadLetter, options.loadSlot, error)) {

@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/Cp437.h"
+#include "platform/FileFaults.h"
 #include "platform/Wildcard.h"
 #include "platform/posix/LocalTime.h"
 
@@ -21,6 +23,8 @@ struct DirectorySearch::Handle {
   int fd = -1;
   FileId id;
   const DirectorySearch* parent = nullptr;
+  std::string realPath;  // this directory, every link resolved
+  std::string rootPath;  // the directory the chain of searches started from
   std::string pattern;
   bool matchAll = true;
   uint8_t mask = 0;
@@ -37,6 +41,39 @@ bool isDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
+// Failures that make a directory or an entry count as absent rather than as
+// a failed search: no permission, gone, not a directory, a loop of links.
+bool meansAbsent(int errorNumber) {
+  switch (errorNumber) {
+    case EACCES:
+    case EPERM:
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool liesInside(const std::string& path, const std::string& root) {
+  if (root == "/") return true;
+  return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
+}
+
+std::string resolvedPath(const std::string& path, int& errorNumber) {
+  errorNumber = 0;
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) {
+    errorNumber = errno;
+    return std::string();
+  }
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
 // The hidden and system bits of an entry on a FAT file system, read through
 // the file system's attribute ioctl; 0 when they cannot be read.
 uint8_t fatAttributeBits(int directoryFd, const char* name) {
@@ -48,15 +85,46 @@ uint8_t fatAttributeBits(int directoryFd, const char* name) {
   return read ? static_cast<uint8_t>(attributes & (kAttrHidden | kAttrSystem)) : 0;
 }
 
-// Fills `entry` from the stat information of one directory entry; false when
-// the entry's information cannot be read.
-bool describe(int directoryFd, const char* hostName, bool fatAttributes, DirectoryEntry& entry) {
+// The information of a symbolic link: its target's when the target lies
+// inside the root (`entry.linkTarget` then names it), else the link's own
+// (`info` as lstat gave it). False when the target cannot be found.
+bool followInside(const std::string& directoryPath, const std::string& rootPath, const char* hostName,
+                  struct stat& info, DirectoryEntry& entry, int& errorNumber) {
+  const std::string target = resolvedPath(directoryPath + "/" + hostName, errorNumber);
+  if (target.empty()) return false;
+  if (!liesInside(target, rootPath)) return true;
+  if (stat(target.c_str(), &info) != 0) {
+    errorNumber = errno;
+    return false;
+  }
+  entry.linkTarget = target;
+  return true;
+}
+
+// The directory being read, as describe needs it.
+struct Place {
+  int fd;
+  const std::string& realPath;
+  const std::string& rootPath;
+  bool fatAttributes;
+};
+
+// Fills `entry` from the information of one directory entry; false when it
+// cannot be read (`errorNumber` set unless the entry merely counts as absent).
+bool describe(const Place& h, const char* hostName, DirectoryEntry& entry, int& errorNumber) {
+  errorNumber = 0;
   struct stat info;
-  if (fstatat(directoryFd, hostName, &info, 0) != 0) return false;
+  if (fstatat(h.fd, hostName, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    errorNumber = errno;
+    return false;
+  }
+  entry.linkTarget.clear();
+  if (S_ISLNK(info.st_mode) && !followInside(h.realPath, h.rootPath, hostName, info, entry, errorNumber))
+    return false;
   const bool directory = S_ISDIR(info.st_mode);
   entry.attributes = directory ? kAttrDirectory : 0;
   if (!(info.st_mode & S_IWUSR)) entry.attributes |= kAttrReadOnly;
-  if (fatAttributes) entry.attributes |= fatAttributeBits(directoryFd, hostName);
+  if (h.fatAttributes) entry.attributes |= fatAttributeBits(h.fd, hostName);
   entry.size = directory || info.st_size < 0 ? 0 : static_cast<uint64_t>(info.st_size);
   const PackedDateTime packed = packedLocalTime(info.st_mtim.tv_sec);
   entry.date = packed.date;
@@ -74,52 +142,80 @@ DirectorySearch::~DirectorySearch() = default;
 
 void DirectorySearch::end() { handle_.reset(); }
 
+bool DirectorySearch::fail(int errorNumber) {
+  if (!meansAbsent(errorNumber)) error_ = errorNumber;
+  end();
+  return false;
+}
+
 bool DirectorySearch::start(const std::string& hostDirectory, const std::string& pattern, uint8_t mask) {
   end();
+  entered_ = false;
+  error_ = 0;
+  if (const int injected = takeFileFault(FileOperation::OpenDirectory, hostDirectory)) return fail(injected);
   const int fd = ::open(hostDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  return open(fd, nullptr, pattern, mask);
+  if (fd < 0) return fail(errno);
+  // The root may itself be reached through links; its real path bounds the
+  // links below it.
+  int errorNumber = 0;
+  std::string realPath = resolvedPath(hostDirectory, errorNumber);
+  if (realPath.empty()) {
+    close(fd);
+    return fail(errorNumber);
+  }
+  return open(fd, nullptr, std::move(realPath), pattern, mask);
 }
 
 bool DirectorySearch::startBelow(const DirectorySearch& parent, const std::string& pattern, uint8_t mask) {
   end();
+  entered_ = false;
+  error_ = 0;
   if (!parent.handle_ || !(parent.entry_.attributes & kAttrDirectory)) return false;
   if (parent.onChain(parent.entry_.id)) return false;
-  const int fd =
-      openat(parent.handle_->fd, parent.entry_.hostName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  return open(fd, &parent, pattern, mask);
+  const DirectoryEntry& below = parent.entry_;
+  std::string realPath =
+      below.linkTarget.empty() ? parent.handle_->realPath + "/" + below.hostName : below.linkTarget;
+  if (const int injected = takeFileFault(FileOperation::OpenDirectory, realPath)) return fail(injected);
+  const int fd = openat(parent.handle_->fd, below.hostName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  return open(fd, &parent, std::move(realPath), pattern, mask);
 }
 
-bool DirectorySearch::open(int directoryFd, const DirectorySearch* parent, const std::string& pattern,
-                           uint8_t mask) {
+bool DirectorySearch::open(int directoryFd, const DirectorySearch* parent, std::string realPath,
+                           const std::string& pattern, uint8_t mask) {
   struct stat info;
   if (fstat(directoryFd, &info) != 0) {
+    const int errorNumber = errno;
     close(directoryFd);
-    return false;
+    return fail(errorNumber);
   }
-  // The directory actually opened may differ from the entry described (it
-  // changed in between); the chain check is repeated on what was opened.
+  // The directory actually opened may differ from the entry described (a
+  // link changed in between): only the directory described is entered, and
+  // the chain check holds for what was opened.
   const FileId id{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-  if (parent && parent->onChain(id)) {
+  if (parent && (!(id == parent->entry_.id) || parent->onChain(id))) {
     close(directoryFd);
     return false;
   }
   DIR* dir = fdopendir(directoryFd);
   if (!dir) {
+    const int errorNumber = errno;
     close(directoryFd);
-    return false;
+    return fail(errorNumber);
   }
   handle_ = std::make_unique<Handle>();
   handle_->dir = dir;
   handle_->fd = directoryFd;
   handle_->id = id;
   handle_->parent = parent;
+  handle_->rootPath = parent ? parent->handle_->rootPath : realPath;
+  handle_->realPath = std::move(realPath);
   handle_->pattern = pattern;
   handle_->matchAll = pattern == "*.*" || pattern == "*";
   handle_->mask = mask;
   struct statfs fileSystem;
   handle_->fatAttributes = fstatfs(directoryFd, &fileSystem) == 0 && fileSystem.f_type == MSDOS_SUPER_MAGIC;
+  entered_ = true;
   return next();
 }
 
@@ -134,15 +230,27 @@ bool DirectorySearch::next() {
   if (!handle_) return false;
   Handle& h = *handle_;
   const uint8_t excluded = static_cast<uint8_t>((kAttrHidden | kAttrSystem | kAttrDirectory) & ~h.mask);
-  while (const struct dirent* raw = readdir(h.dir)) {
+  const Place place{h.fd, h.realPath, h.rootPath, h.fatAttributes};
+  for (;;) {
+    if (const int injected = takeFileFault(FileOperation::ReadDirectory, h.realPath)) return fail(injected);
+    // readdir gives null both at the end and on failure; only errno tells.
+    errno = 0;
+    const struct dirent* raw = readdir(h.dir);
+    if (!raw) {
+      if (errno != 0) return fail(errno);
+      end();
+      return false;
+    }
     if (isDotOrDotDot(raw->d_name)) continue;
     entry_.hostName.assign(raw->d_name);
     entry_.name = fileNameToCp437(entry_.hostName);
     if (!h.matchAll && !wildcardMatch(h.pattern, entry_.name)) continue;
-    if (!describe(h.fd, raw->d_name, h.fatAttributes, entry_)) continue;
+    int errorNumber = 0;
+    if (!describe(place, raw->d_name, entry_, errorNumber)) {
+      if (errorNumber != 0 && !meansAbsent(errorNumber)) return fail(errorNumber);
+      continue;
+    }
     if (entry_.attributes & excluded) continue;
     return true;
   }
-  end();
-  return false;
 }

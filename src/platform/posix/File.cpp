@@ -6,21 +6,25 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include "platform/FileFaults.h"
 
 namespace {
 
 class PosixFile : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  PosixFile(int fd, const std::string& hostPath) : fd_(fd), hostPath_(hostPath) {}
   ~PosixFile() override { ::close(fd_); }
 
   long read(uint64_t offset, void* buffer, size_t length) override {
+    if (injected(FileOperation::Read)) return -1;
     size_t done = 0;
     while (done < length) {
       ssize_t n =
           ::pread(fd_, static_cast<char*>(buffer) + done, length - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return -1;
+      if (n < 0) return failed(errno, -1);
       if (n == 0) break;
       done += static_cast<size_t>(n);
     }
@@ -28,12 +32,14 @@ class PosixFile : public File {
   }
 
   bool write(uint64_t offset, const void* buffer, size_t length) override {
+    if (injected(FileOperation::Write)) return false;
     size_t done = 0;
     while (done < length) {
       ssize_t n = ::pwrite(fd_, static_cast<const char*>(buffer) + done, length - done,
                            static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
+      // A write that takes nothing and gives no reason can only mean no room.
+      if (n <= 0) return failed(n < 0 ? errno : ENOSPC, false);
       done += static_cast<size_t>(n);
     }
     return true;
@@ -41,15 +47,31 @@ class PosixFile : public File {
 
   int64_t size() override {
     struct stat info;
-    if (::fstat(fd_, &info) != 0) return -1;
+    if (::fstat(fd_, &info) != 0) return failed(errno, -1);
     return static_cast<int64_t>(info.st_size);
   }
 
-  bool truncate(uint64_t length) override { return ::ftruncate(fd_, static_cast<off_t>(length)) == 0; }
-  bool sync() override { return ::fdatasync(fd_) == 0; }
+  bool truncate(uint64_t length) override {
+    return ::ftruncate(fd_, static_cast<off_t>(length)) == 0 || failed(errno, false);
+  }
+  bool sync() override { return ::fdatasync(fd_) == 0 || failed(errno, false); }
+  int lastError() const override { return lastError_; }
 
  private:
+  template <class Result>
+  Result failed(int errorNumber, Result result) {
+    lastError_ = errorNumber;
+    return result;
+  }
+  bool injected(FileOperation operation) {
+    const int errorNumber = takeFileFault(operation, hostPath_);
+    if (errorNumber != 0) lastError_ = errorNumber;
+    return errorNumber != 0;
+  }
+
   int fd_;
+  std::string hostPath_;
+  int lastError_ = 0;
 };
 
 }  // namespace
@@ -67,6 +89,10 @@ std::unique_ptr<File> File::open(const std::string& hostPath, Mode mode, int* er
       flags |= O_RDWR | O_CREAT | O_TRUNC;
       break;
   }
+  if (const int injected = takeFileFault(FileOperation::Open, hostPath)) {
+    if (errnoOut) *errnoOut = injected;
+    return nullptr;
+  }
   int fd;
   do {
     fd = ::open(hostPath.c_str(), flags, 0644);
@@ -83,8 +109,10 @@ std::unique_ptr<File> File::open(const std::string& hostPath, Mode mode, int* er
     return nullptr;
   }
   if (errnoOut) *errnoOut = 0;
-  return std::make_unique<PosixFile>(fd);
+  return std::make_unique<PosixFile>(fd, hostPath);
 }
+
+std::string systemErrorText(int errorNumber) { return std::strerror(errorNumber); }
 
 bool pathExists(const std::string& hostPath) {
   struct stat info;

@@ -47,6 +47,9 @@ void installSignalHandlers() {
   // No SA_RESTART: a key wait cut short by the signal looks at the flag at once.
   for (int s : {SIGINT, SIGTERM, SIGHUP}) install(s, onStop, 0);
   install(SIGWINCH, onResize, SA_RESTART);
+  // A write past the file size limit must fail with EFBIG and be handled
+  // like any other failed write, not end the process.
+  install(SIGXFSZ, SIG_IGN, 0);
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
     install(s, onFatal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
   }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tables/engine/Table.h"
+#include "tables/engine/TableName.h"
 
 namespace {
 
@@ -36,11 +37,44 @@ std::string Code4::reportText(int code, const std::vector<std::string>& details)
   return text;
 }
 
-int Code4::raise(const engine::EngineError& error) { return raise(error.code, error.details); }
+int Code4::raise(const engine::EngineError& error) {
+  return raise(error.code, error.details, error.systemError);
+}
 
-int Code4::raise(int code, std::vector<std::string> details) {
+int Code4::raise(int code, std::vector<std::string> details) { return raise(code, std::move(details), 0); }
+
+void Code4::showNameAs(const std::string& name, const std::string& shown) {
+  forgetShownName(name);
+  const std::string table = engine::tableFileName(name);
+  const std::string shownTable = engine::tableFileName(shown);
+  shownNames_.emplace_back(table, shownTable);
+  for (const char* extension : {".CDX", ".FPT"}) {
+    shownNames_.emplace_back(engine::siblingFileName(table, extension),
+                             engine::siblingFileName(shownTable, extension));
+  }
+}
+
+void Code4::forgetShownName(const std::string& name) {
+  const std::string table = engine::tableFileName(name);
+  const std::string index = engine::siblingFileName(table, ".CDX");
+  const std::string memo = engine::siblingFileName(table, ".FPT");
+  shownNames_.erase(std::remove_if(shownNames_.begin(), shownNames_.end(),
+                                   [&](const auto& entry) {
+                                     return entry.first == table || entry.first == index ||
+                                            entry.first == memo;
+                                   }),
+                    shownNames_.end());
+}
+
+int Code4::raise(int code, std::vector<std::string> details, int systemError) {
   if (errorCode_ < 0) return -1;
   errorCode_ = code;
+  systemError_ = systemError;
+  for (std::string& line : details) {
+    for (const auto& [name, shown] : shownNames_) {
+      if (line == name) line = shown;
+    }
+  }
   static StandardOutputReporter standardOutput;
   engine::ErrorReporter& reporter = reporter_ ? *reporter_ : standardOutput;
   reporter.show(reportText(code, details));

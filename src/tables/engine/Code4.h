@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tables/engine/EngineError.h"
@@ -43,7 +44,19 @@ class Code4 {
 
   // The current error code: 0, the positive 70, or a negative engine code.
   int errorCode() const { return errorCode_; }
-  void clearError() { errorCode_ = 0; }
+  void clearError() {
+    errorCode_ = 0;
+    systemError_ = 0;
+  }
+  // The system's error number behind the error raised last, 0 when it had
+  // none (a damaged file, for instance). Reset with the code.
+  int systemError() const { return systemError_; }
+
+  // Reports name the table `name` and its memo and index files as the table
+  // `shown` and its files: a table written under a temporary name is
+  // reported under the name it is meant to have. Until forgetShownName.
+  void showNameAs(const std::string& name, const std::string& shown);
+  void forgetShownName(const std::string& name);
 
   // Installs the reporter (not owned; null restores the default, which writes
   // the report to standard output and waits for nothing).
@@ -69,9 +82,13 @@ class Code4 {
   void setErrorCode(int code) { errorCode_ = code; }
 
  private:
+  int raise(int code, std::vector<std::string> details, int systemError);
+
   bool reportOpenFailure_ = true;
   bool refuseOverwrite_ = true;
   int errorCode_ = 0;
+  int systemError_ = 0;
+  std::vector<std::pair<std::string, std::string>> shownNames_;  // (name, shown), normalised
   engine::ErrorReporter* reporter_ = nullptr;
   std::vector<std::shared_ptr<engine::Table>> tables_;
 };

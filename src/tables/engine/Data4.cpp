@@ -35,7 +35,12 @@ int Data4::open(Code4& context, const char* name) {
   std::unique_ptr<Table> table = Table::open(fileName, error, cannotOpen);
   if (!table) {
     if (!cannotOpen) return context.raise(error);
-    if (context.reportOpenFailure()) return context.raise(engine::kErrRead, {"File Name:", fileName});
+    if (context.reportOpenFailure()) {
+      EngineError failure;
+      failure.set(engine::kErrRead, {"File Name:", fileName}, error.systemError);
+      if (error.systemError != 0) failure.details.push_back(systemErrorText(error.systemError));
+      return context.raise(failure);
+    }
     context.setErrorCode(-engine::kErrRead);
     return -1;
   }

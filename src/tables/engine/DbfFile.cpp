@@ -58,6 +58,15 @@ bool DbfFile::fail(int code, const std::string& what, EngineError& error) const 
   return false;
 }
 
+bool DbfFile::failFile(int code, const std::string& what, int systemError, EngineError& error) const {
+  error.set(code, {"File Name:", name_, withReason(what, systemError)}, systemError);
+  return false;
+}
+
+bool DbfFile::failFile(int code, const std::string& what, EngineError& error) const {
+  return failFile(code, what, file_ ? file_->lastError() : 0, error);
+}
+
 uint64_t DbfFile::recordOffset(uint32_t recNo) const {
   return headerLength_ + static_cast<uint64_t>(recNo - 1) * recordLength_;
 }
@@ -75,14 +84,14 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& hostPath, const std::s
   }
   std::vector<uint8_t> header(kHeaderSize);
   if (dbf->file_->read(0, header.data(), kHeaderSize) != static_cast<long>(kHeaderSize)) {
-    dbf->fail(kErrRead, "the header cannot be read", error);
+    dbf->failFile(kErrRead, "the header cannot be read", error);
     return nullptr;
   }
   uint16_t headerLength = getLe16(&header[kHeaderLengthOffset]);
   if (headerLength > kHeaderSize && headerLength <= size) {
     header.resize(headerLength);
     if (dbf->file_->read(0, header.data(), headerLength) != static_cast<long>(headerLength)) {
-      dbf->fail(kErrRead, "the header cannot be read", error);
+      dbf->failFile(kErrRead, "the header cannot be read", error);
       return nullptr;
     }
   }
@@ -190,13 +199,14 @@ std::unique_ptr<DbfFile> DbfFile::create(const std::string& hostPath, const std:
   bytes[dbf->headerLength_ - 1] = kTerminator;
   bytes[dbf->headerLength_] = kEndMark;
 
-  dbf->file_ = File::open(hostPath, File::Mode::CreateTruncate);
+  int openError = 0;
+  dbf->file_ = File::open(hostPath, File::Mode::CreateTruncate, &openError);
   if (!dbf->file_) {
-    dbf->fail(kErrCreate, "the file cannot be created", error);
+    dbf->failFile(kErrCreate, "the file cannot be created", openError, error);
     return nullptr;
   }
   if (!dbf->file_->write(0, bytes.data(), bytes.size())) {
-    dbf->fail(kErrCreate, "the header cannot be written", error);
+    dbf->failFile(kErrCreate, "the header cannot be written", error);
     return nullptr;
   }
   return dbf;
@@ -206,7 +216,7 @@ bool DbfFile::markIndexStale(bool stale, EngineError& error) {
   if (stale == indexStale_) return true;
   uint8_t mark = stale ? 1 : 0;
   if (!file_->write(kIndexMarkOffset, &mark, 1))
-    return fail(kErrWrite, "the header cannot be written", error);
+    return failFile(kErrWrite, "the header cannot be written", error);
   indexStale_ = stale;
   return true;
 }
@@ -224,7 +234,7 @@ bool DbfFile::read(uint32_t recNo, char* out, EngineError& error) {
   if (!forward) {
     dropReadAhead();
     if (file_->read(recordOffset(recNo), out, recordLength_) != recordLength_)
-      return fail(kErrRead, "record " + number(recNo) + " cannot be read", error);
+      return failFile(kErrRead, "record " + number(recNo) + " cannot be read", error);
     return true;
   }
   if (recNo >= aheadFirst_ + aheadCount_ || recNo < aheadFirst_) {
@@ -241,7 +251,7 @@ bool DbfFile::readAhead(uint32_t recNo, EngineError& error) {
   ahead_.resize(static_cast<size_t>(count) * recordLength_);
   if (file_->read(recordOffset(recNo), ahead_.data(), ahead_.size()) != static_cast<long>(ahead_.size())) {
     dropReadAhead();
-    return fail(kErrRead, "record " + number(recNo) + " cannot be read", error);
+    return failFile(kErrRead, "record " + number(recNo) + " cannot be read", error);
   }
   aheadFirst_ = recNo;
   aheadCount_ = count;
@@ -266,7 +276,7 @@ bool DbfFile::readRun(uint32_t recNo, uint32_t count, char* out, EngineError& er
   }
   const size_t length = static_cast<size_t>(count) * recordLength_;
   if (file_->read(recordOffset(recNo), out, length) != static_cast<long>(length))
-    return fail(kErrRead, "records " + number(recNo) + " to " + number(last) + " cannot be read", error);
+    return failFile(kErrRead, "records " + number(recNo) + " to " + number(last) + " cannot be read", error);
   return true;
 }
 
@@ -282,7 +292,7 @@ bool DbfFile::write(uint32_t recNo, const char* record, EngineError& error) {
     std::copy_n(record, recordLength_, &ahead_[static_cast<size_t>(recNo - aheadFirst_) * recordLength_]);
   if (!file_->write(recordOffset(recNo), record, recordLength_)) {
     dropReadAhead();
-    return fail(kErrWrite, "record " + number(recNo) + " cannot be written", error);
+    return failFile(kErrWrite, "record " + number(recNo) + " cannot be written", error);
   }
   dateStale_ = true;
   modified_ = true;
@@ -305,7 +315,7 @@ bool DbfFile::writePending(EngineError& error) {
   pending_.clear();
   if (!ok) {
     recordCount_ = writtenCount_;
-    return fail(kErrWrite, "records cannot be written", error);
+    return failFile(kErrWrite, "records cannot be written", error);
   }
   writtenCount_ = recordCount_;
   return true;
@@ -316,7 +326,7 @@ bool DbfFile::writeHeaderCount(EngineError& error) {
   putToday(bytes);
   putLe32(bytes + 3, writtenCount_);
   if (!file_->write(kDateOffset, bytes, sizeof bytes))
-    return fail(kErrWrite, "the header cannot be written", error);
+    return failFile(kErrWrite, "the header cannot be written", error);
   headerCount_ = writtenCount_;
   dateStale_ = false;
   return true;
@@ -337,7 +347,7 @@ bool DbfFile::cutAfterLastRecord(EngineError& error) {
   uint8_t endMark = kEndMark;
   uint64_t end = recordOffset(recordCount_ + 1);
   if (!file_->write(end, &endMark, 1) || !file_->truncate(end + 1))
-    return fail(kErrWrite, "the file cannot be cut after its last record", error);
+    return failFile(kErrWrite, "the file cannot be cut after its last record", error);
   return true;
 }
 
@@ -356,35 +366,37 @@ bool DbfFile::copyActiveRecords(File& out, uint32_t& kept, EngineError& error) {
     ++kept;
     if (piece.size() < kPendingLimit) continue;
     if (!out.write(at, piece.data(), piece.size()))
-      return fail(kErrWrite, "the packed copy cannot be written", error);
+      return failFile(kErrWrite, "the packed copy cannot be written", out.lastError(), error);
     at += piece.size();
     piece.clear();
   }
   piece.push_back(static_cast<char>(kEndMark));
   if (!out.write(at, piece.data(), piece.size()))
-    return fail(kErrWrite, "the packed copy cannot be written", error);
+    return failFile(kErrWrite, "the packed copy cannot be written", out.lastError(), error);
   return true;
 }
 
 bool DbfFile::writePackedHeader(File& out, uint32_t kept, bool indexStale, EngineError& error) {
   std::vector<uint8_t> header(headerLength_);
   if (file_->read(0, header.data(), header.size()) != static_cast<long>(header.size()))
-    return fail(kErrRead, "the header cannot be read", error);
+    return failFile(kErrRead, "the header cannot be read", error);
   putToday(&header[kDateOffset]);
   putLe32(&header[kCountOffset], kept);
   header[kIndexMarkOffset] = indexStale ? 1 : 0;
   if (!out.write(0, header.data(), header.size()))
-    return fail(kErrWrite, "the packed copy cannot be written", error);
+    return failFile(kErrWrite, "the packed copy cannot be written", out.lastError(), error);
   return true;
 }
 
 bool DbfFile::writePacked(const std::string& hostPath, bool indexStale, uint32_t& kept, EngineError& error) {
   kept = 0;
   if (!flush(error)) return false;
-  std::unique_ptr<File> out = File::open(hostPath, File::Mode::CreateTruncate);
-  if (!out) return fail(kErrCreate, "the packed copy cannot be created", error);
+  int openError = 0;
+  std::unique_ptr<File> out = File::open(hostPath, File::Mode::CreateTruncate, &openError);
+  if (!out) return failFile(kErrCreate, "the packed copy cannot be created", openError, error);
   bool ok = copyActiveRecords(*out, kept, error) && writePackedHeader(*out, kept, indexStale, error);
-  if (ok && !out->sync()) ok = fail(kErrWrite, "the packed copy cannot be put on stable storage", error);
+  if (ok && !out->sync())
+    ok = failFile(kErrWrite, "the packed copy cannot be put on stable storage", out->lastError(), error);
   out.reset();
   if (!ok) removeFile(hostPath);
   return ok;

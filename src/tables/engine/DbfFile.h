@@ -130,6 +130,10 @@ class DbfFile {
   bool readAhead(uint32_t recNo, EngineError& error);
   void dropReadAhead();
   bool fail(int code, const std::string& what, EngineError& error) const;
+  // A failure of a file operation: `what` with the system's reason in words
+  // (that of this file's last failure, or `systemError`).
+  bool failFile(int code, const std::string& what, EngineError& error) const;
+  bool failFile(int code, const std::string& what, int systemError, EngineError& error) const;
 
   std::unique_ptr<File> file_;
   std::string name_;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/File.h"
+
 namespace engine {
 
 enum ErrorCode : int {
@@ -25,16 +27,24 @@ enum ErrorCode : int {
 struct EngineError {
   int code = kNoError;
   std::vector<std::string> details;  // at most three lines
+  int systemError = 0;               // the system's error number behind it, 0 when none
 
   bool failed() const { return code != kNoError; }
   // Records the first error only: later failures are consequences of it.
-  void set(int errorCode, std::vector<std::string> detailLines) {
+  void set(int errorCode, std::vector<std::string> detailLines, int systemErrorNumber = 0) {
     if (code != kNoError) return;
     code = errorCode;
     details = std::move(detailLines);
     if (details.size() > 3) details.resize(3);
+    systemError = systemErrorNumber;
   }
 };
+
+// `what` followed by the system's reason in words when there is one:
+// "records cannot be written: No space left on device".
+inline std::string withReason(const std::string& what, int systemErrorNumber) {
+  return systemErrorNumber == 0 ? what : what + ": " + systemErrorText(systemErrorNumber);
+}
 
 // The text shown for a code ("Creating File", ...).
 const char* errorText(int code);

@@ -31,18 +31,24 @@ bool FptFile::fail(int code, const std::string& what, EngineError& error) const 
   return false;
 }
 
+bool FptFile::failFile(int code, const std::string& what, int systemError, EngineError& error) const {
+  error.set(code, {"File Name:", name_, withReason(what, systemError)}, systemError);
+  return false;
+}
+
 std::unique_ptr<FptFile> FptFile::open(const std::string& hostPath, const std::string& name,
                                        EngineError& error) {
   std::unique_ptr<FptFile> fpt(new FptFile);
   fpt->name_ = name;
-  fpt->file_ = File::open(hostPath, File::Mode::ReadWrite);
+  int openError = 0;
+  fpt->file_ = File::open(hostPath, File::Mode::ReadWrite, &openError);
   if (!fpt->file_) {
-    fpt->fail(kErrRead, "the memo file cannot be opened", error);
+    fpt->failFile(kErrRead, "the memo file cannot be opened", openError, error);
     return nullptr;
   }
   int64_t size = fpt->file_->size();
   if (size < 0) {
-    fpt->fail(kErrRead, "the size of the memo file cannot be read", error);
+    fpt->failFile(kErrRead, "the size of the memo file cannot be read", fpt->file_->lastError(), error);
     return nullptr;
   }
   fpt->fileSize_ = static_cast<uint64_t>(size);
@@ -68,13 +74,15 @@ std::unique_ptr<FptFile> FptFile::create(const std::string& hostPath, const std:
                                          EngineError& error) {
   std::unique_ptr<FptFile> fpt(new FptFile);
   fpt->name_ = name;
-  fpt->file_ = File::open(hostPath, File::Mode::CreateTruncate);
+  int openError = 0;
+  fpt->file_ = File::open(hostPath, File::Mode::CreateTruncate, &openError);
   std::vector<uint8_t> header(kHeaderSize, 0);
   fpt->nextFree_ = kHeaderSize / fpt->blockSize_;
   putBe32(&header[kNextFreeOffset], fpt->nextFree_);
   putBe16(&header[kBlockSizeOffset], fpt->blockSize_);
   if (!fpt->file_ || !fpt->file_->write(0, header.data(), header.size())) {
-    fpt->fail(kErrCreate, "the memo file cannot be created", error);
+    fpt->failFile(kErrCreate, "the memo file cannot be created",
+                  fpt->file_ ? fpt->file_->lastError() : openError, error);
     return nullptr;
   }
   fpt->fileSize_ = kHeaderSize;
@@ -106,7 +114,7 @@ bool FptFile::locate(uint32_t block, uint64_t& dataStart, uint32_t& length, Engi
     return fail(kErrMemo, blockText(block) + " lies past the end of the file", error);
   uint8_t header[kBlockHeaderSize];
   if (!fetch(start, header, sizeof header))
-    return fail(kErrRead, blockText(block) + " cannot be read", error);
+    return failFile(kErrRead, blockText(block) + " cannot be read", file_->lastError(), error);
   length = getBe32(&header[kBlockLengthOffset]);
   if (start + kBlockHeaderSize + length > fileSize_)
     return fail(kErrMemo, blockText(block) + " is cut short by the end of the file", error);
@@ -132,7 +140,7 @@ bool FptFile::read(uint32_t block, std::string& out, EngineError& error) {
   out.resize(length);
   if (length > 0 && !fetch(dataStart, &out[0], length)) {
     out.clear();
-    return fail(kErrRead, blockText(block) + " cannot be read", error);
+    return failFile(kErrRead, blockText(block) + " cannot be read", file_->lastError(), error);
   }
   return true;
 }
@@ -149,15 +157,16 @@ bool FptFile::append(const std::string& text, uint32_t& block, EngineError& erro
   uint64_t start = static_cast<uint64_t>(nextFree_) * blockSize_;
   window_.clear();
   if (!file_->write(start, bytes.data(), bytes.size())) {
+    const int reason = file_->lastError();
     int64_t size = file_->size();
     if (size >= 0) fileSize_ = static_cast<uint64_t>(size);
-    return fail(kErrWrite, "a memo cannot be written", error);
+    return failFile(kErrWrite, "a memo cannot be written", reason, error);
   }
   fileSize_ = std::max<uint64_t>(fileSize_, start + bytes.size());
   uint8_t nextFree[4];
   putBe32(nextFree, static_cast<uint32_t>(nextFree_ + blocks));
   if (!file_->write(kNextFreeOffset, nextFree, sizeof nextFree))
-    return fail(kErrWrite, "the memo header cannot be written", error);
+    return failFile(kErrWrite, "the memo header cannot be written", file_->lastError(), error);
   block = nextFree_;
   nextFree_ = static_cast<uint32_t>(nextFree_ + blocks);
   return true;

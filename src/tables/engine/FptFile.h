@@ -69,6 +69,8 @@ class FptFile {
  private:
   FptFile() = default;
   bool fail(int code, const std::string& what, EngineError& error) const;
+  // A failure of a file operation: `what` with the system's reason in words.
+  bool failFile(int code, const std::string& what, int systemError, EngineError& error) const;
   // Checks `block` and reads its header: the data starts at `dataStart` and
   // is `length` bytes long, wholly inside the file.
   bool locate(uint32_t block, uint64_t& dataStart, uint32_t& length, EngineError& error);

@@ -99,6 +99,8 @@ std::unique_ptr<Table> Table::open(const std::string& name, EngineError& error, 
   }
   if (!table->dbf_) {
     cannotOpen = !error.failed();
+    // The system's reason travels with the error, which stays unset.
+    if (cannotOpen) error.systemError = errnoValue;
     return nullptr;
   }
   std::optional<std::string> memoHost = hostPath(siblingFileName(name, ".FPT"));

@@ -36,8 +36,9 @@ namespace engine {
 class Table {
  public:
   // Opens the table `name` (already normalised, see TableName.h). A file that
-  // cannot be opened gives nullptr with the error untouched and
-  // `cannotOpen` set; every other failure sets `error`.
+  // cannot be opened gives nullptr with the error's code untouched, its
+  // systemError the reason, and `cannotOpen` set; every other failure sets
+  // `error`.
   static std::unique_ptr<Table> open(const std::string& name, EngineError& error, bool& cannotOpen);
   // Creates the table with `fields` and `tags` (may be empty), replacing
   // existing files unless `refuseOverwrite`.

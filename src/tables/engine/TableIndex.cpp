@@ -30,7 +30,15 @@ std::unique_ptr<TableIndex> TableIndex::open(const std::string& hostPath, const 
                                              const std::vector<DbfField>& fields, EngineError& error) {
   std::unique_ptr<TableIndex> index(new TableIndex);
   index->name_ = name;
-  index->file_ = CdxIndex::open(hostPath, error);
+  // The index is named in reports as the program names it, not by its host path.
+  int openError = 0;
+  std::unique_ptr<File> file = File::open(hostPath, File::Mode::ReadWrite, &openError);
+  if (!file) {
+    error.set(kErrRead, {"File Name:", name, withReason("the index file cannot be opened", openError)},
+              openError);
+    return nullptr;
+  }
+  index->file_ = CdxIndex::open(std::move(file), name, error);
   if (!index->file_) {
     if (!error.failed()) error.set(kErrRead, {"File Name:", name, "the index file cannot be opened"});
     return nullptr;
@@ -104,7 +112,14 @@ std::unique_ptr<TableIndex> TableIndex::create(const std::string& hostPath, cons
                                                EngineError& error) {
   std::unique_ptr<TableIndex> index(new TableIndex);
   index->name_ = name;
-  index->file_ = CdxIndex::create(hostPath, definitions, error);
+  int openError = 0;
+  std::unique_ptr<File> file = File::open(hostPath, File::Mode::CreateTruncate, &openError);
+  if (!file) {
+    error.set(kErrCreate, {"File Name:", name, withReason("the index file cannot be created", openError)},
+              openError);
+    return nullptr;
+  }
+  index->file_ = CdxIndex::create(std::move(file), name, definitions, error);
   if (!index->file_) {
     if (!error.failed()) error.set(kErrCreate, {"File Name:", name, "the index file cannot be created"});
     return nullptr;

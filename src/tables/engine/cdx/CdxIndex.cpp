@@ -212,7 +212,7 @@ std::unique_ptr<CdxIndex> CdxIndex::open(const std::string& path, EngineError& e
   int err = 0;
   std::unique_ptr<File> file = File::open(path, File::Mode::ReadWrite, &err);
   if (!file) {
-    error.set(kErrRead, {"File Name:", path, "cannot open the file (error " + std::to_string(err) + ")"});
+    error.set(kErrRead, {"File Name:", path, withReason("cannot open the file", err)}, err);
     return nullptr;
   }
   return open(std::move(file), path, error);
@@ -227,7 +227,8 @@ std::unique_ptr<CdxIndex> CdxIndex::create(std::unique_ptr<File> file, const std
     return nullptr;
   }
   if (!file->truncate(0) || !file->write(0, bytes.data(), bytes.size())) {
-    createFailed(name, "cannot write the new file", error);
+    error.set(kErrCreate, {"File Name:", name, withReason("cannot write the new file", file->lastError())},
+              file->lastError());
     return nullptr;
   }
   std::unique_ptr<CdxIndex> index = open(std::move(file), name, error);
@@ -242,7 +243,7 @@ std::unique_ptr<CdxIndex> CdxIndex::create(const std::string& path, const std::v
   int err = 0;
   std::unique_ptr<File> file = File::open(path, File::Mode::CreateTruncate, &err);
   if (!file) {
-    error.set(kErrCreate, {"File Name:", path, "cannot create the file (error " + std::to_string(err) + ")"});
+    error.set(kErrCreate, {"File Name:", path, withReason("cannot create the file", err)}, err);
     return nullptr;
   }
   return create(std::move(file), path, tags, error);

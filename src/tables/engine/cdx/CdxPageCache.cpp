@@ -17,6 +17,12 @@ bool CdxPageCache::fail(EngineError& error, int code, const std::string& problem
   return false;
 }
 
+bool CdxPageCache::failFile(EngineError& error, int code, const std::string& problem) const {
+  const int reason = file_->lastError();
+  error.set(code, {"File Name:", name_, withReason(problem, reason)}, reason);
+  return false;
+}
+
 bool CdxPageCache::checkOffset(uint32_t offset, EngineError& error) const {
   if (offset % CdxNode::kPageSize != 0 || offset < kFirstNodeOffset ||
       uint64_t(offset) + CdxNode::kPageSize > end_) {
@@ -98,16 +104,16 @@ void CdxPageCache::forgetClean() {
 bool CdxPageCache::readBytes(uint64_t offset, uint8_t* buffer, size_t length, EngineError& error) {
   long n = file_->read(offset, buffer, length);
   if (n != static_cast<long>(length)) {
-    return fail(error, kErrRead,
-                "cannot read " + std::to_string(length) + " bytes at " + std::to_string(offset));
+    return failFile(error, kErrRead,
+                    "cannot read " + std::to_string(length) + " bytes at " + std::to_string(offset));
   }
   return true;
 }
 
 bool CdxPageCache::writeBytes(uint64_t offset, const uint8_t* buffer, size_t length, EngineError& error) {
   if (!file_->write(offset, buffer, length)) {
-    return fail(error, kErrWrite,
-                "cannot write " + std::to_string(length) + " bytes at " + std::to_string(offset));
+    return failFile(error, kErrWrite,
+                    "cannot write " + std::to_string(length) + " bytes at " + std::to_string(offset));
   }
   return true;
 }

@@ -56,13 +56,17 @@ class CdxPageCache {
   // Writes every dirty node and every released page still unused.
   bool flush(EngineError& error);
   // Puts what was written on stable storage.
-  bool sync(EngineError& error) { return file_->sync() || fail(error, kErrWrite, "cannot sync the file"); }
+  bool sync(EngineError& error) {
+    return file_->sync() || failFile(error, kErrWrite, "cannot sync the file");
+  }
   // Evicts least recently used nodes down to the limit, writing dirty ones.
   bool trim(EngineError& error);
 
   // Sets `error` to kErrIndex naming the file and `problem`.
   void damaged(EngineError& error, const std::string& problem) const;
   bool fail(EngineError& error, int code, const std::string& problem) const;
+  // A failed file operation: the problem with the system's reason in words.
+  bool failFile(EngineError& error, int code, const std::string& problem) const;
 
  private:
   struct Slot {

@@ -1,0 +1,32 @@
+#pragma once
+// FileFaults: a seam for tests that makes file and directory operations of
+// this machine fail on purpose, as a full disc, a file size limit, a failing
+// device or a process out of descriptors would. A fault names the kind of
+// operation, which of the coming operations of that kind fails (1 = the
+// next), the system error number it fails with, and optionally a part of the
+// host path that the operation's file must contain (empty: any file).
+//
+// The program itself never sets a fault; without one every operation runs as
+// it is. Only the posix file and directory code consults the list.
+
+#include <string>
+
+enum class FileOperation {
+  Open,           // File::open, every mode
+  Read,           // File::read
+  Write,          // File::write
+  OpenDirectory,  // a directory search starting (or entering a directory)
+  ReadDirectory,  // a directory search reading its next entry
+};
+
+// Makes the `nth` coming operation of kind `operation` on a path containing
+// `pathPart` fail with `errorNumber`. Several faults may wait at once; each
+// fires once.
+void injectFileFault(FileOperation operation, int nth, int errorNumber, const std::string& pathPart = "");
+
+// Forgets every fault still waiting.
+void clearFileFaults();
+
+// For the posix code: counts one operation of kind `operation` on
+// `hostPath`; the error number to fail it with, or 0 to let it run.
+int takeFileFault(FileOperation operation, const std::string& hostPath);
