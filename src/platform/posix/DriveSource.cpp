@@ -71,7 +71,8 @@ struct CachedDisc {
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = 0;
-  struct timespec changed {};
+  int64_t changedSeconds = 0;
+  long changedNanoseconds = 0;
   std::string label;
   std::string uuid;
   std::shared_ptr<const DiscTree> tree;
@@ -95,8 +96,8 @@ void readDirectly(const std::string& path, const struct stat& info, bool isDevic
   if (isDevice && probe.type.empty()) return;
   CachedDisc& cached = cachedDisc();
   const bool same = cached.path == path && cached.device == info.st_dev && cached.inode == info.st_ino &&
-                    cached.size == info.st_size && cached.changed.tv_sec == info.st_mtim.tv_sec &&
-                    cached.changed.tv_nsec == info.st_mtim.tv_nsec && cached.label == probe.label &&
+                    cached.size == info.st_size && cached.changedSeconds == info.st_mtim.tv_sec &&
+                    cached.changedNanoseconds == info.st_mtim.tv_nsec && cached.label == probe.label &&
                     cached.uuid == probe.uuid;
   if (!same) {
     DiscReading reading = readDisc(path, probe);
