@@ -72,6 +72,7 @@ class FileFinder {
   // The current entry (after first / next gave false).
   RWCString name() const { return RWCString(entry().name); }
   const std::string& hostName() const { return entry().hostName; }
+  const DirectoryEntry& entry() const { return onDisc_ ? discSearch_.entry() : search_.entry(); }
   bool isDirectory() const { return (entry().attributes & kAttrDirectory) != 0; }
   uint8_t attributes() const { return entry().attributes; }
   uint64_t size() const { return entry().size; }
@@ -85,7 +86,6 @@ class FileFinder {
   uint8_t searchAttributes() const { return searchAttributes_; }
 
  private:
-  const DirectoryEntry& entry() const { return onDisc_ ? discSearch_.entry() : search_.entry(); }
   void endSearches();
 
   DirectorySearch search_;

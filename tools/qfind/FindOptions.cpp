@@ -23,7 +23,8 @@ const char kUsage[] =
     "Each match shows the catalogue, the drive (and changer disc) where the disc was\n"
     "last seen (\"-\" when no changer position names it), the size as stored, the\n"
     "date and the path and name. Exit status: 0 when a file matched, 1 when none\n"
-    "did, 2 when an error stopped the search.\n";
+    "did, 2 when an error stopped the search or a catalogue had to be skipped\n"
+    "(the matches found in the other catalogues are still shown).\n";
 
 class OptionReader {
  public:

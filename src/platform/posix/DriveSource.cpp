@@ -101,8 +101,9 @@ void readDirectly(const std::string& path, const struct stat& info, bool isDevic
                     cached.uuid == probe.uuid;
   if (!same) {
     DiscReading reading = readDisc(path, probe);
-    cached = CachedDisc{path,         info.st_dev, info.st_ino, info.st_size,
-                        info.st_mtim, probe.label, probe.uuid,  std::move(reading.tree)};
+    cached = CachedDisc{path,         info.st_dev,         info.st_ino,
+                        info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec,
+                        probe.label,  probe.uuid,          std::move(reading.tree)};
     if (!reading.problem.empty()) view.problems.push_back(reading.problem);
   }
   view.label = probe.label;
