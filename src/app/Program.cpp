@@ -1,5 +1,8 @@
 #include "app/Program.h"
 
+#include <iostream>
+
+#include "app/InfoRequest.h"
 #include "app/ScreenFrame.h"
 #include "catalog/DriveChecker.h"
 #include "catalog/FirstRunSetup.h"
@@ -56,6 +59,11 @@ void runInteractive(DataFile& changerTable) {
 }  // namespace
 
 int quennetMain(int argc, char** argv) {
+  const InfoRequest info = infoRequest(argc, argv);
+  if (info != InfoRequest::None) {
+    answerInfoRequest(info, std::cout);
+    return 0;
+  }
   try {
     setUpScreen();
     DataFile changerTable(kChangerTable);

@@ -118,6 +118,9 @@ void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter
   // create that failed part-way left (the index is made before the table).
   UnfinishedCatalogue unfinished(table, temporaryPath, finalPath);
   if (table.create() != 0) abortCheckAfterPause("cannot create " + finalPath, kCreateFailurePauseMs);
+  // Under its unfinished name nobody relies on a record of it before the
+  // rename: its appends are written in batches, for speed.
+  table.gatherAppends(true);
   {
     Fields fields(table, finalPath);
     scanDirectory(RWCString(1, driveLetter) + ":\\", nullptr, fields);
@@ -154,7 +157,10 @@ void CatalogueWriter::scanDirectory(const RWCString& directoryPath, const FileFi
     if (stopRequested()) throw EndMode::KeepOutput;
     const RWCString name = finder.name();
     if (finder.isDirectory()) {
-      if (name.isNull() || name[0] != '.') scanDirectory(directoryPath + name + "\\", &finder, fields);
+      if (!name.isNull() && name[0] == '.') continue;
+      if (observer_) observer_->directoryEntered(finder.entry());
+      scanDirectory(directoryPath + name + "\\", &finder, fields);
+      if (observer_) observer_->directoryLeft();
       continue;
     }
     if (fields.table.appendStart(0) != 0) failWriting(fields.finalPath);
@@ -166,6 +172,7 @@ void CatalogueWriter::scanDirectory(const RWCString& directoryPath, const FileFi
                                                                       : static_cast<int>(finder.size()));
     fields.date.putText(dateText(finder));
     if (fields.table.append() != 0) failWriting(fields.finalPath);
+    if (observer_) observer_->fileFound(finder.entry());
   }
   // A directory read only in part would make a catalogue that looks whole.
   if (finder.error() != 0) {

@@ -18,6 +18,7 @@
 //   DATE      YYYYMMDD of the last-write date; blank when the stamp has no date
 
 #include "catalog/FileFinder.h"
+#include "catalog/ScanObserver.h"
 #include "core/RWCString.h"
 #include "core/RWLocaleSnapshot.h"
 #include "tables/DataFile.h"
@@ -49,6 +50,9 @@ class CatalogueWriter {
   // that an earlier check left behind.
   static void clearUnfinished();
 
+  // Has `observer` (or none) told of every file and scanned directory.
+  void setObserver(ScanObserver* observer) { observer_ = observer; }
+
  private:
   // The catalogue's field accessors, bound once for the whole scan.
   struct Fields;
@@ -63,6 +67,7 @@ class CatalogueWriter {
   [[noreturn]] static void failWriting(const RWCString& finalPath);
 
   const RWLocaleSnapshot& locale_;
+  ScanObserver* observer_ = nullptr;
 };
 
 }  // namespace catalog

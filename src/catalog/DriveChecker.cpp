@@ -40,6 +40,7 @@ void DriveChecker::check() {
   const std::optional<std::string> catalogueDirectory = hostPath(kCatalogueDirectory);
   if (catalogueDirectory) makeDirectory(*catalogueDirectory);
   CatalogueWriter::clearUnfinished();
+  library_.open();
   try {
     while (!changerTable_.eof()) {
       if (stopRequested()) throw EndMode::KeepOutput;
@@ -67,8 +68,12 @@ void DriveChecker::visitPosition() {
   const RWCString path = cataloguePath(name);
   if (fileExists(path.data())) {
     theTextWin.write(" - verified.");
+    library_.discVerified(name, driveLetter, discNumber);
   } else {
-    CatalogueWriter(locale).catalogueDisc(path, driveLetter);
+    CatalogueWriter writer(locale);
+    writer.setObserver(library_.startDisc(name));
+    writer.catalogueDisc(path, driveLetter);
+    library_.finishDisc(driveLetter, discNumber);
   }
 }
 

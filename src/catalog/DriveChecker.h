@@ -15,6 +15,7 @@
 //
 // The changer table is shared with its owner, which opened it and closes it.
 
+#include "catalog/CheckLibrary.h"
 #include "core/RWCString.h"
 #include "screen/BaseLib.h"
 #include "tables/DataFile.h"
@@ -49,4 +50,5 @@ class DriveChecker : public BaseLib {
   DataFile changerTable_;
   RWCString changerCommand_;
   bool settingsRead_ = false;
+  catalog::CheckLibrary library_;
 };

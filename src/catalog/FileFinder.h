@@ -65,6 +65,7 @@ class FileFinder {
   // The current entry (after first / next gave false).
   RWCString name() const { return RWCString(search_.entry().name); }
   const std::string& hostName() const { return search_.entry().hostName; }
+  const DirectoryEntry& entry() const { return search_.entry(); }
   bool isDirectory() const { return (search_.entry().attributes & kAttrDirectory) != 0; }
   uint8_t attributes() const { return search_.entry().attributes; }
   uint64_t size() const { return search_.entry().size; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "ScreenPicture.h"
 #include "ScriptedKeys.h"
 #include "app/Program.h"
+#include "core/Version.h"
 #include "screen/Console.h"
 #include "screen/TextWin.h"
 #include "tables/DataFile.h"
@@ -94,8 +96,23 @@ TEST_F(ProgramTest, FirstArgumentChoosesTheMode) {
     bool unattended;
   };
   const Case cases[] = {
-      {{"/C"}, true},  {{"/c"}, true},   {{"/C", "extra"}, true}, {{}, false},   {{"/C "}, false},
-      {{"-C"}, false}, {{"/CX"}, false}, {{"x", "/C"}, false},    {{""}, false},
+      {{"/C"}, true},
+      {{"/c"}, true},
+      {{"/C", "extra"}, true},
+      {{}, false},
+      {{"/C "}, false},
+      {{"-C"}, false},
+      {{"/CX"}, false},
+      {{"x", "/C"}, false},
+      {{""}, false},
+      // Only the exact words "--help" and "--version" come before the rule.
+      {{"/C", "--help"}, true},
+      {{"--HELP"}, false},
+      {{"--Version"}, false},
+      {{"--help "}, false},
+      {{"-h"}, false},
+      {{"--help=x"}, false},
+      {{"x", "--version"}, false},
   };
   for (const Case& c : cases) {
     resetConsoleForTest();
@@ -105,6 +122,63 @@ TEST_F(ProgramTest, FirstArgumentChoosesTheMode) {
     std::string first = c.args.empty() ? "(none)" : "'" + c.args[0] + "'";
     EXPECT_EQ(screenShowsMessage(), !c.unattended) << "first argument " << first;
   }
+}
+
+// "--help" and "--version" print on standard output and return at once: the
+// screen keeps what it showed, no key is read and no table or folder is made,
+// even where the control tables are missing or present.
+TEST_F(ProgramTest, HelpAndVersionPrintWithoutTouchingScreenOrTables) {
+  struct Case {
+    std::vector<std::string> args;
+    bool withTables;
+    std::string wantStart;
+  };
+  const std::string version = versionLine("quennet");
+  const Case cases[] = {
+      {{"--help"}, false, "Usage: quennet [/C]\n"},
+      {{"--help"}, true, "Usage: quennet [/C]\n"},
+      {{"--version"}, false, version},
+      {{"--version", "/C"}, true, version},
+      {{"--help", "--version"}, false, "Usage: quennet [/C]\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string row = "arguments '" + c.args[0] + "'" + (c.withTables ? " with tables" : "");
+    std::filesystem::remove_all("CTL");
+    if (c.withTables) makeControlTables(1);
+    resetConsoleForTest();
+    theTextWin.clear();
+    theTextWin.write("left as it was");
+    const std::string screenBefore = picture(1, 1, 80, 25);
+    const ScreenPos cursorBefore = readCursor();
+    ScriptedKeys keys({'y'});
+    const auto tablesBefore = std::filesystem::exists("CTL/_MDC.DBF")
+                                  ? std::filesystem::last_write_time("CTL/_MDC.DBF")
+                                  : std::filesystem::file_time_type();
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(run(c.args), 0) << row;
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(printed.compare(0, c.wantStart.size(), c.wantStart), 0) << row << " printed:\n" << printed;
+    EXPECT_EQ(picture(1, 1, 80, 25), screenBefore) << row;
+    EXPECT_EQ(readCursor().col, cursorBefore.col) << row;
+    EXPECT_EQ(readCursor().row, cursorBefore.row) << row;
+    EXPECT_EQ(keys.remaining(), 1u) << row;
+    EXPECT_FALSE(std::filesystem::exists("DISKINFO")) << row;
+    EXPECT_EQ(std::filesystem::exists("CTL"), c.withTables) << row;
+    if (c.withTables) {
+      EXPECT_EQ(changerRecords(), 1) << row;
+      EXPECT_EQ(std::filesystem::last_write_time("CTL/_MDC.DBF"), tablesBefore) << row;
+    }
+  }
+}
+
+// The version line names the program and a version of three numbers.
+TEST(VersionTest, VersionLineNamesProgramAndNumbers) {
+  const std::string version = quennetVersion();
+  EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << version;
+  EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
+  EXPECT_EQ(versionLine("korvett"), "korvett (Quennet) " + version + "\n");
 }
 
 TEST_F(ProgramTest, UnattendedWithoutChangerTableLeavesABlankScreen) {

@@ -4,6 +4,24 @@
 
 const char* const kKorvettUsage = "usage: korvett [--command TEXT] [--drive X]... [--changer X:N]... [DIR]\n";
 
+const char* const kKorvettHelp =
+    "Usage: korvett [OPTION]... [DIR]\n"
+    "Make a Quennet data directory: DIR/CTL with the settings table _GSET.DBF, the\n"
+    "changer table _MDC.DBF and the table of catalogued discs _CDNDX.DBF. DIR is the\n"
+    "current directory when none is given. An existing table is never replaced.\n"
+    "\n"
+    "      --command TEXT  the changer command (XDISK_CMD), run before a changer slot\n"
+    "                      is checked, with %DRIVE% and %DISKNUM% filled in\n"
+    "      --drive X       add the plain drive X (a letter A to Z)\n"
+    "      --changer X:N   add the slots 1 to N (1 to 999) of a changer shown as\n"
+    "                      drive X\n"
+    "      --help          show this help and exit\n"
+    "      --version       show the version and exit\n"
+    "\n"
+    "Drives and slots go into the changer table in the order given. Exit status: 0\n"
+    "when the tables were made, 1 when a table exists already or making one\n"
+    "failed, 2 for a mistake on the command line.\n";
+
 namespace {
 
 bool parseLetter(const std::string& text, char& letter) {
@@ -40,6 +58,15 @@ bool parseKorvettOptions(const std::vector<std::string>& arguments, KorvettOptio
   bool directoryGiven = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    // Help and version end the reading: nothing is made, so the rest is moot.
+    if (argument == "--help") {
+      options.help = true;
+      return true;
+    }
+    if (argument == "--version") {
+      options.version = true;
+      return true;
+    }
     const bool takesValue = argument == "--command" || argument == "--drive" || argument == "--changer";
     if (takesValue && i + 1 == arguments.size()) {
       error = argument + " needs a value";

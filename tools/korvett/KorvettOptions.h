@@ -8,6 +8,8 @@
 //                  "SWAPCD %DRIVE%: %DISKNUM%"
 //   --drive X      a changer-table record for the plain drive X (DISKNUM 0)
 //   --changer X:N  records for the slots 1 to N of a changer shown as drive X
+//   --help         print the help text and make nothing
+//   --version      print the version line and make nothing
 //
 // Drive letters are A to Z (either case, stored upper-cased); N is 1 to 999.
 
@@ -23,6 +25,8 @@ struct KorvettOptions {
   std::string directory = ".";
   std::string changerCommand;
   std::vector<DrivePosition> positions;  // in the order given
+  bool help = false;                     // --help: the rest of the line is not read
+  bool version = false;                  // --version: likewise
 };
 
 // Parses the arguments after the program name. On a mistake returns false
@@ -30,4 +34,6 @@ struct KorvettOptions {
 bool parseKorvettOptions(const std::vector<std::string>& arguments, KorvettOptions& options,
                          std::string& error);
 
+// The one-line usage printed after a mistake, and the whole help of --help.
 extern const char* const kKorvettUsage;
+extern const char* const kKorvettHelp;

@@ -57,6 +57,9 @@ class FindRun {
     writer_.finish(matches_, discs_);
     out_.flush();
     if (!out_) return stop("the matches cannot be written");
+    // As grep does: a search that could not look everywhere says so in its
+    // status, even when it found something where it could look.
+    if (skipped_) return kFindError;
     return matches_ > 0 ? kFindMatched : kFindNoMatch;
   }
 
@@ -79,6 +82,7 @@ class FindRun {
   void skip(const std::string& programName, const std::string& problem) {
     err_ << "quenfind: " << MatchWriter::terminalText(programName, charset_) << ": " << problem
          << "; skipped\n";
+    skipped_ = true;
   }
 
   void searchCatalogue(const std::string& name, const ControlTables& tables) {
@@ -115,6 +119,7 @@ class FindRun {
   CatalogueSearch search_;
   long matches_ = 0;
   long discs_ = 0;
+  bool skipped_ = false;
 };
 
 }  // namespace

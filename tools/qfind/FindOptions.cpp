@@ -17,12 +17,14 @@ const char kUsage[] =
     "                  \"/\" in PATTERN stands for \"\\\")\n"
     "      --csv       write CSV (RFC 4180, UTF-8): catalogue,drive,disc,file,size,date\n"
     "  -d, --dir DIR   search the data directory DIR instead of the current one\n"
-    "  -h, --help      show this help\n"
+    "  -h, --help      show this help and exit\n"
+    "      --version   show the version and exit\n"
     "\n"
     "Each match shows the catalogue, the drive (and changer disc) where the disc was\n"
     "last seen (\"-\" when no changer position names it), the size as stored, the\n"
     "date and the path and name. Exit status: 0 when a file matched, 1 when none\n"
-    "did, 2 when an error stopped the search.\n";
+    "did, 2 when an error stopped the search or a catalogue had to be skipped\n"
+    "(the matches found in the other catalogues are still shown).\n";
 
 class OptionReader {
  public:
@@ -61,6 +63,8 @@ class OptionReader {
       o.csv = true;
     else if (arg == "--help")
       o.help = true;
+    else if (arg == "--version")
+      o.version = true;
     else if (arg == "--dir")
       takeDirectory(nextValue("--dir"));
     else if (arg.compare(0, 6, "--dir=") == 0)
@@ -104,7 +108,7 @@ class OptionReader {
   }
 
   void finish() {
-    if (!result_.error.empty() || result_.options.help) {
+    if (!result_.error.empty() || result_.options.help || result_.options.version) {
       result_.ok = result_.error.empty();
       return;
     }

@@ -17,6 +17,7 @@ struct FindOptions {
   bool csv = false;           // --csv
   std::string dataDirectory;  // -d, --dir; empty: the current directory
   bool help = false;          // -h, --help
+  bool version = false;       // --version
 };
 
 struct FindOptionsResult {
@@ -26,7 +27,8 @@ struct FindOptionsResult {
 };
 
 // Reads the arguments after the program name. Not ok for an unknown option,
-// a missing value, no pattern or more than one pattern (unless help was asked).
+// a missing value, no pattern or more than one pattern (unless help or the
+// version was asked).
 FindOptionsResult parseFindOptions(const std::vector<std::string>& args);
 
 // The usage text printed by --help and after a usage error (ends with "\n").

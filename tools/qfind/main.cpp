@@ -5,6 +5,7 @@
 
 #include "FindCommand.h"
 #include "FindOptions.h"
+#include "core/Version.h"
 #include "platform/Terminal.h"
 
 int main(int argc, char** argv) {
@@ -15,8 +16,8 @@ int main(int argc, char** argv) {
     std::cerr << "quenfind: " << parsed.error << "\n" << findUsage();
     return kFindError;
   }
-  if (parsed.options.help) {
-    std::cout << findUsage();
+  if (parsed.options.help || parsed.options.version) {
+    std::cout << (parsed.options.help ? findUsage() : versionLine("quenfind"));
     return std::cout.flush() ? kFindMatched : kFindError;
   }
   const MatchWriter::Charset charset =

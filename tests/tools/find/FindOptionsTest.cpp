@@ -58,4 +58,26 @@ TEST(FindOptionsTest, HelpNeedsNoPattern) {
   EXPECT_TRUE(parseFindOptions({"-h"}).options.help);
 }
 
+TEST(FindOptionsTest, VersionNeedsNoPatternButAnUnknownOptionStillFails) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok, version;
+  };
+  const Case cases[] = {
+      {{"--version"}, true, true},
+      {{"X", "--version"}, true, true},
+      {{"--version", "A", "B"}, true, true},  // no pattern rule once the version is asked
+      {{"--", "--version"}, true, false},     // a pattern after "--"
+      {{"-V"}, false, false},
+      {{"--version", "--colour"}, false, true},
+  };
+  for (const Case& c : cases) {
+    std::string row;
+    for (const std::string& a : c.args) row += "[" + a + "]";
+    FindOptionsResult r = parseFindOptions(c.args);
+    EXPECT_EQ(r.ok, c.ok) << row << " error: " << r.error;
+    EXPECT_EQ(r.options.version, c.version) << row;
+  }
+}
+
 }  // namespace

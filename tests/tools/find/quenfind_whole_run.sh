@@ -79,10 +79,13 @@ check "no data directory: message" "$err" "quenfind: the control directory CTL i
 
 rm "$work/data/DISKINFO/CD000001.CDX"
 run "$work/data" README.TXT
-check "broken catalogue: status" "$status" 0
+check "broken catalogue: status" "$status" 2
 check "broken catalogue: matches" "$(tail -n 1 "$work/out")" "2 matches on 1 disc"
 check "broken catalogue: message" "$err" \
   "quenfind: DISKINFO\\CD000001.DBF: its index is missing (No such file or directory); skipped"
+run "$work/data" NOSUCH.TXT
+check "broken catalogue, no match: status" "$status" 2
+check "broken catalogue, no match: output" "$(tail -n 1 "$work/out")" "0 matches on 0 discs"
 
 run "$work/data"
 check "usage: status" "$status" 2
