@@ -20,7 +20,11 @@ if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpa
   exit 1
 fi
 debs=("$work"/out/quennet_*.deb)
-[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || { echo "cpack made no single quennet_*.deb"; ls "$work/out"; exit 1; }
+if [ ${#debs[@]} != 1 ] || [ ! -f "${debs[0]}" ]; then
+  echo "cpack made no single quennet_*.deb"
+  ls "$work/out"
+  exit 1
+fi
 deb=${debs[0]}
 
 # Contents: the files, their modes and owners.

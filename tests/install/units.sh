@@ -17,6 +17,7 @@ units="$root/usr/lib/systemd/system"
 cp -a --no-clobber /usr/lib/systemd/system/. "$units/"
 
 fail=0
+problem() { echo "$*"; fail=1; }
 instance=$(systemd-escape --path /srv/tamsel)
 [ "$instance" = "srv-tamsel" ] || { echo "systemd-escape --path gave '$instance'"; fail=1; }
 for unit in "quennet-check@$instance.service" "quennet-check@$instance.timer"; do
@@ -39,4 +40,22 @@ done
 for setting in "OnCalendar=daily" "WantedBy=timers.target"; do
   grep -qx "$setting" "$timer" || { echo "timer: no line $setting"; fail=1; }
 done
+
+# The service's run, as systemd makes it: the escaped instance names the
+# data directory, which becomes the working directory; no terminal, no
+# input, an empty environment but for the drive; output to a pipe (the
+# journal). The check writes plain lines and catalogues the disc.
+mkdir -p "$work/tamsel data" "$work/disc/DOCS"
+echo "read me" > "$work/disc/DOCS/README.TXT"
+"$root/usr/bin/korvett" --drive E "$work/tamsel data" >/dev/null
+instance=$(systemd-escape --path "$work/tamsel data")
+directory=$(systemd-escape --unescape --path "$instance")
+[ "$directory" = "$work/tamsel data" ] || problem "instance $instance names $directory"
+exec_start=$(sed -n 's/^ExecStart=//p' "$service")
+# shellcheck disable=SC2086
+journal=$(cd "$directory" && env -i QUENNET_DRIVE_E="$work/disc" "$root"$exec_start </dev/null 2>&1 | cat)
+want=$'\n\nChecking disk changers...\nChecking drive E:\nIndexing E:\\\nIndexing E:\\DOCS\\'
+[ "$journal" = "$want" ] || problem "the service's transcript:
+$(echo "$journal" | cat -A)"
+[ -f "$directory/DISKINFO/CD000000.DBF" ] || problem "the service's check made no catalogue"
 exit $fail
