@@ -8,6 +8,10 @@
 
 namespace catalog {
 
+// The file that carries the one-writer lock of the data directory (see
+// platform/WriterLock.h); empty, never read.
+constexpr const char* kWriterLockFile = "CTL\\QUENNET.LCK";
+
 constexpr long kHighestCatalogueNumber = 999999;
 
 // "CD" + `number` in six digits with leading zeros + ".DBF": 41 gives
