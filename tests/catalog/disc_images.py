@@ -264,8 +264,9 @@ def main():
         again = run([QUENNET, "/C"], cwd=data, stdin=subprocess.DEVNULL).stdout.decode("cp437")
         check(again.count(" - verified.") == len(drives) + 1, f"second check verifies every image: {again!r}")
 
-        # A folder of images as a changer of four slots: a good image, one cut
-        # short, one of garbage and one more good image. Slots run in name order.
+        # A folder of images as a changer of six slots: a good image, one cut
+        # short, one of garbage, one more good image, a UDF-only image, and a
+        # slot past the last image. Slots run in name order.
         folder = os.path.join(work, "changer")
         os.makedirs(folder)
         shutil.copy(os.path.join(images, "xorriso_rr_joliet.iso"), os.path.join(folder, "1-first.iso"))
@@ -276,8 +277,12 @@ def main():
         with open(os.path.join(folder, "3-garbage.ISO"), "wb") as f:
             f.write(bytes((i * 7919) % 251 for i in range(300000)))
         shutil.copy(os.path.join(images, "xorriso_plain.iso"), os.path.join(folder, "4-last.iso"))
+        udf = os.path.join(folder, "5-udf.iso")
+        with open(udf, "wb") as f:
+            f.truncate(4 * 1024 * 1024)
+        run(["mkudffs", "--media-type=hd", "--blocksize=2048", "--label=UDFONLY", udf])
         changer = os.path.join(work, "changer-data")
-        run([KORVETT, "--changer", f"K:5={folder}", changer])
+        run([KORVETT, "--changer", f"K:6={folder}", changer])
         out = run([QUENNET, "/C"], cwd=changer, stdin=subprocess.DEVNULL).stdout.decode("cp437")
         lines = out.splitlines()
         check(lines[4] == "Indexing K:\\", f"slot 1 catalogued: {lines[:5]}")
@@ -285,9 +290,12 @@ def main():
         garbage = [l for l in lines if l.startswith("Checking drive K: Disk 3")]
         check(cut and "2-cut-short.iso: not a readable ISO 9660 disc" in cut[0], f"cut short told: {cut}")
         check(garbage and "3-garbage.ISO: not a readable ISO 9660 disc" in garbage[0], f"garbage told: {garbage}")
+        udf_line = [l for l in lines if l.startswith("Checking drive K: Disk 5")]
+        check(udf_line and "5-udf.iso: a UDF disc; only ISO 9660 discs are read" in udf_line[0], f"UDF told: {udf_line}")
         slots = changer_names(changer)
-        check([s[1] for s in slots] == [1, 2, 3, 4, 5], f"five slots: {slots}")
-        check(slots[1][2] == slots[2][2] == slots[4][2], f"damaged images and the empty slot are one empty disc: {slots}")
+        check([s[1] for s in slots] == [1, 2, 3, 4, 5, 6], f"six slots: {slots}")
+        check(slots[1][2] == slots[2][2] == slots[4][2] == slots[5][2],
+              f"damaged and UDF images and the empty slot are one empty disc: {slots}")
         check(catalogue_records(changer, slots[1][2]) == [], "the empty disc has no records")
         first = catalogue_records(changer, slots[0][2])
         check(first == [tuple(as_cp437(x) for x in r) for r in expected_records(os.path.join(folder, "1-first.iso"), "rr")],
@@ -301,7 +309,7 @@ def main():
             f.write("Q /nowhere\nk images=/elsewhere\n")
         lines_before = sum(1 for _ in open(os.path.join(changer, "CTL", "DRIVES"))) - 2
         again = run([QUENNET, "/C"], cwd=changer, stdin=subprocess.DEVNULL).stdout.decode("cp437")
-        check(again.count(" - verified.") == 5, f"second changer check verifies every slot: {again!r}")
+        check(again.count(" - verified.") == 6, f"second changer check verifies every slot: {again!r}")
         told = re.findall(r"\(CTL/DRIVES line (\d+): ([^)]*)\)", again)
         check([int(n) for n, _ in told] == [lines_before + 1, lines_before + 2], f"bad lines told once: {told}")
 
