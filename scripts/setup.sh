@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang clang-format googletest libgtest-dev libgmock-dev
           python3 python3-dbf python3-dbfread libdbd-xbase-perl tmux locales
           libsqlite3-dev sqlite3 groff man-db bash-completion dpkg-dev lintian systemd
-          pkg-config libarchive-dev libblkid-dev xorriso genisoimage)
+          pkg-config libarchive-dev libblkid-dev xorriso genisoimage udftools)
 # The sanitizer runtimes of clang: the versioned package where the release
 # has it, else the unversioned one that follows the default clang.
 runtimes=(libclang-rt-14-dev libclang-rt-dev)

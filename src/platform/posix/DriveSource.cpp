@@ -28,10 +28,11 @@ std::optional<std::string> readWholeFile(const char* path) {
   return text;
 }
 
-// The drive file's problems are told once for each text of the file.
-std::string& lastToldDriveFile() {
-  static std::string text;
-  return text;
+// The drive file's problems are told once: a changer command that rewrites
+// one drive's line leaves them as they were.
+std::vector<std::string>& lastToldProblems() {
+  static std::vector<std::string> problems;
+  return problems;
 }
 
 std::optional<std::string> sourceOf(char letter, std::vector<std::string>& problems) {
@@ -42,8 +43,8 @@ std::optional<std::string> sourceOf(char letter, std::vector<std::string>& probl
   const std::optional<std::string> text = readWholeFile(kDriveFilePath);
   if (!text) return std::nullopt;
   const DriveFile file = parseDriveFile(*text);
-  if (!file.problems.empty() && *text != lastToldDriveFile()) {
-    lastToldDriveFile() = *text;
+  if (file.problems != lastToldProblems()) {
+    lastToldProblems() = file.problems;
     for (const std::string& problem : file.problems)
       problems.push_back(std::string(kDriveFilePath) + " " + problem);
   }
@@ -113,9 +114,30 @@ void readDirectly(const std::string& path, const struct stat& info, bool isDevic
   }
 }
 
+std::string& rememberedLabel(int letterIndex) {
+  static std::string labels[26];
+  return labels[letterIndex];
+}
+
+DriveView viewOfDrive(char letter);
+
 }  // namespace
 
 DriveView openDrive(char letter) {
+  DriveView view = viewOfDrive(letter);
+  const int index = driveLetterIndex(letter);
+  if (index >= 0) rememberedLabel(index) = view.label;
+  return view;
+}
+
+std::string lastDriveLabel(char letter) {
+  const int index = driveLetterIndex(letter);
+  return index < 0 ? std::string() : rememberedLabel(index);
+}
+
+namespace {
+
+DriveView viewOfDrive(char letter) {
   DriveView view;
   if (driveLetterIndex(letter) < 0) return view;
   const std::optional<std::string> source = sourceOf(letter, view.problems);
@@ -142,3 +164,5 @@ DriveView openDrive(char letter) {
   }
   return view;
 }
+
+}  // namespace
