@@ -1,9 +1,12 @@
 #include "FindCommand.h"
 
+#include <map>
 #include <set>
 
 #include "CatalogueSearch.h"
 #include "ControlTables.h"
+#include "library/Library.h"
+#include "library/LibrarySchema.h"
 #include "platform/Cp437.h"
 #include "platform/File.h"
 
@@ -52,6 +55,7 @@ class FindRun {
     if (!checkDirectory(kCatalogueDirectory, "the catalogue directory DISKINFO is missing"))
       return kFindError;
     if (!readControlTables(options_.dataDirectory, tables, problem)) return stop(problem);
+    readLabels();
     writer_.begin();
     for (const std::string& name : tables.catalogues) searchCatalogue(name, tables);
     writer_.finish(matches_, discs_);
@@ -85,6 +89,15 @@ class FindRun {
     skipped_ = true;
   }
 
+  // The discs' volume labels, kept by the library when there is one; a
+  // search without them is still whole.
+  void readLabels() {
+    library::Library library;
+    if (!library.openForReading(dataFilePath(options_.dataDirectory, library::kLibraryFileName))) return;
+    for (const auto& [catalogue, label] : library.labels())
+      labels_.emplace(catalogue, fileNameToCp437(label));
+  }
+
   void searchCatalogue(const std::string& name, const ControlTables& tables) {
     const std::string programName = std::string(kCatalogueDirectory) + "\\" + name;
     if (!isPlainFileName(name)) {
@@ -99,7 +112,9 @@ class FindRun {
     }
     if (found.empty()) return;
     const auto seen = tables.lastSeen.find(name);
+    const auto label = labels_.find(name);
     for (FoundFile& file : found) {
+      if (label != labels_.end()) file.label = label->second;
       if (seen != tables.lastSeen.end()) {
         file.drive = seen->second.drive;
         file.disc = seen->second.disc;
@@ -117,6 +132,7 @@ class FindRun {
   std::ostream& out_;
   FindPattern pattern_;
   CatalogueSearch search_;
+  std::map<std::string, std::string> labels_;  // by catalogue name, code page 437
   long matches_ = 0;
   long discs_ = 0;
   bool skipped_ = false;

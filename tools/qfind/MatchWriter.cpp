@@ -66,7 +66,7 @@ void MatchWriter::appendCsvField(std::string& out, const std::string& cp437) {
 
 void MatchWriter::begin() {
   if (form_ == Form::Csv) {
-    out_ << "catalogue,drive,disc,file,size,date\r\n";
+    out_ << "catalogue,drive,disc,file,size,date,label\r\n";
     return;
   }
   out_ << padRight("Catalogue", kCatalogueWidth) << ' ' << padRight("Seen", kSeenWidth) << ' '
@@ -82,7 +82,8 @@ void MatchWriter::write(const FoundFile& file) {
     const std::string cells = padRight(file.catalogue, kCatalogueWidth) + ' ' +
                               padRight(seenText(file.drive, file.disc), kSeenWidth) + ' ' +
                               padLeft(stripBlanks(file.size), kSizeWidth) + ' ' +
-                              padRight(dateText(file.date), kDateWidth) + ' ' + file.pathAndName;
+                              padRight(dateText(file.date), kDateWidth) + ' ' + file.pathAndName +
+                              (file.label.empty() ? std::string() : "  [" + file.label + "]");
     appendTerminalText(line_, cells, charset_);
     line_ += '\n';
   }
@@ -104,6 +105,8 @@ void MatchWriter::writeCsv(const FoundFile& file) {
   appendCsvField(line_, stripBlanks(file.size));
   line_ += ',';
   appendCsvField(line_, dateText(file.date));
+  line_ += ',';
+  appendCsvField(line_, file.label);
   line_ += "\r\n";
 }
 
