@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "CheckFixture.h"
+#include "SavedSignals.h"
 #include "catalog/DriveChecker.h"
+#include "platform/Terminal.h"
 
 namespace {
 
@@ -333,6 +335,28 @@ TEST(DriveCheckerTest, ADamagedDiscTableIsNamedAndNothingIsRegistered) {
   EXPECT_NE(run.transcript.find("Memo File is Damaged\nFile Name:\nCTL\\_CDNDX.FPT"), std::string::npos)
       << run.transcript;
   EXPECT_EQ(storedHighNumber(), stored);
+}
+
+// A check that a stop signal ends says so in its last line, so that a log
+// tells a cut run from a finished one. The signal comes from the changer
+// command of the first slot: the scan of that disc, or the next position,
+// sees it.
+TEST(DriveCheckerTest, AStopSignalLeavesALastLineSayingSo) {
+  const SavedSignals savedSignals;
+  installSignalHandlers();
+  CheckFixture fixture(positions({{'E', 1}, {'F', 0}}, "kill -TERM $PPID"));
+  sampleDisc(fixture.disc("E"), "e");
+  sampleDisc(fixture.disc("F"), "f");
+  fixture.setDrive('E', fixture.folder() / "discs" / "E");
+  fixture.setDrive('F', fixture.folder() / "discs" / "F");
+  const CheckRun run = fixture.runCheck();
+  clearStopRequest();
+  ASSERT_TRUE(run.abort.has_value());
+  EXPECT_EQ(*run.abort, EndMode::KeepOutput);
+  EXPECT_EQ(run.transcript, std::string(kHeader) +
+                                "\nChecking drive E: Disk 1\nIndexing E:\\"
+                                "\nInterrupted: the check was stopped before its end.");
+  EXPECT_FALSE(fs::exists("DISKINFO/CD000000.DBF"));
 }
 
 }  // namespace
