@@ -2,6 +2,7 @@
 
 #include "catalog/layout/TableLayouts.h"
 #include "platform/File.h"
+#include "platform/TimeZone.h"
 #include "tables/engine/Code4.h"
 #include "tables/engine/Data4.h"
 #include "tables/engine/Field4.h"
@@ -93,6 +94,13 @@ bool createControlTables(const KorvettOptions& options, std::string& error) {
   const std::string ctl = options.directory + "/CTL";
   if (!makeDirectory(ctl) && !pathExists(ctl)) {
     error = "cannot create the directory " + ctl;
+    return false;
+  }
+  // The data directory keeps the zone in effect now for good; one already
+  // there is kept.
+  const std::string zoneFile = ctl + "/TIMEZONE";
+  if (!pathExists(zoneFile) && !writeTimeZoneFile(zoneFile, currentTimeZone())) {
+    error = "cannot write " + zoneFile;
     return false;
   }
   Code4 context;  // refuses to replace a file, should one appear meanwhile

@@ -6,6 +6,7 @@
 //   CTL/_GSET.DBF   one record: XDISK_CMD the changer command, HIGHNDX 0
 //   CTL/_MDC.DBF    one record per drive position given
 //   CTL/_CDNDX.DBF  no records (memo file _CDNDX.FPT)
+//   CTL/TIMEZONE    the zone in effect, kept for good (an existing file is kept)
 
 #include <string>
 #include <vector>
