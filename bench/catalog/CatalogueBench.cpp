@@ -183,6 +183,7 @@ void measureIdentification(const fs::path& work, long discs) {
     fs::current_path(data);
     DataFile table("CTL\\_CDNDX.DBF");
     table.open();
+    table.gatherAppends(true);  // the set-up is not what is measured
     for (long disc = 0; disc < discs; ++disc) {
       table.appendStart(0);
       table.field("NDXFILE").putText(RWCString("CD000000.DBF"));

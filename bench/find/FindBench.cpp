@@ -84,6 +84,7 @@ bool writeCatalogue(Code4& context, const std::string& dir, int number, int reco
   tags.add("FILENAME", "FILENAME", nullptr, 0, 0);
   if (table.create(context, (dir + "/DISKINFO\\" + catalogueName(number)).c_str(), fields, &tags) != 0)
     return false;
+  table.gatherAppends(true);  // as the catalogue writer does
   uint32_t seed = static_cast<uint32_t>(number);
   for (int r = 1; r <= records; ++r) {
     table.appendStart(0);

@@ -84,6 +84,7 @@ double appendTable(const std::string& path, long n) {
   tags.add("FILENAME", "FILENAME", nullptr, 0, 0);
   Data4 data;
   if (data.create(context, path.c_str(), fields, &tags) != 0) return -1;
+  data.gatherAppends(true);  // as the catalogue writer does
   Field4 name, dir, size, date;
   name.init(data, "FILENAME");
   dir.init(data, "PATH");

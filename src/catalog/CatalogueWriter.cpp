@@ -115,6 +115,9 @@ void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter
   table.addField(kDateField, 'D', 1, 0);
   table.addTag(kFileNameField, kFileNameField, nullptr, 0, 0);
   if (table.create() != 0) abortCheckAfterPause("cannot create " + finalPath, kCreateFailurePauseMs);
+  // Under its unfinished name nobody relies on a record of it before the
+  // rename: its appends are written in batches, for speed.
+  table.gatherAppends(true);
 
   UnfinishedCatalogue unfinished(table, temporaryPath, finalPath);
   {

@@ -79,6 +79,9 @@ void DriveLister::editPosition() {
   // Whatever key ended the form, the typed values are kept.
   file.field(kDriveField).putText(driveLetter);
   file.field(kDiscField).putInt(discNumber);
+  // On the file now: the editor may stay open for hours, and a kill or a
+  // power cut must not take the position with it.
+  file.flush();
   redrawCurrentLine();
 }
 
@@ -89,6 +92,7 @@ void DriveLister::toggleMark() {
   } else {
     file.deleteRec();
   }
+  file.flush();
   redrawCurrentLine();
 }
 

@@ -10,7 +10,8 @@ constexpr char kEsc = '\x1b';
 
 // What the bytes at the front of the buffer make.
 struct Parse {
-  enum Kind { Key, Drop, Incomplete, Overlong } kind;
+  // String: the introducer of a control string; its body follows.
+  enum Kind { Key, Drop, Incomplete, Overlong, String } kind;
   KeyCode key;
   size_t length;  // bytes taken (Key, Drop, Overlong)
 };
@@ -108,9 +109,14 @@ Parse finishCsi(std::string_view params, char final, size_t length) {
   return keyOrDrop(letterKey(final), length);
 }
 
+// An X10 mouse report: "ESC [ M" and three bytes (button, column, row), each
+// of which may be any byte at all, even one that looks like a key.
+constexpr size_t kX10MouseLength = 6;
+
 // `b` starts with "ESC [".
 Parse parseCsi(std::string_view b) {
   if (b.size() < 3) return incomplete();
+  if (b[2] == 'M') return b.size() < kX10MouseLength ? incomplete() : dropOf(kX10MouseLength);
   if (b[2] == '[') {  // Linux console: ESC [ [ A to ESC [ [ E are F1 to F5
     if (b.size() < 4) return incomplete();
     const char f = b[3];
@@ -138,10 +144,15 @@ Parse parseSs3(std::string_view b) {
   return j >= KeyDecoder::kMaxSequence ? overlong(j) : incomplete();
 }
 
+// The introducers of the control strings, "ESC" and one of "P" (DCS), "]"
+// (OSC), "X" (SOS), "^" (PM), "_" (APC).
+bool startsControlString(char c) { return c == 'P' || c == ']' || c == 'X' || c == '^' || c == '_'; }
+
 Parse parseEscape(std::string_view b) {
   if (b.size() < 2) return incomplete();
   if (b[1] == '[') return parseCsi(b);
   if (b[1] == 'O') return parseSs3(b);
+  if (startsControlString(b[1])) return {Parse::String, 0, 2};
   if (b[1] != kEsc) return dropOf(2);  // Alt + key: not a key of this program
   // ESC ESC: an Alt-modified sequence, or Esc typed twice.
   if (b.size() < 3) return incomplete();
@@ -193,8 +204,41 @@ void KeyDecoder::skipSequenceTail() {
   pending.erase(0, n);
 }
 
+// The body of a control string up to and with its terminator: ST ("ESC \\"),
+// or BEL for an OSC. The body is dropped as it comes, so a long string holds
+// no memory. An ESC followed by anything else cuts the string off and starts
+// what comes next; an ESC that is the last byte so far waits for its
+// successor.
+void KeyDecoder::skipControlString() {
+  size_t n = 0;
+  for (; n < pending.size(); ++n) {
+    const char c = pending[n];
+    if (c == '\a' && inString == StringEnd::BellOrSt) {
+      ++n;
+      inString = StringEnd::None;
+      break;
+    }
+    if (c != kEsc) continue;
+    if (n + 1 == pending.size()) break;
+    if (pending[n + 1] == '\\') n += 2;
+    inString = StringEnd::None;
+    break;
+  }
+  pending.erase(0, n);
+}
+
 std::optional<KeyCode> KeyDecoder::next(int silentMs) {
-  while (!pending.empty()) {
+  for (;;) {
+    if (inString != StringEnd::None) {
+      skipControlString();
+      if (inString != StringEnd::None) {
+        // A string that the keyboard left unfinished is given up after the
+        // same silence as a cut-off sequence, so that later keys count again.
+        if (silentMs < kLoneEscMs) return std::nullopt;
+        inString = StringEnd::None;
+      }
+    }
+    if (pending.empty()) return std::nullopt;
     if (skippingSequence) {
       skipSequenceTail();
       continue;
@@ -204,9 +248,9 @@ std::optional<KeyCode> KeyDecoder::next(int silentMs) {
       if (silentMs < kLoneEscMs) return std::nullopt;
       p = settle(pending);
     }
+    if (p.kind == Parse::String) inString = pending[1] == ']' ? StringEnd::BellOrSt : StringEnd::St;
     pending.erase(0, p.length);
     if (p.kind == Parse::Overlong) skippingSequence = true;
     if (p.kind == Parse::Key) return p.key;
   }
-  return std::nullopt;
 }

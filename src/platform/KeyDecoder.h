@@ -13,12 +13,19 @@
 //     Alt prefix (ESC ESC [ A): their scan code times 256.
 //   - F1 to F10: 0x3B00 to 0x4400. Other function keys, Alt+key and every
 //     sequence not known here are dropped whole.
+//   - What a terminal sends that is no key is dropped whole, none of its
+//     bytes becoming typed characters: mouse reports (X10 "ESC [ M" and three
+//     bytes of any value; SGR "ESC [ <" ... "M" or "m"), bracketed-paste
+//     markers ("ESC [ 200 ~", "ESC [ 201 ~"; the pasted text between them is
+//     typed text), and the control strings DCS ("ESC P"), OSC ("ESC ]"),
+//     SOS ("ESC X"), PM ("ESC ^") and APC ("ESC _") up to their terminator
+//     ST ("ESC \\"), or BEL for an OSC; a string of any length.
 //   - A UTF-8 character: its code-page-437 byte when it has one at 0x80 or
 //     above; otherwise, and for an invalid byte, nothing.
 //   - A lone Esc is told from the start of a sequence by silence: an ESC with
 //     nothing after it becomes Esc once the keyboard has been silent for
-//     kLoneEscMs. A sequence or UTF-8 character cut short by the same silence
-//     is dropped.
+//     kLoneEscMs. A sequence, control string or UTF-8 character cut short by
+//     the same silence is dropped.
 
 #include <cstddef>
 #include <optional>
@@ -45,11 +52,16 @@ class KeyDecoder {
 
   // True when bytes are held that may still become a key: the caller should
   // look again after the keyboard has been silent for kLoneEscMs.
-  bool hasPending() const { return !pending.empty(); }
+  bool hasPending() const { return !pending.empty() || inString != StringEnd::None; }
 
  private:
+  // What ends the control string being skipped (None: not inside one).
+  enum class StringEnd { None, St, BellOrSt };
+
   void skipSequenceTail();
+  void skipControlString();
 
   std::string pending;
   bool skippingSequence = false;  // inside the tail of an overlong sequence
+  StringEnd inString = StringEnd::None;
 };

@@ -11,8 +11,10 @@
 //
 // Calling order: open() or create() before any other table operation, close()
 // at the end. A new record is made with appendStart(0), putText/putInt on each
-// field and append(), or with appendBlank() and field writes. A changed record
-// reaches the file when the table leaves it or closes.
+// field and append(), or with appendBlank() and field writes. An appended
+// record reaches the file at once, with the header's count (unless the table
+// gathers its appends, see Data4::gatherAppends); a changed record reaches
+// it when the table leaves it, closes, or flush() is called.
 
 #include <memory>
 
@@ -73,7 +75,7 @@ class DataFile : public Data4, public BaseLib {
 
   // Inherited from Data4, in record-number order: recCount(), eof(), go(n),
   // skip(n), appendStart(useMemo), append(), appendBlank(), deleteRec(),
-  // recall(), deleted(), pack().
+  // recall(), deleted(), pack(), flush(), gatherAppends(on).
 
   // Binds the one DataField (MemoField) to the named field and returns it.
   // On a table that is not open: "Attempt to access invalid database." on

@@ -77,6 +77,19 @@ const Case kCompleteCases[] = {
     {"\xff", {}}, {"\x80", {}}, {"\xc3" "A", {'A'}},
     // Runs of keys.
     {"ab\x1b[Ac", {'a', 'b', kKeyUp, 'c'}}, {"\x1b[A\x1b[6~\r", {kKeyUp, kKeyPgDn, 13}},
+    // Mouse reports: X10 (three bytes of any value after "ESC [ M", even
+    // ones that look like keys or high bytes) and SGR (press "M", release "m").
+    {"\x1b[M !!", {}}, {"\x1b[Mabcd", {'d'}}, {"\x1b[M\x1b[A", {}}, {"\x1b[M\xc3\xa9\xff\r", {13}},
+    {"\x1b[M\0\0\0x"sv, {'x'}}, {"\x1b[<35;120;40m", {}}, {"\x1b[<64;1;1Mq", {'q'}},
+    {"\x1b[1;10;5M", {}},
+    // Bracketed paste: the markers go, the pasted text is typed text.
+    {"\x1b[200~hi\x1b[201~", {'h', 'i'}}, {"\x1b[201~\r", {13}},
+    // Control strings up to ST, or BEL for an OSC; then the keys go on.
+    {"\x1bP1$r0m\x1b\\x", {'x'}}, {"\x1bP\x1b\\", {}}, {"\x1bPab\ac\x1b\\x", {'x'}},
+    {"\x1b]11;rgb:0000/0000/0000\ax", {'x'}}, {"\x1b]0;title\x1b\\y", {'y'}},
+    {"\x1b]0;\xc3\xa9t\x1b[A", {kKeyUp}},
+    {"\x1b_Gi=1;OK\x1b\\z", {'z'}}, {"\x1b^private\x1b\\a", {'a'}}, {"\x1bXsos\ab\x1b\\c", {'c'}},
+    {"\x1b\x1b]0;t\a", {kKeyEsc}},
 };
 // clang-format on
 
@@ -108,6 +121,12 @@ const TimedCase kTimedCases[] = {
     {"\x1bO", 50, {}, false},
     {"\xc3", 0, {}, true},
     {"\xc3", 50, {}, false},
+    {"\x1b[M", 50, {}, false},       // a cut-off mouse report
+    {"\x1b[Ma", 49, {}, true},
+    {"\x1b]0;abc", 49, {}, true},    // a control string not yet ended
+    {"\x1b]0;abc", 50, {}, false},   // given up
+    {"\x1bP", 50, {}, false},
+    {"\x1b]0;abc\x1b", 49, {}, true},
 };
 // clang-format on
 
@@ -131,6 +150,40 @@ TEST(KeyDecoderTest, SequenceSplitAcrossReadsIsOneKey) {
   EXPECT_EQ(decodeAll(decoder, 0), Keys{kKeyPgUp});
   decoder.feed("\xa9");
   EXPECT_EQ(decodeAll(decoder, 0), Keys{0x82});
+}
+
+TEST(KeyDecoderTest, ControlStringSplitAcrossReadsIsDroppedWhole) {
+  // Split inside its terminator: the ESC waits for the byte after it.
+  KeyDecoder decoder;
+  decoder.feed("\x1b]0;ab");
+  EXPECT_EQ(decodeAll(decoder, 0), Keys{});
+  decoder.feed("cd\x1b");
+  EXPECT_EQ(decodeAll(decoder, 30), Keys{});
+  decoder.feed("\\q");
+  EXPECT_EQ(decodeAll(decoder, 0), Keys{'q'});
+  EXPECT_FALSE(decoder.hasPending());
+}
+
+TEST(KeyDecoderTest, LongControlStringIsDroppedAsItComes) {
+  // A clipboard reply can be megabytes long: nothing of it becomes a key.
+  KeyDecoder decoder;
+  decoder.feed("\x1b]52;c;");
+  for (int piece = 0; piece < 1000; ++piece) {
+    decoder.feed(std::string(1000, 'A'));
+    ASSERT_EQ(decodeAll(decoder, 0), Keys{}) << "piece " << piece;
+  }
+  decoder.feed("\ak");
+  EXPECT_EQ(decodeAll(decoder, 0), Keys{'k'});
+}
+
+TEST(KeyDecoderTest, KeysAfterAnAbandonedControlStringCount) {
+  KeyDecoder decoder;
+  decoder.feed("\x1bPno end");
+  EXPECT_EQ(decodeAll(decoder, 0), Keys{});
+  EXPECT_TRUE(decoder.hasPending());  // the keyboard must look again after the silence
+  EXPECT_EQ(decodeAll(decoder, KeyDecoder::kLoneEscMs), Keys{});
+  decoder.feed("x");
+  EXPECT_EQ(decodeAll(decoder, 0), Keys{'x'});
 }
 
 TEST(KeyDecoderTest, OverlongSequenceIsDroppedAndDecodingGoesOn) {

@@ -396,3 +396,60 @@ TEST(EngineTableTest, CopiesShareTheTableAndCloseEndsItForAll) {
 }
 
 }  // namespace
+
+// What the data file holds while the table is still open, read from the bytes.
+struct OnFile {
+  uint32_t count;  // the header's record count
+  size_t records;  // whole records the file holds
+  std::string record(size_t recNo) const {
+    return bytes.substr(headerLength + (recNo - 1) * recordLength, recordLength);
+  }
+  std::string bytes;
+  size_t headerLength, recordLength;
+};
+
+OnFile onFile(const std::string& path) {
+  OnFile f;
+  f.bytes = readFile(path);
+  auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(f.bytes[at])); };
+  f.count = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
+  f.headerLength = byte(8) | byte(9) << 8;
+  f.recordLength = byte(10) | byte(11) << 8;
+  f.records = (f.bytes.size() - f.headerLength) / f.recordLength;
+  return f;
+}
+
+TEST(EngineTableTest, AppendsReachTheFileAtOnceUnlessGathered) {
+  for (bool gathered : {false, true}) {
+    SCOPED_TRACE(gathered ? "gathered" : "at once");
+    Catalogue t(true);
+    t.data.gatherAppends(gathered);
+    for (const char* file : {"A.TXT", "B.TXT", "C.TXT"}) {
+      t.data.appendStart(0);
+      t.name.assign(file);
+      t.note.assign(file);
+      ASSERT_EQ(t.data.append(), 0);
+    }
+    OnFile f = onFile(t.path);
+    EXPECT_LE(f.count, f.records);  // never a count beyond the records written
+    if (gathered) {
+      EXPECT_EQ(f.count, 0u);
+    } else {
+      ASSERT_EQ(f.count, 3u);
+      EXPECT_EQ(f.record(3).substr(1, 5), "C.TXT");
+      // The record points at its memo, and the memo is on file as well.
+      const std::string fpt = readFile(t.dir.file("CD000001.FPT"));
+      const size_t block = std::stoul(f.record(3).substr(f.recordLength - 10));
+      EXPECT_EQ(fpt.substr(block * 64 + 8, 5), "C.TXT");
+    }
+    // flush: the changed current record and everything gathered.
+    t.size.assignInt(77);
+    ASSERT_EQ(t.data.flush(), 0);
+    f = onFile(t.path);
+    ASSERT_EQ(f.count, 3u);
+    EXPECT_EQ(f.record(3).substr(58, 8), "      77");
+    EXPECT_EQ(t.data.recNo(), 3);
+    EXPECT_EQ(t.data.close(), 0);
+    EXPECT_TRUE(t.rc.reporter.reports.empty());
+  }
+}

@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
     tags.add("FILENAME", "FILENAME", nullptr, 0, 0);
     if (data.create(context, path, fields, &tags) != 0) return 1;
   }
+  // Appends as the catalogue writer makes them, in batches: the header's
+  // count must still never run ahead of the records.
+  data.gatherAppends(true);
   Field4 name, dir, size, date;
   name.init(data, "FILENAME");
   dir.init(data, "PATH");

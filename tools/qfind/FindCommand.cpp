@@ -68,6 +68,9 @@ class FindRun {
     writer_.finish(matches_, discs_);
     out_.flush();
     if (!out_) return stop("the matches cannot be written");
+    // As grep does: a search that could not look everywhere says so in its
+    // status, even when it found something where it could look.
+    if (skipped_) return kFindError;
     return matches_ > 0 ? kFindMatched : kFindNoMatch;
   }
 
@@ -90,6 +93,7 @@ class FindRun {
   void skip(const std::string& programName, const std::string& problem) {
     err_ << "quenfind: " << MatchWriter::terminalText(programName, charset_) << ": " << problem
          << "; skipped\n";
+    skipped_ = true;
   }
 
   void placeOf(FoundFile& file, const ControlTables& tables) const {
@@ -183,6 +187,7 @@ class FindRun {
   LibraryFind library_;
   long matches_ = 0;
   long discs_ = 0;
+  bool skipped_ = false;
 };
 
 }  // namespace

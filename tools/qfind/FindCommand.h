@@ -24,5 +24,6 @@ constexpr int kFindError = 2;
 // "*"). Matches go to `out` in the readable form in `charset`, or as CSV;
 // problems to `err`, each line starting "quenfind: ". Returns kFindMatched,
 // kFindNoMatch, or kFindError when the data directory, its control tables or
-// DISKINFO are missing or unreadable, or the output cannot be written.
+// DISKINFO are missing or unreadable, the output cannot be written, or any
+// catalogue was skipped (the matches found in the others are still written).
 int runFind(const FindOptions& options, std::ostream& out, std::ostream& err, MatchWriter::Charset charset);

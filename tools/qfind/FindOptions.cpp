@@ -26,7 +26,8 @@ const char kUsage[] =
     "Each match shows the catalogue, the drive (and changer disc) where the disc was\n"
     "last seen (\"-\" when no changer position names it), the size, the date and the\n"
     "path and name. Exit status: 0 when a file matched, 1 when none did, 2 when an\n"
-    "error stopped the search.\n";
+    "error stopped the search or a catalogue had to be skipped (the matches found\n"
+    "in the other catalogues are still shown).\n";
 
 class OptionReader {
  public:

@@ -121,6 +121,17 @@ int Data4::appendBlank() {
   return run(context_, table_, [](Table& t, EngineError& e) { return t.appendBlank(e); });
 }
 
+int Data4::flush() {
+  return run(context_, table_, [](Table& t, EngineError& e) { return t.flush(e); });
+}
+
+void Data4::gatherAppends(bool on) {
+  run(context_, table_, [on](Table& t, EngineError&) {
+    t.gatherAppends(on);
+    return 0;
+  });
+}
+
 void Data4::deleteRec() {
   run(context_, table_, [](Table& t, EngineError&) {
     t.setDeleted(true);

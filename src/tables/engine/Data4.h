@@ -63,8 +63,18 @@ class Data4 {
   int skip(long n);    // 0, kEof past the last, kBof before record 1;
                        // raises -910 with no current record
   int appendStart(int useMemo);
+  // Writes the buffer as the new last record. The record and the header's
+  // count reach the file at once, unless gatherAppends is on.
   int append();
   int appendBlank();
+  // Writes the current record back when a field changed, and every record
+  // still in memory with the header's count: a kill after this loses
+  // nothing of the table's records. The record stays current.
+  int flush();
+  // For a table written in one go and worthless until complete (a
+  // catalogue): appends are gathered in memory and written in batches, the
+  // header's count following each batch. Off by default.
+  void gatherAppends(bool on);
   void deleteRec();
   void recall();
   int deleted() const;  // nonzero when the deletion byte is not blank

@@ -304,7 +304,7 @@ bool DbfFile::append(const char* record, EngineError& error) {
   pending_.insert(pending_.end(), record, record + recordLength_);
   ++recordCount_;
   modified_ = true;
-  if (pending_.size() >= kPendingLimit) return flush(error);
+  if (!gatherAppends_ || pending_.size() >= kPendingLimit) return flush(error);
   return true;
 }
 

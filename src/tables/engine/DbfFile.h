@@ -26,12 +26,16 @@
 //   end      1     0x1A end-of-file mark (may be missing)
 //
 // Crash safety: appended records reach the file before the header counts
-// them, so the header never counts more records than the file holds. Appends
-// are gathered in memory and written in batches; the count in the header
-// follows each batch. On open, the count is the smaller of the header's count
-// and the number of whole records the file holds. Packing never rewrites the
-// file in place: the kept records go to a new file (writePacked) that the
-// table renames over this one.
+// them, so the header never counts more records than the file holds, and a
+// reader of the file never sees a count beyond the records written. By
+// default each append is written at once, record first, then the count: a
+// table that other programs read while it is open (the control tables), and
+// whose every record matters, keeps each one the moment it is appended. A
+// table written for speed (a catalogue, which is worthless until it is
+// complete) gathers its appends in memory instead and writes them in
+// batches, the count in the header following each batch (gatherAppends). On open, the count is the smaller of
+// the header's count and the number of whole records the file holds. Packing never rewrites the file in
+// place: the kept records go to a new file (writePacked) that the table renames over this one.
 //
 // Reading: a walk forward through the records (each read the one after the
 // previous) is served from records read ahead in one piece, about 64 KiB at
@@ -101,8 +105,12 @@ class DbfFile {
   bool readRun(uint32_t recNo, uint32_t count, char* out, EngineError& error);
   // Writes an existing record.
   bool write(uint32_t recNo, const char* record, EngineError& error);
-  // Adds a record after the last one (gathered; see flush).
+  // Adds a record after the last one: written with the header's count at
+  // once, or gathered until flush when gatherAppends is on.
   bool append(const char* record, EngineError& error);
+  // Gathers appends in memory and writes them in batches (see Crash safety).
+  // Turning it off writes what is gathered at the next append or flush.
+  void gatherAppends(bool on) { gatherAppends_ = on; }
   // Writes gathered records, then the header (count and date).
   bool flush(EngineError& error);
   // Writes gathered records and the header; when anything was written in
@@ -146,8 +154,9 @@ class DbfFile {
   uint32_t writtenCount_ = 0;  // records already written to the file
   uint32_t headerCount_ = 0;   // count as the header on the file holds it
   bool indexStale_ = false;
-  bool dateStale_ = false;     // a record changed since the header was written
-  bool modified_ = false;      // something was written since open
+  bool dateStale_ = false;  // a record changed since the header was written
+  bool modified_ = false;   // something was written since open
+  bool gatherAppends_ = false;
   std::vector<char> pending_;  // gathered records writtenCount_+1 ..
   std::vector<char> ahead_;    // records aheadFirst_ .. read ahead
   uint32_t aheadFirst_ = 0;

@@ -64,6 +64,14 @@ class Table {
   int appendStart(bool useMemo, EngineError& error);
   int append(EngineError& error);
   int appendBlank(EngineError& error);
+  // Writes the current record back when it changed, then the records and
+  // the header's count still in memory: everything the table holds so far
+  // is in the data file afterwards. The index follows at close (its mark in
+  // the header tells a reader that meanwhile it may be behind).
+  int flush(EngineError& error);
+  // See DbfFile::gatherAppends: off (each append written at once) unless
+  // turned on.
+  void gatherAppends(bool on) { dbf_->gatherAppends(on); }
   void setDeleted(bool deleted);
   bool deleted() const { return record_[0] != ' '; }
   int pack(EngineError& error);

@@ -155,6 +155,8 @@ int Table::appendBlank(EngineError& error) {
   return append(error);
 }
 
+int Table::flush(EngineError& error) { return writeBack(error) && dbf_->flush(error) ? 0 : -1; }
+
 void Table::setDeleted(bool deleted) {
   char mark = deleted ? '*' : ' ';
   if (record_[0] == mark) return;

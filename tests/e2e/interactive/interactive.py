@@ -9,6 +9,7 @@ checks the changer table afterwards with an independent xBase reader.
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -23,8 +24,10 @@ class Terminal:
     def __init__(self, quennet, folder):
         self.server = "quennet-interactive-%d" % os.getpid()
         self.folder = folder
-        command = ("stty -g > before; LC_ALL=C.UTF-8 '%s'; echo $? > status; stty -g > after; sleep 60"
-                   % quennet)
+        # The program's own process id goes to "pid" (exec keeps it), for the
+        # scenarios that kill it.
+        command = ("stty -g > before; LC_ALL=C.UTF-8 sh -c 'echo $$ > pid; exec \"$0\"' '%s'; "
+                   "echo $? > status; stty -g > after; sleep 60" % quennet)
         self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-c", folder, command)
 
     def tmux(self, *args):
@@ -59,6 +62,12 @@ class Terminal:
                 return
             time.sleep(0.05)
         raise AssertionError("the program did not end\n" + "\n".join(self.screen()))
+
+    def kill(self):
+        """SIGKILL: no exit handler runs, nothing is closed or written."""
+        with open(os.path.join(self.folder, "pid")) as f:
+            os.kill(int(f.read()), signal.SIGKILL)
+        self.wait_for_exit()
 
     def close(self):
         subprocess.run(["tmux", "-L", self.server, "kill-server"], capture_output=True)
@@ -144,6 +153,41 @@ def scenario_edit_and_mark(term, folder):
     check("changer table", changer_records(folder), ([("C", 0), ("H", 12)], 0))
 
 
+# Killed while the editor is open: whatever was added, changed or marked on
+# screen before the kill is in the table, as another program reads it.
+def scenario_killed_after_add(term, folder):
+    term.wait_for("Disk Changer Config")
+    term.keys("a", "g", "Enter", "5", "Escape")
+    check_screen("added line", lambda: list_line(term, 2), " " + MARKER + "G   5")
+    term.kill()
+    check("changer table", changer_records(folder), ([("A", 0), ("B", 0), ("G", 5)], 0))
+
+
+def scenario_killed_after_edit(term, folder):
+    term.wait_for("Disk Changer Config")
+    term.keys("e", "h", "Down", "1", "2", "Escape")    # the first line to H 12
+    check_screen("edited line", lambda: list_line(term, 0), " " + MARKER + "H  12")
+    term.keys("Down", "d")
+    check_screen("marked line", lambda: list_line(term, 1)[0], "D")
+    term.kill()
+    check("changer table", changer_records(folder), ([("H", 12)], 1))
+    table = dbfread.DBF(os.path.join(folder, "CTL", "_MDC.DBF"), load=True)
+    check("marked record", [(r["DRIVELTR"], r["DISKNUM"]) for r in table.deleted], [("B", 0)])
+
+
+def scenario_killed_after_first_run(term, folder):
+    term.wait_for("Add disk now (Y/N)?")
+    term.keys("y")
+    term.wait_for("Drive Letter:")
+    term.keys("Enter", "e", "Enter")
+    term.wait_for("Disk Number:")
+    term.keys("3", "Enter")
+    term.wait_for("Disk Changer Config")
+    check_screen("editor line", lambda: list_line(term, 0), " " + MARKER + "E   3")
+    term.kill()
+    check("changer table", changer_records(folder), ([("E", 3)], 0))
+
+
 # (key, top record shown, marker row) after each key, over 40 records.
 NAVIGATION = [
     ("Down", 1, 1), ("Down", 1, 2), ("Up", 1, 1), ("NPage", 13, 1), ("End", 29, 11),
@@ -169,6 +213,9 @@ SCENARIOS = {
     "first_drive": ([], scenario_first_drive),
     "edit_and_mark": (["--drive", "A", "--drive", "B", "--drive", "C"], scenario_edit_and_mark),
     "navigate": (["--changer", "E:40"], scenario_navigate),
+    "killed_after_add": (["--drive", "A", "--drive", "B"], scenario_killed_after_add),
+    "killed_after_edit": (["--drive", "A", "--drive", "B"], scenario_killed_after_edit),
+    "killed_after_first_run": ([], scenario_killed_after_first_run),
 }
 
 

@@ -97,7 +97,9 @@ TEST(FindDamageTest, BrokenCataloguesAreNamedAndSkipped) {
   options.pattern = "*";
   options.dataDirectory = folder.root();
   std::ostringstream out, err;
-  EXPECT_EQ(runFind(options, out, err, MatchWriter::Charset::Utf8), kFindMatched);
+  // Something matched, yet catalogues were skipped: the status says the
+  // search was incomplete, as grep's does; the matches are still written.
+  EXPECT_EQ(runFind(options, out, err, MatchWriter::Charset::Utf8), kFindError);
   EXPECT_EQ(out.str(),
             "Catalogue    Seen            Size Date       Path and name\n"
             "CD000010.DBF -                  1 2020-01-01 \\README.TXT\n"

@@ -95,10 +95,13 @@ check "UTF-8 by catalogue: output" "$(sed -n 2p "$work/out")" "CD000000.DBF E:  
 
 rm "$work/data/DISKINFO/CD000001.CDX"
 run "$work/data" README.TXT
-check "broken catalogue: status" "$status" 0
+check "broken catalogue: status" "$status" 2
 check "broken catalogue: matches" "$(tail -n 1 "$work/out")" "2 matches on 1 disc"
 check "broken catalogue: message" "$err" \
   "quenfind: DISKINFO\\CD000001.DBF: its index is missing (No such file or directory); skipped"
+run "$work/data" NOSUCH.TXT
+check "broken catalogue, no match: status" "$status" 2
+check "broken catalogue, no match: output" "$(tail -n 1 "$work/out")" "0 matches on 0 discs"
 
 run "$work/data"
 check "usage: status" "$status" 2
