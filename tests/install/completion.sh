@@ -58,7 +58,7 @@ korvett --c|--changer --command
 korvett --command |
 korvett --drive E |data other sub
 korvett s|sub
-quenfind --|--case --csv --dir --help --path --version
+quenfind --|--case --csv --dir --disc --help --path --version
 quenfind --c|--case --csv
 quenfind -d |data other sub
 quenfind --dir=|data other sub
