@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/DataDirectoryLock.h"
 #include "app/InfoRequest.h"
 #include "app/ScreenFrame.h"
 #include "catalog/DriveChecker.h"
@@ -26,6 +27,8 @@ bool isUnattended(int argc, char** argv) {
 
 void runUnattended(DataFile& changerTable) {
   setStopEndMode(EndMode::KeepOutput);
+  // Before any table is opened: opening one may already repair it.
+  lockDataDirectory(LockingRun::Check);
   // The changer table stays open until the table engine shuts down at exit.
   if (changerTable.open() == 0) {
     DriveChecker checker(changerTable);
@@ -42,6 +45,7 @@ void runInteractive(DataFile& changerTable) {
     theTextWin.newline().write("Please run KORVETT.EXE to install Tamsel.");
     throw EndMode::KeepOutput;
   }
+  lockDataDirectory(LockingRun::Editor);
   if (changerTable.open() != 0) {
     // Every step below needs the open table: say which one failed and stop.
     theTextWin.newline().write("Cannot open the changer table ").write(kChangerTable);

@@ -19,6 +19,9 @@ constexpr const char* kSettingsTable = "CTL\\_GSET.DBF";
 constexpr const char* kChangerTable = "CTL\\_MDC.DBF";
 constexpr const char* kDiscTable = "CTL\\_CDNDX.DBF";
 constexpr const char* kCatalogueDirectory = "DISKINFO";
+// The file that carries the one-writer lock of the data directory (see
+// platform/WriterLock.h); empty, never read.
+constexpr const char* kWriterLockFile = "CTL\\QUENNET.LCK";
 
 constexpr const char* kCommandField = "XDISK_CMD";
 constexpr const char* kHighNumberField = "HIGHNDX";

@@ -114,12 +114,13 @@ void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter
   table.addField(kSizeField, 'N', 8, 0);
   table.addField(kDateField, 'D', 1, 0);
   table.addTag(kFileNameField, kFileNameField, nullptr, 0, 0);
+  // From here on, leaving early removes whatever was written, also what a
+  // create that failed part-way left (the index is made before the table).
+  UnfinishedCatalogue unfinished(table, temporaryPath, finalPath);
   if (table.create() != 0) abortCheckAfterPause("cannot create " + finalPath, kCreateFailurePauseMs);
   // Under its unfinished name nobody relies on a record of it before the
   // rename: its appends are written in batches, for speed.
   table.gatherAppends(true);
-
-  UnfinishedCatalogue unfinished(table, temporaryPath, finalPath);
   {
     Fields fields(table, finalPath);
     scanDirectory(RWCString(1, driveLetter) + ":\\", nullptr, fields);

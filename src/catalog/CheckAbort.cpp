@@ -9,6 +9,12 @@
 
 namespace catalog {
 
+namespace {
+bool pausesSkipped = false;
+}  // namespace
+
+void skipAbortPauses(bool skip) { pausesSkipped = skip; }
+
 void abortCheck(const RWCString& reason) {
   theTextWin.newline().write("Aborting: ").write(reason);
   throw EndMode::KeepOutput;
@@ -17,7 +23,7 @@ void abortCheck(const RWCString& reason) {
 void abortCheckAfterPause(const RWCString& reason, int pauseMs) {
   theTextWin.newline().write("Aborting: ").write(reason);
   flushConsole();
-  std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+  if (!pausesSkipped) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
   throw EndMode::KeepOutput;
 }
 

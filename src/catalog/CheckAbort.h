@@ -14,4 +14,7 @@ namespace catalog {
 // so that the message can be read before the run ends.
 [[noreturn]] void abortCheckAfterPause(const RWCString& reason, int pauseMs);
 
+// Tests that end many checks this way turn the pauses off (true) and on again.
+void skipAbortPauses(bool skip);
+
 }  // namespace catalog

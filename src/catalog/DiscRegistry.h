@@ -9,15 +9,28 @@
 // A new disc takes the catalogue number HIGHNDX of the settings table
 // (CTL\_GSET.DBF), which is raised by one, and is appended to the table.
 //
+// A new disc never takes a catalogue name that is registered already or
+// whose catalogue file exists (left by an older numbering, or numbers given
+// out by hand): HIGHNDX moves past such names, and is left one above the
+// name taken.
+//
 // Failures end the run (the run-abort KeepOutput after a message on
-// theTextWin), before any table is changed:
+// theTextWin), naming the table that failed, with the system's reason in
+// words when there is one:
 //   - a table that cannot be opened: "Aborting: cannot open " + its name;
+//   - a table that cannot be read to its end (a damaged record or memo):
+//     "Aborting: cannot read " + its name; nothing is registered;
+//   - a table that cannot be written: "Aborting: cannot write " + its name;
 //   - a settings table without a record: "Aborting: no settings record in "
 //     + its name;
-//   - HIGHNDX outside 0 to 999999: "Aborting: HIGHNDX of " + its name +
-//     " is outside 0 to 999999".
+//   - HIGHNDX that is not a number (blanks, letters):
+//     "Aborting: HIGHNDX of " + its name + " is not a number"; one outside
+//     0 to 999999 (the asterisks of an overflowed field too), or with no free
+//     name left up to 999999: "... is outside 0 to 999999"; no table changed.
 
 #include <optional>
+#include <set>
+#include <string>
 
 #include "core/RWCString.h"
 #include "core/RWLocaleSnapshot.h"
@@ -40,8 +53,11 @@ class DiscRegistry {
 
  private:
   RWCString registerDisc(DataFile& discs, const RWCString& listing);
-  // HIGHNDX, raised by one in the table; the value it had.
-  long takeCatalogueNumber();
+  // The catalogue names of every record (upper-cased), read from the first.
+  static std::set<std::string> registeredNames(DataFile& discs);
+  // The number for a new disc: HIGHNDX, or the first number above it whose
+  // name is neither in `taken` nor on file; HIGHNDX is left one above it.
+  long takeCatalogueNumber(const std::set<std::string>& taken);
 
   const RWLocaleSnapshot& locale_;
 };

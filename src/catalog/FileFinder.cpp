@@ -2,8 +2,37 @@
 
 #include <optional>
 
+#include "platform/Cp437.h"
 #include "platform/DosDateTime.h"
+#include "platform/DriveSource.h"
 #include "platform/HostPath.h"
+#include "screen/TextWin.h"
+
+namespace {
+
+// Tells what went wrong with a drive's source on the line being written, so
+// the lines of the check stay as they are around it.
+void tellDriveProblems(const std::vector<std::string>& problems) {
+  for (const std::string& problem : problems) {
+    theTextWin.write(" (").write(fileNameToCp437(problem).c_str()).write(")");
+  }
+}
+
+// The path below a drive's top in host form: "\DOCS\" gives "DOCS/".
+std::string insideDrive(std::string_view path) {
+  std::string inside;
+  for (char c : path) inside += c == '\\' ? '/' : c;
+  while (!inside.empty() && inside[0] == '/') inside.erase(0, 1);
+  return inside;
+}
+
+}  // namespace
+
+void FileFinder::endSearches() {
+  search_.end();
+  discSearch_.end();
+  onDisc_ = false;
+}
 
 void FileFinder::includeDirectories(bool include) {
   if (include) {
@@ -22,20 +51,40 @@ bool FileFinder::first(const RWCString& pattern) {
   } else {
     split = pattern.length() >= 2 && pattern[1] == ':' ? 2 : 0;
   }
-  const std::optional<std::string> host = hostPath(pattern.view().substr(0, split));
-  if (!host) {
-    search_.end();
+  endSearches();
+  const std::string names(pattern.view().substr(split));
+  const std::string namePattern = names.empty() ? "*.*" : names;
+  const std::string_view directory = pattern.view().substr(0, split);
+  if (directory.size() >= 2 && directory[1] == ':') {
+    const DriveView drive = openDrive(directory[0]);
+    tellDriveProblems(drive.problems);
+    const std::string inside = insideDrive(directory.substr(2));
+    switch (drive.kind) {
+      case DriveView::Kind::NoDisc:
+        return true;
+      case DriveView::Kind::Disc:
+        onDisc_ = true;
+        return !discSearch_.start(drive.disc, inside, namePattern, searchAttributes_);
+      case DriveView::Kind::Directory:
+        return !search_.start(drive.directory + "/" + inside, namePattern, searchAttributes_);
+    }
     return true;
   }
-  const std::string names(pattern.view().substr(split));
-  return !search_.start(host->empty() ? "." : *host, names.empty() ? "*.*" : names, searchAttributes_);
+  const std::optional<std::string> host = hostPath(directory);
+  if (!host) return true;
+  return !search_.start(host->empty() ? "." : *host, namePattern, searchAttributes_);
 }
 
 bool FileFinder::firstBelow(const FileFinder& parent) {
+  endSearches();
+  if (parent.onDisc_) {
+    onDisc_ = true;
+    return !discSearch_.startBelow(parent.discSearch_, "*.*", searchAttributes_);
+  }
   return !search_.startBelow(parent.search_, "*.*", searchAttributes_);
 }
 
-bool FileFinder::next() { return !search_.next(); }
+bool FileFinder::next() { return onDisc_ ? !discSearch_.next() : !search_.next(); }
 
 CalendarDate FileFinder::date() const {
   const uint16_t packed = packedDate();

@@ -11,12 +11,19 @@
 // 2107). A search never enters a directory that lies on the chain of searches
 // above it (symbolic-link cycles), and symbolic links never lead outside the
 // directory where the first search began (see DirectorySearch.h).
+//
+// A drive's disc is found through DriveSource.h: a directory is searched on
+// this machine, a disc read from an image file or an unmounted device is
+// searched in memory; both answer alike. Trouble with a drive's source (a
+// damaged image, a bad line in the drive file) is told once on theTextWin,
+// on the line being written, and the drive then has no disc.
 
 #include <cstdint>
 #include <string>
 
 #include "core/RWCString.h"
 #include "platform/DirectorySearch.h"
+#include "platform/DiscSearch.h"
 
 struct CalendarDate {
   int day;
@@ -55,22 +62,22 @@ class FileFinder {
 
   // Whether the last first / firstBelow opened its directory: false for a
   // directory that is missing, may not be read, or lies on the chain above.
-  bool entered() const { return search_.entered(); }
+  bool entered() const { return onDisc_ ? discSearch_.entered() : search_.entered(); }
   // The system's error number when the search ended because a directory
   // could not be opened or read (out of descriptors or memory, a device
   // error); 0 when it ended normally or the directory was merely skipped.
   // A search with an error gave only part of its entries.
-  int error() const { return search_.error(); }
+  int error() const { return onDisc_ ? 0 : search_.error(); }
 
   // The current entry (after first / next gave false).
-  RWCString name() const { return RWCString(search_.entry().name); }
-  const std::string& hostName() const { return search_.entry().hostName; }
-  const DirectoryEntry& entry() const { return search_.entry(); }
-  bool isDirectory() const { return (search_.entry().attributes & kAttrDirectory) != 0; }
-  uint8_t attributes() const { return search_.entry().attributes; }
-  uint64_t size() const { return search_.entry().size; }
-  uint16_t packedDate() const { return search_.entry().date; }
-  uint16_t packedTime() const { return search_.entry().time; }
+  RWCString name() const { return RWCString(entry().name); }
+  const std::string& hostName() const { return entry().hostName; }
+  const DirectoryEntry& entry() const { return onDisc_ ? discSearch_.entry() : search_.entry(); }
+  bool isDirectory() const { return (entry().attributes & kAttrDirectory) != 0; }
+  uint8_t attributes() const { return entry().attributes; }
+  uint64_t size() const { return entry().size; }
+  uint16_t packedDate() const { return entry().date; }
+  uint16_t packedTime() const { return entry().time; }
   // Day, month and 1980 + years from the packed date.
   CalendarDate date() const;
   // Hours, minutes and 2 x the seconds field from the packed time.
@@ -79,6 +86,10 @@ class FileFinder {
   uint8_t searchAttributes() const { return searchAttributes_; }
 
  private:
+  void endSearches();
+
   DirectorySearch search_;
+  DiscSearch discSearch_;
+  bool onDisc_ = false;  // the search under way is discSearch_
   uint8_t searchAttributes_ = kDefaultAttributes;
 };

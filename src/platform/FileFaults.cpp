@@ -25,6 +25,8 @@ void injectFileFault(FileOperation operation, int nth, int errorNumber, const st
 
 void clearFileFaults() { waitingFaults().clear(); }
 
+int waitingFileFaults() { return static_cast<int>(waitingFaults().size()); }
+
 int takeFileFault(FileOperation operation, const std::string& hostPath) {
   std::vector<WaitingFault>& faults = waitingFaults();
   if (faults.empty()) return 0;

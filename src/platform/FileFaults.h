@@ -27,6 +27,9 @@ void injectFileFault(FileOperation operation, int nth, int errorNumber, const st
 // Forgets every fault still waiting.
 void clearFileFaults();
 
+// How many faults are still waiting (have not fired).
+int waitingFileFaults();
+
 // For the posix code: counts one operation of kind `operation` on
 // `hostPath`; the error number to fail it with, or 0 to let it run.
 int takeFileFault(FileOperation operation, const std::string& hostPath);

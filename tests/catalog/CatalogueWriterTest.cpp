@@ -156,4 +156,26 @@ TEST_F(CatalogueWriterTest, ReadBackByIndependentReaders) {
   EXPECT_EQ(byTag, wantByTag);
 }
 
+// Links on the disc never lead off it, and a directory the scan does not
+// enter (a link back up the path) gets no "Indexing" line.
+TEST_F(CatalogueWriterTest, LinksStayOnTheDiscAndCyclesAreNotIndexed) {
+  file("SUB/B.TXT", "bb");
+  writeFile(fixture_.folder() / "host" / "PASSWD", "not on the disc");
+  fs::create_directory_symlink("..", disc_ / "SUB" / "UP");
+  fs::create_directory_symlink(fixture_.folder() / "host", disc_ / "HOST");
+  fs::create_directory_symlink("/", disc_ / "SLASH");
+  const CheckRun run = fixture_.runCheck();
+  EXPECT_FALSE(run.abort.has_value());
+  EXPECT_EQ(run.transcript,
+            "\n\nChecking disk changers...\nChecking drive E:\nIndexing E:\\\nIndexing E:\\SUB\\");
+  std::vector<std::string> names;
+  for (const std::string& row : tableRows(kFirstCatalogue, {"FILENAME", "PATH"})) names.push_back(row);
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> want = {record("B.TXT", "\\SUB\\", "", "").substr(0, 58),
+                                   record("HOST", "\\", "", "").substr(0, 58),
+                                   record("SLASH", "\\", "", "").substr(0, 58)};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(names, want);
+}
+
 }  // namespace

@@ -240,4 +240,99 @@ TEST(DriveCheckerTest, UnfinishedCataloguesAreClearedAndNeverTakenAsDone) {
   EXPECT_EQ(tableRows("DISKINFO\\CD000000.DBF", {"FILENAME"}).size(), 2u);
 }
 
+// A HIGHNDX that is no number would read as 0 and hand out names again.
+TEST(DriveCheckerTest, HighNumberThatIsNoNumberChangesNothing) {
+  const char* const texts[] = {"", "ABC", "12AB", "1 2"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(std::string("HIGHNDX '") + text + "'");
+    CheckFixture fixture(positions({{'E', 0}}));
+    sampleDisc(fixture.disc("E"), "x");
+    fixture.setDrive('E', fixture.folder() / "discs" / "E");
+    {
+      DataFile settings("CTL\\_GSET.DBF");
+      ASSERT_EQ(settings.open(), 0);
+      settings.field("HIGHNDX").putText(text);
+      settings.close();
+    }
+    const std::string stored = storedHighNumber();
+    const CheckRun run = fixture.runCheck();
+    ASSERT_TRUE(run.abort.has_value());
+    EXPECT_EQ(run.transcript, std::string(kHeader) +
+                                  "\nChecking drive E:\nAborting: HIGHNDX of CTL\\_GSET.DBF is not a number");
+    EXPECT_EQ(storedHighNumber(), stored);
+    EXPECT_TRUE(discRecords().empty());
+  }
+}
+
+// A new disc never takes a name that is registered or on file: HIGHNDX moves
+// past every such name and stays one above the name taken.
+TEST(DriveCheckerTest, NamesRegisteredOrOnFileAreNeverTakenAgain) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> registered;
+    std::vector<const char*> onFile;
+    int highNumber;
+    const char* taken;
+    const char* highAfter;
+  };
+  const Case cases[] = {
+      {"nothing in the way", {}, {}, 5, "CD000005.DBF", "     6"},
+      {"the name registered", {"CD000005.DBF"}, {}, 5, "CD000006.DBF", "     7"},
+      {"registered in small letters", {"cd000005.dbf"}, {}, 5, "CD000006.DBF", "     7"},
+      {"the file left over", {}, {"CD000005.DBF"}, 5, "CD000006.DBF", "     7"},
+      {"a run of both", {"CD000005.DBF", "CD000007.DBF"}, {"CD000006.DBF"}, 5, "CD000008.DBF", "     9"},
+      {"a registered name below HIGHNDX", {"CD000001.DBF"}, {}, 5, "CD000005.DBF", "     6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CheckFixture fixture(positions({{'E', 0}}));
+    sampleDisc(fixture.disc("E"), "new");
+    fixture.setDrive('E', fixture.folder() / "discs" / "E");
+    setHighNumber(c.highNumber);
+    {
+      DataFile discs("CTL\\_CDNDX.DBF");
+      ASSERT_EQ(discs.open(), 0);
+      for (const char* name : c.registered) {
+        discs.appendStart(0);
+        discs.field("NDXFILE").putText(name);
+        discs.memo("ROOTDIR").putText(RWCString("ANOTHER.TXT") + name + "\r\n");
+        discs.append();
+      }
+      discs.close();
+    }
+    for (const char* name : c.onFile) writeFile(fs::path("DISKINFO") / name, "another disc's catalogue");
+    const CheckRun run = fixture.runCheck();
+    EXPECT_FALSE(run.abort.has_value()) << run.transcript;
+    EXPECT_EQ(changerNames(), std::vector<std::string>{c.taken});
+    EXPECT_EQ(storedHighNumber(), c.highAfter);
+    EXPECT_EQ(discRecords().size(), c.registered.size() + 1);
+    // The disc is catalogued under its own name; what lay there stays.
+    EXPECT_EQ(run.transcript.find("verified"), std::string::npos);
+    EXPECT_EQ(tableRows((std::string("DISKINFO\\") + c.taken).c_str(), {"FILENAME"}).size(), 2u);
+    for (const char* name : c.onFile)
+      EXPECT_EQ(fileText(fs::path("DISKINFO") / name), "another disc's catalogue");
+  }
+}
+
+// Every failure names the table that failed: a damaged memo of the disc table
+// is no failure to open the settings table.
+TEST(DriveCheckerTest, ADamagedDiscTableIsNamedAndNothingIsRegistered) {
+  CheckFixture fixture(positions({{'E', 0}}));
+  sampleDisc(fixture.disc("OLD"), "old");
+  sampleDisc(fixture.disc("NEW"), "a new one");
+  fixture.setDrive('E', fixture.folder() / "discs" / "OLD");
+  ASSERT_FALSE(fixture.runCheck().abort.has_value());
+  // The memo of the one record is cut short by the end of its file.
+  fs::resize_file("CTL/_CDNDX.FPT", fs::file_size("CTL/_CDNDX.FPT") - 10);
+  fixture.setDrive('E', fixture.folder() / "discs" / "NEW");
+  const std::string stored = storedHighNumber();
+  const CheckRun run = fixture.runCheck();
+  ASSERT_TRUE(run.abort.has_value());
+  const std::string last = run.transcript.substr(run.transcript.rfind('\n') + 1);
+  EXPECT_EQ(last, "Aborting: cannot read CTL\\_CDNDX.DBF");
+  EXPECT_NE(run.transcript.find("Memo File is Damaged\nFile Name:\nCTL\\_CDNDX.FPT"), std::string::npos)
+      << run.transcript;
+  EXPECT_EQ(storedHighNumber(), stored);
+}
+
 }  // namespace

@@ -53,7 +53,7 @@ quennet |--help --version /C
 quennet /|/C
 quennet --v|--version
 quennet /C |
-korvett --|--changer --command --drive --help --version
+korvett --|--changer --command --drive --help --load --version
 korvett --c|--changer --command
 korvett --command |
 korvett --drive E |data other sub

@@ -59,7 +59,8 @@ version=$(dpkg-deb -f "$deb" Version)
 [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || problem "Version: $version"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || problem "Architecture"
 
-# Depends names the package of every shared library a program needs.
+# Depends names the package of every shared library a program needs itself
+# (its NEEDED entries); what those libraries need comes with their packages.
 owner() {
   local path p found
   for path in "$1" "$(realpath "$1")"; do
@@ -76,7 +77,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 depends_names=$(sed -E 's/ *\([^)]*\)//g; s/ *[|,] */\n/g' <<<"$depends")
 dpkg-deb -x "$deb" "$work/extracted"
 for program in "$work"/extracted/usr/bin/*; do
-  for library in $(ldd "$program" | awk '$3 ~ /^\// {print $3}'); do
+  needed=$(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}')
+  for library in $(ldd "$program" | awk -v needed="$needed" '
+      BEGIN { n = split(needed, names, "\n"); for (i = 1; i <= n; i++) direct[names[i]] = 1 }
+      $3 ~ /^\// && ($1 in direct) {print $3}'); do
     package=$(owner "$library") || { problem "$(basename "$program"): no package owns $library"; continue; }
     grep -qxF "$package" <<<"$depends_names" ||
       problem "$(basename "$program") needs $library of $package, which Depends ($depends) leaves out"

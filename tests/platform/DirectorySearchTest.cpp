@@ -151,4 +151,71 @@ TEST_F(DirectorySearchTest, LinkToASiblingIsFollowed) {
   EXPECT_EQ(walk(search, 1000), 4);  // A, A/F.TXT, LINK, LINK/F.TXT
 }
 
+// Every entry below a search as "path" (directories entered end with "/"),
+// with the entry as described.
+void collect(DirectorySearch& search, const std::string& prefix, std::map<std::string, DirectoryEntry>& out) {
+  for (bool more = true; more; more = search.next()) {
+    const DirectoryEntry entry = search.entry();
+    out[prefix + entry.name] = entry;
+    DirectorySearch below;
+    const bool found = below.startBelow(search, "*.*", kAttrDirectory);
+    if (below.entered()) out[prefix + entry.name + "/"] = entry;
+    if (found) collect(below, prefix + entry.name + "/", out);
+  }
+}
+
+TEST_F(DirectorySearchTest, LinksNeverLeadOffTheDrive) {
+  dir("HOST");
+  file("HOST/SECRET.TXT", "not on the disc");
+  dir("DISC");
+  dir("DISC/SUB");
+  file("DISC/SUB/B.TXT", "b");
+  const std::string outsideDirectory = "../HOST";
+  const std::string outsideFile = "../HOST/SECRET.TXT";
+  ASSERT_EQ(symlink(outsideDirectory.c_str(), path("DISC/TOHOST").c_str()), 0);
+  ASSERT_EQ(symlink("/", path("DISC/TOSLASH").c_str()), 0);
+  ASSERT_EQ(symlink(outsideFile.c_str(), path("DISC/SECRET.LNK").c_str()), 0);
+  ASSERT_EQ(symlink("SUB", path("DISC/INSIDE").c_str()), 0);
+  ASSERT_EQ(symlink(path("DISC/SUB").c_str(), path("DISC/ABSOLUTE").c_str()), 0);
+  ASSERT_EQ(symlink("SUB/B.TXT", path("DISC/B.LNK").c_str()), 0);
+  // The drive's root is itself a link, as a changer switching discs makes it.
+  ASSERT_EQ(symlink("DISC", path("DRIVE").c_str()), 0);
+
+  DirectorySearch search;
+  ASSERT_TRUE(search.start(path("DRIVE"), "*.*", kAttrDirectory | kAttrReadOnly));
+  std::map<std::string, DirectoryEntry> found;
+  collect(search, "", found);
+
+  struct Want {
+    const char* path;
+    bool directory;
+    uint64_t size;  // for files
+  };
+  const Want wants[] = {
+      {"TOHOST", false, outsideDirectory.size()},  // the link itself, never entered
+      {"TOSLASH", false, 1},
+      {"SECRET.LNK", false, outsideFile.size()},
+      {"INSIDE/", true, 0},  // followed: inside the drive
+      {"INSIDE/B.TXT", false, 1},
+      {"ABSOLUTE/", true, 0},
+      {"ABSOLUTE/B.TXT", false, 1},
+      {"B.LNK", false, 1},  // a link to a file inside: the file's own size
+      {"SUB/B.TXT", false, 1},
+  };
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.path);
+    auto it = found.find(w.path);
+    ASSERT_NE(it, found.end());
+    EXPECT_EQ((it->second.attributes & kAttrDirectory) != 0, w.directory);
+    if (!w.directory) {
+      EXPECT_EQ(it->second.size, w.size);
+    }
+  }
+  for (const char* never : {"TOHOST/", "TOSLASH/", "TOHOST/SECRET.TXT"}) {
+    EXPECT_EQ(found.count(never), 0u) << never;
+  }
+  // The nine above, and SUB, SUB/, INSIDE and ABSOLUTE as entries.
+  EXPECT_EQ(found.size(), 13u);
+}
+
 }  // namespace

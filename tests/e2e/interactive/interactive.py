@@ -7,7 +7,9 @@ Each scenario makes a data folder with korvett, starts quennet in an 80x25
 tmux pane, types keys with send-keys, reads the screen with capture-pane and
 checks the changer table afterwards with an independent xBase reader.
 """
+import fcntl
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -188,6 +190,38 @@ def scenario_killed_after_first_run(term, folder):
     check("changer table", changer_records(folder), ([("E", 3)], 0))
 
 
+# One writer per data directory: the editor finds the directory locked by
+# another process, says by which, and ends at a key with the table untouched.
+def scenario_locked(term, folder):
+    term.wait_for("is using this data directory.")
+    check("first line", term.row(10)[14:65].rstrip(), " Another Quennet run (process %d)" % os.getpid())
+    term.keys("x")
+    check_clean_end(term, folder)
+    check("changer table", changer_records(folder), ([("A", 0)], 0))
+
+
+def hold_lock(folder):
+    handle = open(os.path.join(folder, "CTL", "QUENNET.LCK"), "w")
+    fcntl.lockf(handle, fcntl.LOCK_EX | fcntl.LOCK_NB)  # a POSIX record lock, as the program takes
+    return handle
+
+
+# A check started while the editor is open is refused in one line naming the
+# editor's process, and changes nothing.
+def scenario_check_while_editing(term, folder, quennet):
+    term.wait_for("Disk Changer Config")
+    before = open(os.path.join(folder, "CTL", "_MDC.DBF"), "rb").read()
+    run = subprocess.run([quennet, "/C"], cwd=folder, stdin=subprocess.DEVNULL, capture_output=True,
+                         text=True, timeout=20)
+    pid = open(os.path.join(folder, "pid")).read().strip()
+    check("check's output", run.stdout,
+          "\nNot started: another Quennet run (process %s) is using this data directory.\n" % pid)
+    check("changer table bytes", open(os.path.join(folder, "CTL", "_MDC.DBF"), "rb").read() == before, True)
+    check("no catalogue directory", os.path.exists(os.path.join(folder, "DISKINFO")), False)
+    term.keys("Escape")
+    check_clean_end(term, folder)
+
+
 # (key, top record shown, marker row) after each key, over 40 records.
 NAVIGATION = [
     ("Down", 1, 1), ("Down", 1, 2), ("Up", 1, 1), ("NPage", 13, 1), ("End", 29, 11),
@@ -216,6 +250,8 @@ SCENARIOS = {
     "killed_after_add": (["--drive", "A", "--drive", "B"], scenario_killed_after_add),
     "killed_after_edit": (["--drive", "A", "--drive", "B"], scenario_killed_after_edit),
     "killed_after_first_run": ([], scenario_killed_after_first_run),
+    "locked": (["--drive", "A"], scenario_locked),
+    "check_while_editing": (["--drive", "A"], scenario_check_while_editing),
 }
 
 
@@ -226,8 +262,14 @@ def main():
     term = None
     try:
         subprocess.run([korvett] + options + [folder], check=True, capture_output=True)
+        lock = hold_lock(folder) if name == "locked" else None
         term = Terminal(os.path.realpath(quennet), folder)
-        run(term, folder)
+        if name == "check_while_editing":
+            run(term, folder, os.path.realpath(quennet))
+        else:
+            run(term, folder)
+        if lock:
+            lock.close()
     except AssertionError as error:
         failures.append(str(error))
     finally:
