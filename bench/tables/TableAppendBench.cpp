@@ -1,14 +1,17 @@
 // Appends catalogue records (FILENAME C(12), PATH C(45), SIZE N(8), DATE D)
 // with the FILENAME tag to a new table and closes it, for 100,000 and
-// 1,000,000 records; prints records per second, the peak memory of the
-// process, the ratio to the floor (the same record bytes written with a plain
-// buffered write loop in this run), and how the cost grows with the count.
+// 1,000,000 records, once with the keys going into the tag one by one and
+// once with the tag built in one pass at the close (as a catalogue is
+// written); prints records per second, the peak memory of the process, the
+// ratio to the floor (the same record bytes written with a plain buffered
+// write loop in this run), how the processor time per record grows from
+// 100,000 to 1,000,000 records (the one-pass build must stay within 1.2x),
+// the processor time of the close alone, and the index sizes.
 // Usage: bench_table_append [directory]   (default: a new folder under /tmp)
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -71,7 +74,22 @@ double writeFloor(const std::string& path, long n) {
   return seconds(start);
 }
 
-double appendTable(const std::string& path, long n) {
+// Processor time of this process so far (user and system), which a busy
+// machine does not inflate the way it inflates the wall clock.
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto toSeconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
+}
+
+struct AppendRun {
+  double wall = -1;
+  double closeCpu = 0;
+};
+
+AppendRun appendTable(const std::string& path, long n, bool tagAtClose) {
+  AppendRun run;
   Clock::time_point start = Clock::now();
   Code4 context;
   context.setRefuseOverwrite(false);
@@ -83,8 +101,9 @@ double appendTable(const std::string& path, long n) {
   Tag4info tags(context);
   tags.add("FILENAME", "FILENAME", nullptr, 0, 0);
   Data4 data;
-  if (data.create(context, path.c_str(), fields, &tags) != 0) return -1;
+  if (data.create(context, path.c_str(), fields, &tags) != 0) return run;
   data.gatherAppends(true);  // as the catalogue writer does
+  if (tagAtClose && data.buildTagsAtClose() != 0) return run;
   Field4 name, dir, size, date;
   name.init(data, "FILENAME");
   dir.init(data, "PATH");
@@ -98,17 +117,11 @@ double appendTable(const std::string& path, long n) {
     date.assign("19940315");
     data.append();
   }
-  if (data.close() != 0) return -1;
-  return seconds(start);
-}
-
-// Processor time of this process so far (user and system), which a busy
-// machine does not inflate the way it inflates the wall clock.
-double cpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto toSeconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  return toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
+  const double closeStart = cpuSeconds();
+  if (data.close() != 0) return run;
+  run.closeCpu = cpuSeconds() - closeStart;
+  run.wall = seconds(start);
+  return run;
 }
 
 long peakMegabytes() {
@@ -124,29 +137,35 @@ int main(int argc, char** argv) {
                              : std::filesystem::temp_directory_path().string() + "/quennet-bench-" +
                                    std::to_string(getpid());
   std::filesystem::create_directories(dir);
-  double perRecordAt100k = 0;
-  for (long n : {100000L, 1000000L}) {
-    double cpuStart = cpuSeconds();
-    double floor = writeFloor(dir + "/FLOOR.BIN", n);
-    double floorCpu = cpuSeconds() - cpuStart;
-    cpuStart = cpuSeconds();
-    double engine = appendTable(dir + "/CD000001.DBF", n);
-    double engineCpu = cpuSeconds() - cpuStart;
-    if (floor < 0 || engine < 0) {
-      std::printf("%ld records: failed\n", n);
-      return 1;
-    }
-    double perRecord = engineCpu / static_cast<double>(n);
-    std::printf("%8ld records: %.2f s, %.0f records/s, floor %.3f s, ratio %.1fx, peak memory %ld MB\n", n,
-                engine, static_cast<double>(n) / engine, floor, engine / floor, peakMegabytes());
-    std::printf("%8s processor time: %.2f s, floor %.3f s, ratio %.1fx\n", "", engineCpu, floorCpu,
-                engineCpu / floorCpu);
-    if (perRecordAt100k > 0) {
-      double nlogn = std::log(1e6) / std::log(1e5);
-      std::printf("processor time per record 1,000,000 / 100,000: %.2f (n log n allows %.2f)\n",
-                  perRecord / perRecordAt100k, nlogn);
-    } else {
-      perRecordAt100k = perRecord;
+  for (bool tagAtClose : {false, true}) {
+    std::printf("%s\n", tagAtClose ? "FILENAME tag built in one pass at the close:"
+                                   : "FILENAME tag filled key by key:");
+    double perRecordAt100k = 0;
+    for (long n : {100000L, 1000000L}) {
+      double cpuStart = cpuSeconds();
+      double floor = writeFloor(dir + "/FLOOR.BIN", n);
+      double floorCpu = cpuSeconds() - cpuStart;
+      cpuStart = cpuSeconds();
+      AppendRun run = appendTable(dir + "/CD000001.DBF", n, tagAtClose);
+      double engineCpu = cpuSeconds() - cpuStart;
+      if (floor < 0 || run.wall < 0) {
+        std::printf("%ld records: failed\n", n);
+        return 1;
+      }
+      double perRecord = engineCpu / static_cast<double>(n);
+      std::printf("%8ld records: %.2f s, %.0f records/s, floor %.3f s, ratio %.1fx, peak memory %ld MB\n", n,
+                  run.wall, static_cast<double>(n) / run.wall, floor, run.wall / floor, peakMegabytes());
+      std::printf("%8s processor time: %.2f s (%.3f us a record; close %.3f s), floor %.3f s, ratio %.1fx\n",
+                  "", engineCpu, perRecord * 1e6, run.closeCpu, floorCpu, engineCpu / floorCpu);
+      std::printf("%8s index file: %.1f MB\n", "",
+                  static_cast<double>(std::filesystem::file_size(dir + "/CD000001.CDX")) / 1e6);
+      if (perRecordAt100k > 0) {
+        std::printf("%8s processor time per record 1,000,000 / 100,000: %.2f (%s)\n", "",
+                    perRecord / perRecordAt100k,
+                    tagAtClose ? "target at most 1.20" : "n log n would give 1.20");
+      } else {
+        perRecordAt100k = perRecord;
+      }
     }
   }
   std::filesystem::remove_all(dir);

@@ -119,8 +119,10 @@ void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter
   UnfinishedCatalogue unfinished(table, temporaryPath, finalPath);
   if (table.create() != 0) abortCheckAfterPause("cannot create " + finalPath, kCreateFailurePauseMs);
   // Under its unfinished name nobody relies on a record of it before the
-  // rename: its appends are written in batches, for speed.
+  // rename: its appends are written in batches, for speed. It is filled once,
+  // so its tag is built from all keys at the close.
   table.gatherAppends(true);
+  table.buildTagsAtClose();
   {
     Fields fields(table, finalPath);
     scanDirectory(RWCString(1, driveLetter) + ":\\", nullptr, fields);

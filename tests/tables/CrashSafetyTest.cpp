@@ -106,6 +106,46 @@ TEST(CrashSafetyTest, KilledAppendsLeaveAnOpenableTrueTable) {
   EXPECT_GT(kept, 0);
 }
 
+// A new table whose tag is built when it is closed, killed while records are
+// appended or while the tag is built: the table left must open with a tag
+// that holds exactly its records' keys (the index-update mark makes the open
+// rebuild it).
+TEST(CrashSafetyTest, KilledBuildsAtCloseLeaveATrueTag) {
+  TempDir dir;
+  std::string path = dir.file("ATCLOSE.DBF");
+  std::mt19937 random(20261215);
+  int opened = 0;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (const char* extension : {".DBF", ".CDX"}) std::filesystem::remove(dir.file("ATCLOSE") + extension);
+    int delay = std::uniform_int_distribution<int>(20, 600)(random);
+    ASSERT_TRUE(runHelper({path, "0", "300000", "atclose"}, delay));
+    if (!std::filesystem::exists(path)) continue;  // killed before the table was made
+    expectHeaderWithinFile(path);
+    RecordingContext rc;
+    Data4 data;
+    ASSERT_EQ(data.open(rc.context, path.c_str()), 0)
+        << (rc.reporter.reports.empty() ? "" : rc.reporter.reports[0]);
+    ++opened;
+    const long count = data.recCount();
+    engine::CdxTag& tag = data.table()->index()->tag(0);
+    engine::EngineError error;
+    EXPECT_TRUE(tag.verify(error));
+    engine::CdxEntry entry;
+    long walked = 0;
+    for (bool more = tag.first(entry, error); more; more = tag.next(entry, error)) {
+      char want[32];
+      std::snprintf(want, sizeof want, "F%07ld    ", walked);
+      ASSERT_EQ(entry.key, want);
+      ASSERT_EQ(entry.recNo, static_cast<uint32_t>(++walked));
+    }
+    EXPECT_EQ(walked, count);
+    EXPECT_EQ(data.close(), 0);
+    EXPECT_TRUE(rc.reporter.reports.empty());
+  }
+  EXPECT_GT(opened, 0);
+}
+
 // The packed table: records 0.. of the appender, every k with k % 3 == 1
 // marked for deletion.
 constexpr long kPackRecords = 200000;

@@ -2,8 +2,9 @@
 // `count` of them or is killed. Record k (from 0) holds FILENAME "F" and k in
 // seven digits, SIZE k; with "marked", the records whose k leaves 1 when
 // divided by 3 are appended marked for deletion. The table is created when it
-// does not exist, with the FILENAME tag. Or packs the table.
-// Usage: table_appender <table> <first k> <count> [marked]
+// does not exist, with the FILENAME tag; with "atclose", a table it creates
+// has its tag built in one pass when it is closed. Or packs the table.
+// Usage: table_appender <table> <first k> <count> [marked | atclose]
 //        table_appender <table> pack
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   long first = std::atol(argv[2]);
   long count = std::atol(argv[3]);
   bool marked = argc == 5 && std::strcmp(argv[4], "marked") == 0;
+  bool atClose = argc == 5 && std::strcmp(argv[4], "atclose") == 0;
   Code4 context;
   Data4 data;
   if (pathExists(path)) {
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
     Tag4info tags(context);
     tags.add("FILENAME", "FILENAME", nullptr, 0, 0);
     if (data.create(context, path, fields, &tags) != 0) return 1;
+    if (atClose && data.buildTagsAtClose() != 0) return 1;
   }
   // Appends as the catalogue writer makes them, in batches: the header's
   // count must still never run ahead of the records.

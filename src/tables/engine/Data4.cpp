@@ -150,6 +150,10 @@ int Data4::deleted() const {
   return run(context_, table_, [](Table& t, EngineError&) { return t.deleted() ? 1 : 0; });
 }
 
+int Data4::buildTagsAtClose() {
+  return run(context_, table_, [](Table& t, EngineError&) { return t.buildTagsAtClose() ? 0 : -1; });
+}
+
 int Data4::pack() {
   return run(context_, table_, [](Table& t, EngineError& e) { return t.pack(e); });
 }

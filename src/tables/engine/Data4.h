@@ -79,6 +79,11 @@ class Data4 {
   void recall();
   int deleted() const;  // nonzero when the deletion byte is not blank
   int pack();
+  // On a table without records: every tag is built in one pass from the keys
+  // of the records appended until the table is closed, instead of key by key
+  // (a table filled once, such as a catalogue). 0, or -1 when the table has
+  // records or no index (then nothing changes and no error is raised).
+  int buildTagsAtClose();
 
   // The open table and its context (for the field accessors); none when the
   // handle is none or the table was closed through another copy.

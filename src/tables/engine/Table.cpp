@@ -174,6 +174,12 @@ std::unique_ptr<Table> Table::create(const std::string& name, const std::vector<
   return table;
 }
 
+bool Table::buildTagsAtClose() {
+  if (!index_ || dbf_->recordCount() != 0) return false;
+  index_->gatherKeysUntilFlush();
+  return true;
+}
+
 bool Table::close(EngineError& error) {
   if (!dbf_) return true;
   bool ok = writeBack(error) && dbf_->flush(error);

@@ -90,6 +90,13 @@ class Table {
   void assignMemo(int i, const char* data, size_t length);
 
   TableIndex* index() { return index_.get(); }
+  // On a table without records: the keys of the records appended from now
+  // on go into every tag in one pass when the table is closed (see
+  // TableIndex::gatherKeysUntilFlush). The index-update mark is set at the
+  // first append as always, so a run cut short leaves the tags to be rebuilt
+  // at the next open. False (nothing changes) when the table has records or
+  // no index.
+  bool buildTagsAtClose();
 
  private:
   struct MemoSlot {

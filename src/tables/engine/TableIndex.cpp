@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tables/engine/Tag4info.h"
+#include "tables/engine/cdx/CdxKey.h"
 
 namespace engine {
 
@@ -13,14 +14,6 @@ namespace {
 // key order write and read pages back over and over. At about 1.2 KB a page
 // this stays well under 100 MB.
 constexpr size_t kCachedPages = 65536;
-
-// A unique tag holds one pair per key: the one of the lowest record number.
-void keepFirstOfEachKey(std::vector<CdxEntry>& pairs) {
-  std::stable_sort(pairs.begin(), pairs.end(),
-                   [](const CdxEntry& a, const CdxEntry& b) { return a.key < b.key; });
-  auto sameKey = [](const CdxEntry& a, const CdxEntry& b) { return a.key == b.key; };
-  pairs.erase(std::unique(pairs.begin(), pairs.end(), sameKey), pairs.end());
-}
 
 }  // namespace
 
@@ -130,6 +123,16 @@ std::unique_ptr<TableIndex> TableIndex::create(const std::string& hostPath, cons
 }
 
 bool TableIndex::insert(const char* record, uint32_t recNo, EngineError& error) {
+  if (gathering_) {
+    if (gathered_.empty()) {
+      for (CompiledTag& t : tags_)
+        gathered_.emplace_back(t.tag->definition().keyLength, CdxKey::padByte(t.tag->definition().keyType));
+    }
+    for (size_t i = 0; i < tags_.size(); ++i) {
+      if (tags_[i].takes(record)) gathered_[i].add(tags_[i].key->evaluate(record), recNo);
+    }
+    return true;
+  }
   for (CompiledTag& t : tags_) {
     if (t.takes(record) && !t.tag->insert(t.key->evaluate(record), recNo, error)) return false;
   }
@@ -137,6 +140,7 @@ bool TableIndex::insert(const char* record, uint32_t recNo, EngineError& error) 
 }
 
 bool TableIndex::update(const char* oldRecord, const char* newRecord, uint32_t recNo, EngineError& error) {
+  if (!buildGathered(error)) return false;
   for (CompiledTag& t : tags_) {
     bool had = t.takes(oldRecord);
     bool has = t.takes(newRecord);
@@ -150,21 +154,39 @@ bool TableIndex::update(const char* oldRecord, const char* newRecord, uint32_t r
 }
 
 bool TableIndex::rebuild(DbfFile& dbf, EngineError& error) {
-  std::vector<std::vector<CdxEntry>> pairs(tags_.size());
+  gathering_ = false;
+  gathered_.clear();
+  std::vector<CdxPairBuffer> pairs;
+  for (CompiledTag& t : tags_)
+    pairs.emplace_back(t.tag->definition().keyLength, CdxKey::padByte(t.tag->definition().keyType));
   std::vector<char> record(dbf.recordLength());
   for (uint32_t recNo = 1; recNo <= dbf.recordCount(); ++recNo) {
     if (!dbf.read(recNo, record.data(), error)) return false;
     for (size_t i = 0; i < tags_.size(); ++i) {
-      if (tags_[i].takes(record.data())) pairs[i].push_back({tags_[i].key->evaluate(record.data()), recNo});
+      if (tags_[i].takes(record.data())) pairs[i].add(tags_[i].key->evaluate(record.data()), recNo);
     }
   }
   for (size_t i = 0; i < tags_.size(); ++i) {
-    if (tags_[i].tag->definition().unique) keepFirstOfEachKey(pairs[i]);
-    if (!tags_[i].tag->rebuild(std::move(pairs[i]), error)) return false;
+    pairs[i].sort(tags_[i].tag->definition().unique);
+    if (!tags_[i].tag->buildSorted(pairs[i], error)) return false;
   }
   return true;
 }
 
-bool TableIndex::flush(EngineError& error) { return file_->flush(error); }
+// Leaves the gathering: each tag is built from its keys in one pass.
+bool TableIndex::buildGathered(EngineError& error) {
+  if (!gathering_) return true;
+  gathering_ = false;
+  for (size_t i = 0; i < gathered_.size(); ++i) {
+    gathered_[i].sort(tags_[i].tag->definition().unique);
+    if (!tags_[i].tag->buildSorted(gathered_[i], error)) return false;
+    gathered_[i] = CdxPairBuffer(gathered_[i].keyLength(),
+                                 CdxKey::padByte(tags_[i].tag->definition().keyType));  // frees the pairs
+  }
+  gathered_.clear();
+  return true;
+}
+
+bool TableIndex::flush(EngineError& error) { return buildGathered(error) && file_->flush(error); }
 
 }  // namespace engine

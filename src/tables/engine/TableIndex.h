@@ -18,6 +18,7 @@
 #include "tables/engine/EngineError.h"
 #include "tables/engine/KeyExpression.h"
 #include "tables/engine/cdx/CdxIndex.h"
+#include "tables/engine/cdx/CdxPairBuffer.h"
 
 struct TagDef;
 
@@ -43,8 +44,18 @@ class TableIndex {
   ~TableIndex();
 
   int tagCount() const { return static_cast<int>(tags_.size()); }
+  // The tags as they are in the file: while keys are gathered (see
+  // gatherKeysUntilFlush) they lack the gathered keys until `flush`.
   CdxTag& tag(int i) { return *tags_[static_cast<size_t>(i)].tag; }
   CdxTag* findTag(const std::string& name) { return file_->findTag(name); }
+
+  // From now on `insert` only gathers each tag's keys in memory, and `flush`
+  // builds every tag from them in one pass (CdxTag::buildSorted): the cost
+  // per key stays flat however many records come, and the tree comes out
+  // full. Requires every tag to be empty (a table without records). An
+  // `update` builds the tags first and goes on key by key; a `rebuild`
+  // drops what was gathered.
+  void gatherKeysUntilFlush() { gathering_ = true; }
 
   // Adds the keys of a new record to every tag whose filter it passes.
   bool insert(const char* record, uint32_t recNo, EngineError& error);
@@ -53,6 +64,7 @@ class TableIndex {
   bool update(const char* oldRecord, const char* newRecord, uint32_t recNo, EngineError& error);
   // Replaces every tag's contents with the keys of all records of `dbf`.
   bool rebuild(DbfFile& dbf, EngineError& error);
+  // Builds the tags from the gathered keys, if any, and writes changed pages.
   bool flush(EngineError& error);
 
  private:
@@ -64,10 +76,13 @@ class TableIndex {
   };
   TableIndex() = default;
   bool compileTags(const std::vector<DbfField>& fields, EngineError& error);
+  bool buildGathered(EngineError& error);
 
   std::string name_;
   std::unique_ptr<CdxIndex> file_;
   std::vector<CompiledTag> tags_;
+  bool gathering_ = false;
+  std::vector<CdxPairBuffer> gathered_;  // one per tag while gathering
 };
 
 }  // namespace engine

@@ -42,6 +42,7 @@ struct CdxEntry {
 };
 
 class CdxTag;
+class CdxPairBuffer;
 struct CdxHeader;
 
 class CdxIndex {
@@ -110,8 +111,14 @@ class CdxTag {
   // Removes the pair; a pair that is not there is no error.
   bool remove(const std::string& key, uint32_t recNo, EngineError& error);
   // Replaces the whole contents by `pairs` (any order; sorted here), as a bulk
-  // build: leaves filled in order, then the interior levels.
+  // build (see buildSorted).
   bool rebuild(std::vector<CdxEntry> pairs, EngineError& error);
+  // Replaces the whole contents by `pairs`, which must be sorted
+  // (CdxPairBuffer::sort) and hold keys of this tag's length. The leaves are
+  // filled in order, each until the next pair would not fit, then the
+  // interior levels the same way; the pages go straight to the file. Returns
+  // false and sets `error` on a write failure or a key length of another tag.
+  bool buildSorted(const CdxPairBuffer& pairs, EngineError& error);
 
   // Walks in tag order. `seek` positions on the first pair whose key is >= the
   // given key (compared over the given key's length, so a prefix seeks to the

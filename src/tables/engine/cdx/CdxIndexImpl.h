@@ -83,8 +83,6 @@ struct CdxTag::State {
   bool unlink(uint32_t offset, CdxNode& node, EngineError& error);
   bool shrinkRoot(EngineError& error);
   void releaseTree();
-  bool buildLevel(const std::vector<CdxEntry>& pairs, const std::vector<uint32_t>& children, bool leaf,
-                  std::vector<CdxEntry>& lastPairs, std::vector<uint32_t>& offsets, EngineError& error);
 
   // Walks (CdxTagWalk.cpp).
   bool edgeLeaf(bool rightmost, uint32_t& offset, EngineError& error);

@@ -62,19 +62,22 @@ CdxNode* CdxPageCache::node(uint32_t offset, uint16_t keyLength, char pad, Engin
   return &insertSlot(offset, std::move(decoded)).node;
 }
 
-CdxNode* CdxPageCache::newNode(uint32_t& offset, uint16_t keyLength, char pad, bool leaf,
-                               EngineError& error) {
-  if (freePages_.empty() && end_ + CdxNode::kPageSize > uint64_t(INT32_MAX)) {
-    fail(error, kErrWrite, "the index file is full");
-    return nullptr;
-  }
+bool CdxPageCache::takePage(uint32_t& offset, EngineError& error) {
   if (!freePages_.empty()) {
     offset = freePages_.back().offset;
     freePages_.pop_back();
-  } else {
-    offset = static_cast<uint32_t>(end_);
-    end_ += CdxNode::kPageSize;
+    return true;
   }
+  if (end_ + CdxNode::kPageSize > uint64_t(INT32_MAX))
+    return fail(error, kErrWrite, "the index file is full");
+  offset = static_cast<uint32_t>(end_);
+  end_ += CdxNode::kPageSize;
+  return true;
+}
+
+CdxNode* CdxPageCache::newNode(uint32_t& offset, uint16_t keyLength, char pad, bool leaf,
+                               EngineError& error) {
+  if (!takePage(offset, error)) return nullptr;
   Slot& slot = insertSlot(offset, CdxNode(keyLength, pad, leaf));
   slot.dirty = true;
   return &slot.node;

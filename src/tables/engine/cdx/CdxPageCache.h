@@ -42,6 +42,10 @@ class CdxPageCache {
   // page at the end of the file); marked dirty. Fails with kErrWrite when
   // the file would pass 2 GB, the reach of its 32-bit signed offsets.
   CdxNode* newNode(uint32_t& offset, uint16_t keyLength, char pad, bool leaf, EngineError& error);
+  // A page for the caller to write itself with `writeBytes` (a bulk build):
+  // a page given up earlier, or a new one at the end. Nothing of it is kept
+  // here. The same failure as `newNode`.
+  bool takePage(uint32_t& offset, EngineError& error);
   void markDirty(uint32_t offset);
   // The page at `offset` leaves its tree: its node is dropped and the page
   // is reused by `newNode` (written as zeros if still unused at flush).

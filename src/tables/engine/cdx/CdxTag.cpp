@@ -3,17 +3,13 @@
 #include <algorithm>
 
 #include "tables/engine/cdx/CdxIndexImpl.h"
+#include "tables/engine/cdx/CdxPairBuffer.h"
 
 namespace engine {
 
 namespace {
 
 int32_t link(uint32_t offset) { return static_cast<int32_t>(offset); }
-
-// std::string compares its bytes as unsigned char, which is the key order.
-bool pairLess(const CdxEntry& a, const CdxEntry& b) {
-  return a.key != b.key ? a.key < b.key : a.recNo < b.recNo;
-}
 
 CdxEntry lastPair(const CdxNode& node) {
   int last = node.count() - 1;
@@ -269,65 +265,12 @@ void CdxTag::State::releaseTree() {
   for (uint32_t page : pages) cache().release(page);
 }
 
-// Fills one level left to right: each node takes entries until the next
-// would not fit, then the next node starts and the two are linked.
-bool CdxTag::State::buildLevel(const std::vector<CdxEntry>& pairs, const std::vector<uint32_t>& children,
-                               bool leaf, std::vector<CdxEntry>& lastPairs, std::vector<uint32_t>& offsets,
-                               EngineError& error) {
-  lastPairs.clear();
-  offsets.clear();
-  CdxNode* node = nullptr;
-  for (size_t i = 0; i < pairs.size() || (leaf && offsets.empty()); ++i) {
-    if (!node) {
-      uint32_t offset = 0;
-      if (!cache().trim(error) || !(node = cache().newNode(offset, definition.keyLength, pad(), leaf, error)))
-        return false;
-      if (!offsets.empty()) {
-        CdxNode* previous = load(offsets.back(), error);
-        if (!previous) return false;
-        previous->setRight(link(offset));
-        cache().markDirty(offsets.back());
-        node->setLeft(link(offsets.back()));
-      }
-      offsets.push_back(offset);
-    }
-    if (i == pairs.size()) break;  // an empty tag: one empty leaf
-    node->insert(node->count(), pairs[i].key, pairs[i].recNo, leaf ? 0 : children[i]);
-    if (node->fits(index->entryLimit) || node->count() == 1) continue;
-    node->erase(node->count() - 1);
-    lastPairs.push_back(lastPair(*node));
-    node = nullptr;
-    --i;
-  }
-  if (node && node->count() > 0) lastPairs.push_back(lastPair(*node));
-  return true;
-}
-
 bool CdxTag::rebuild(std::vector<CdxEntry> pairs, EngineError& error) {
-  State& s = *state_;
-  for (CdxEntry& pair : pairs) pair.key = s.normalKey(pair.key);
-  std::sort(pairs.begin(), pairs.end(), pairLess);
-  auto same = [&](const CdxEntry& a, const CdxEntry& b) {
-    return a.key == b.key && (s.definition.unique || a.recNo == b.recNo);
-  };
-  pairs.erase(std::unique(pairs.begin(), pairs.end(), same), pairs.end());
-  s.releaseTree();
-  ++s.changes;
-  s.positioned = false;
-  std::vector<CdxEntry> lastPairs;
-  std::vector<uint32_t> offsets;
-  if (!s.buildLevel(pairs, {}, true, lastPairs, offsets, error)) return s.finish(false, error);
-  while (offsets.size() > 1) {
-    std::vector<CdxEntry> levelPairs = std::move(lastPairs);
-    std::vector<uint32_t> children = std::move(offsets);
-    if (!s.buildLevel(levelPairs, children, false, lastPairs, offsets, error)) return s.finish(false, error);
-  }
-  CdxNode* top = s.load(offsets.front(), error);
-  if (!top) return s.finish(false, error);
-  top->setRoot(true);
-  s.cache().markDirty(offsets.front());
-  s.setRoot(offsets.front());
-  return s.finish(true, error);
+  CdxPairBuffer buffer(state_->definition.keyLength, state_->pad());
+  for (const CdxEntry& pair : pairs) buffer.add(pair.key, pair.recNo);
+  pairs.clear();
+  buffer.sort(state_->definition.unique);
+  return buildSorted(buffer, error);
 }
 
 }  // namespace engine

@@ -1,0 +1,92 @@
+#include "tables/engine/cdx/CdxPairBuffer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+constexpr size_t kRecNoBytes = 4;
+constexpr size_t kDigitValues = 256;
+
+}  // namespace
+
+CdxPairBuffer::CdxPairBuffer(uint16_t keyLength, char pad)
+    : keyLength_(keyLength), pad_(pad), stride_(size_t(keyLength) + kRecNoBytes) {}
+
+void CdxPairBuffer::add(std::string_view key, uint32_t recNo) {
+  const size_t at = bytes_.size();
+  bytes_.resize(at + stride_);
+  uint8_t* pair = bytes_.data() + at;
+  const size_t copied = std::min(key.size(), size_t(keyLength_));
+  std::memcpy(pair, key.data(), copied);
+  std::memset(pair + copied, static_cast<unsigned char>(pad_), keyLength_ - copied);
+  for (size_t b = 0; b < kRecNoBytes; ++b)
+    pair[keyLength_ + b] = uint8_t(recNo >> (8 * (kRecNoBytes - 1 - b)));
+  if (at != 0 && recNo <= lastRecNo_) recNosAscending_ = false;
+  lastRecNo_ = recNo;
+}
+
+void CdxPairBuffer::clear() {
+  bytes_.clear();
+  recNosAscending_ = true;
+  lastRecNo_ = 0;
+}
+
+uint32_t CdxPairBuffer::recNo(size_t i) const {
+  const uint8_t* p = bytes_.data() + i * stride_ + keyLength_;
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+void CdxPairBuffer::sort(bool unique) {
+  // Appended pairs are already in record order, and the radix sort is
+  // stable: the record-number bytes need no pass then.
+  radixSort(0, recNosAscending_ ? keyLength_ : stride_);
+  recNosAscending_ = true;
+  keepFirstOfEachRun(unique ? keyLength_ : stride_);
+}
+
+// Least significant position first, each pass a stable counting sort on one
+// byte. The counts of every position come from one read of the buffer (a
+// position's counts do not change as pairs move).
+void CdxPairBuffer::radixSort(size_t firstPosition, size_t endPosition) {
+  const size_t n = size();
+  if (n < 2) return;
+  std::vector<std::array<size_t, kDigitValues>> counts(endPosition - firstPosition);
+  for (auto& c : counts) c.fill(0);
+  for (const uint8_t* pair = bytes_.data(); pair != bytes_.data() + bytes_.size(); pair += stride_) {
+    for (size_t p = firstPosition; p < endPosition; ++p) ++counts[p - firstPosition][pair[p]];
+  }
+  std::vector<uint8_t> scratch(bytes_.size());
+  for (size_t p = endPosition; p-- > firstPosition;) {
+    std::array<size_t, kDigitValues>& count = counts[p - firstPosition];
+    if (std::any_of(count.begin(), count.end(), [n](size_t c) { return c == n; })) continue;
+    size_t start = 0;
+    for (size_t& c : count) {  // counts become each value's first slot
+      const size_t here = c;
+      c = start;
+      start += here;
+    }
+    for (const uint8_t* pair = bytes_.data(); pair != bytes_.data() + bytes_.size(); pair += stride_) {
+      std::memcpy(scratch.data() + count[pair[p]]++ * stride_, pair, stride_);
+    }
+    bytes_.swap(scratch);
+  }
+}
+
+// Drops each pair whose first `length` bytes equal those of the pair before.
+void CdxPairBuffer::keepFirstOfEachRun(size_t length) {
+  size_t kept = 0;
+  for (size_t i = 0; i < size(); ++i) {
+    if (kept != 0 &&
+        std::memcmp(bytes_.data() + (kept - 1) * stride_, bytes_.data() + i * stride_, length) == 0)
+      continue;
+    if (kept != i) std::memcpy(bytes_.data() + kept * stride_, bytes_.data() + i * stride_, stride_);
+    ++kept;
+  }
+  bytes_.resize(kept * stride_);
+}
+
+}  // namespace engine
