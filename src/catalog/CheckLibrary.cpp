@@ -5,6 +5,7 @@
 
 #include "catalog/CatalogueImport.h"
 #include "library/LibrarySchema.h"
+#include "platform/DriveSource.h"
 #include "platform/HostPath.h"
 #include "screen/TextWin.h"
 
@@ -45,14 +46,16 @@ ScanObserver* CheckLibrary::startDisc(const RWCString& name) {
 
 void CheckLibrary::finishDisc(char driveLetter, int discNumber) {
   if (!recorder_) return;
-  if (!recorder_->commit(library::DiscPlace{std::string(1, driveLetter), discNumber}, true))
+  if (!recorder_->commit(library::DiscPlace{std::string(1, driveLetter), discNumber}, true,
+                         lastDriveLabel(driveLetter)))
     report(RWCString("Library: cannot record ") + discName_);
   scan_.reset();
   recorder_.reset();
 }
 
 void CheckLibrary::discVerified(const RWCString& name, char driveLetter, int discNumber) {
-  if (library_.isOpen()) library_.markSeen(name.data(), std::string(1, driveLetter), discNumber);
+  if (library_.isOpen())
+    library_.markSeen(name.data(), std::string(1, driveLetter), discNumber, lastDriveLabel(driveLetter));
 }
 
 }  // namespace catalog

@@ -16,8 +16,8 @@ constexpr const char* kInsertFile =
     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
 constexpr const char* kInsertGram = "INSERT INTO name_gram(gram, first_id, disc, ids) VALUES(?1, ?2, ?3, ?4)";
 constexpr const char* kInsertDisc =
-    "INSERT INTO disc(catalogue, drive, slot, files, bytes, catalogued, last_seen, complete) "
-    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7)";
+    "INSERT INTO disc(catalogue, drive, slot, files, bytes, catalogued, last_seen, complete, label) "
+    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7, ?8)";
 
 }  // namespace
 
@@ -128,7 +128,7 @@ void DiscRecorder::flushSegment() {
   segmentGrams_.clear();
 }
 
-bool DiscRecorder::commit(const DiscPlace& place, bool complete) {
+bool DiscRecorder::commit(const DiscPlace& place, bool complete, const std::string& label) {
   if (!open_ || failed_) {
     abandon();
     return false;
@@ -145,6 +145,11 @@ bool DiscRecorder::commit(const DiscPlace& place, bool complete) {
     disc.bindNull(2);
   } else {
     disc.bind(2, place.drive);
+  }
+  if (label.empty()) {
+    disc.bindNull(8);
+  } else {
+    disc.bind(8, label);
   }
   if (failed_ || !disc.run() || !db_.execute("COMMIT")) {
     failed_ = true;

@@ -42,8 +42,9 @@ class DiscRecorder {
   // every later call does nothing) when the library cannot be written.
   bool begin(const std::string& catalogue);
   void add(const LibraryEntry& entry);
-  // Adds the disc row (`complete`: names and sizes are full) and commits.
-  bool commit(const DiscPlace& place, bool complete);
+  // Adds the disc row (`complete`: names and sizes are full; `label`: the
+  // disc's volume label, empty when unknown) and commits.
+  bool commit(const DiscPlace& place, bool complete, const std::string& label = {});
   // Rolls back whatever was added (also done by the destructor).
   void abandon();
 

@@ -138,10 +138,25 @@ std::set<std::string> Library::discs(bool completeOnly) {
   return names;
 }
 
-bool Library::markSeen(const std::string& catalogue, const std::string& drive, int slot) {
-  Statement update =
-      db_.prepare("UPDATE disc SET drive = ?1, slot = ?2, last_seen = ?3 WHERE catalogue = ?4");
-  return update.bind(1, drive).bind(2, int64_t{slot}).bind(3, currentIsoTime()).bind(4, catalogue).run();
+bool Library::markSeen(const std::string& catalogue, const std::string& drive, int slot,
+                       const std::string& label) {
+  Statement update = db_.prepare(
+      "UPDATE disc SET drive = ?1, slot = ?2, last_seen = ?3, label = coalesce(?5, label) WHERE catalogue = "
+      "?4");
+  update.bind(1, drive).bind(2, int64_t{slot}).bind(3, currentIsoTime()).bind(4, catalogue);
+  if (label.empty()) {
+    update.bindNull(5);
+  } else {
+    update.bind(5, label);
+  }
+  return update.run();
+}
+
+std::map<std::string, std::string> Library::labels() {
+  std::map<std::string, std::string> found;
+  Statement rows = db_.prepare("SELECT catalogue, label FROM disc WHERE label IS NOT NULL AND label <> ''");
+  while (rows.step()) found.emplace(rows.text(0), rows.text(1));
+  return found;
 }
 
 }  // namespace library

@@ -12,6 +12,7 @@
 // cannot share the log's memory map between machines, a rollback journal.
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 
@@ -41,7 +42,12 @@ class Library {
   // Records that disc `catalogue` was seen (verified) now at drive `drive`
   // ("E") and changer slot `slot` (0 for a plain drive). Nothing when the
   // library has no such disc.
-  bool markSeen(const std::string& catalogue, const std::string& drive, int slot);
+  // A label given replaces the disc's; an empty one keeps what it had (the
+  // disc may have been seen through a folder, which has none).
+  bool markSeen(const std::string& catalogue, const std::string& drive, int slot,
+                const std::string& label = "");
+  // The volume label of each disc that has one, by catalogue name.
+  std::map<std::string, std::string> labels();
 
  private:
   enum class Check { Usable, Empty, Foreign, Unavailable };

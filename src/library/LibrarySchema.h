@@ -3,7 +3,8 @@
 // in it is derived from the discs and can be rebuilt by cataloguing them
 // again; the catalogues stay the record that other programs read.
 //
-//   disc      one row per catalogue: where the disc was last seen, how many
+//   disc      one row per catalogue: where the disc was last seen, its volume
+//             label (NULL when its drive gave none), how many
 //             files and bytes it holds, when it was catalogued and last seen
 //             (ISO 8601 UTC), and whether names and sizes are full
 //             (complete = 1) or were imported from a catalogue table
@@ -22,7 +23,7 @@
 namespace library {
 
 constexpr const char* kLibraryFileName = "LIBRARY.DB";
-constexpr int kLayoutVersion = 1;
+constexpr int kLayoutVersion = 2;  // 2: disc.label
 
 constexpr const char* kCreateSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value);
@@ -34,7 +35,8 @@ CREATE TABLE IF NOT EXISTS disc(
   bytes      INTEGER NOT NULL DEFAULT 0,
   catalogued TEXT,
   last_seen  TEXT,
-  complete   INTEGER NOT NULL DEFAULT 0);
+  complete   INTEGER NOT NULL DEFAULT 0,
+  label      TEXT);
 CREATE TABLE IF NOT EXISTS file(
   id         INTEGER PRIMARY KEY,
   disc       TEXT NOT NULL,

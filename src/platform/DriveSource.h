@@ -31,3 +31,7 @@ struct DriveView {
 };
 
 DriveView openDrive(char letter);
+
+// The volume label that the last openDrive of `letter` found (of an image, a
+// device, or the device mounted at a directory); empty when none.
+std::string lastDriveLabel(char letter);

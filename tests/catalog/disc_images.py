@@ -10,7 +10,9 @@ directory order, sizes, dates) and, where the names are the tree's own (Rock
 Ridge), with the tree itself. Then a folder of images is catalogued as a
 changer, with a damaged image and one cut short among them.
 
-usage: disc_images.py QUENNET KORVETT
+The volume labels the images carry come out in quenfind's lines.
+
+usage: disc_images.py QUENNET KORVETT QUENFIND
 """
 import os
 import re
@@ -22,7 +24,7 @@ import calendar
 
 from dbfread import DBF
 
-QUENNET, KORVETT = sys.argv[1], sys.argv[2]
+QUENNET, KORVETT, QUENFIND = sys.argv[1], sys.argv[2], sys.argv[3]
 os.environ["TZ"] = "UTC"
 failures = []
 
@@ -214,6 +216,18 @@ def main():
         rr = catalogue_records(data, seen["E"])
         check(("ANCIENT.TXT", "\\", "27", "") in rr, "a file of 1975 has an empty date")
         check(("OLD.TXT", "\\", "3", "19850506") in rr, "a file of 1985 keeps its date")
+
+        # Each disc's volume label, kept by the library, follows its matches.
+        found = subprocess.run([QUENFIND, "README.TXT"], cwd=data, capture_output=True,
+                               stdin=subprocess.DEVNULL).stdout.decode("utf-8", "replace")
+        labels = {"E": "RR_AND_JOLIET", "F": "ISOIMAGE", "G": "ISOIMAGE", "H": "GENISO_RR", "I": "CDROM",
+                  "J": "CDROM"}
+        for letter, catalogue in seen.items():
+            lines = [l for l in found.splitlines() if l.startswith(catalogue)]
+            check(lines and lines[0].endswith(f"[{labels[letter]}]"), f"drive {letter} label in {lines}")
+        csv = subprocess.run([QUENFIND, "--csv", "README.TXT"], cwd=data, capture_output=True,
+                             stdin=subprocess.DEVNULL).stdout.decode("utf-8", "replace")
+        check(f"{seen['E']},E,0,\\README.TXT,8,1994-03-15,RR_AND_JOLIET\r\n" in csv, f"label in CSV: {csv!r}")
 
         # A second check knows every disc again.
         again = run([QUENNET, "/C"], cwd=data, stdin=subprocess.DEVNULL).stdout.decode("cp437")

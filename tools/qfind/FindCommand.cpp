@@ -1,10 +1,13 @@
 #include "FindCommand.h"
 
+#include <map>
 #include <set>
 
 #include "CatalogueSearch.h"
 #include "ControlTables.h"
 #include "LibraryFind.h"
+#include "library/Library.h"
+#include "library/LibrarySchema.h"
 #include "platform/Cp437.h"
 #include "platform/File.h"
 
@@ -53,6 +56,7 @@ class FindRun {
     if (!checkDirectory(kCatalogueDirectory, "the catalogue directory DISKINFO is missing"))
       return kFindError;
     if (!readControlTables(options_.dataDirectory, tables, problem)) return stop(problem);
+    readLabels();
     library_.open(options_.dataDirectory);
     if (!options_.disc.empty()) return listDisc(tables);
     writer_.begin();
@@ -96,7 +100,10 @@ class FindRun {
     skipped_ = true;
   }
 
+  // Where the disc of `file` was last seen, and its label.
   void placeOf(FoundFile& file, const ControlTables& tables) const {
+    const auto label = labels_.find(file.catalogue);
+    if (label != labels_.end()) file.label = label->second;
     const auto seen = tables.lastSeen.find(file.catalogue);
     if (seen == tables.lastSeen.end()) return;
     file.drive = seen->second.drive;
@@ -152,6 +159,15 @@ class FindRun {
     return matches_ > 0 ? kFindMatched : kFindNoMatch;
   }
 
+  // The discs' volume labels, kept by the library when there is one; a
+  // search without them is still whole.
+  void readLabels() {
+    library::Library library;
+    if (!library.openForReading(dataFilePath(options_.dataDirectory, library::kLibraryFileName))) return;
+    for (const auto& [catalogue, label] : library.labels())
+      labels_.emplace(catalogue, fileNameToCp437(label));
+  }
+
   void searchCatalogue(const std::string& name, const ControlTables& tables) {
     const std::string programName = std::string(kCatalogueDirectory) + "\\" + name;
     if (!isPlainFileName(name)) {
@@ -166,7 +182,9 @@ class FindRun {
     }
     if (found.empty()) return;
     const auto seen = tables.lastSeen.find(name);
+    const auto label = labels_.find(name);
     for (FoundFile& file : found) {
+      if (label != labels_.end()) file.label = label->second;
       if (seen != tables.lastSeen.end()) {
         file.drive = seen->second.drive;
         file.disc = seen->second.disc;
@@ -185,6 +203,7 @@ class FindRun {
   FindPattern pattern_;
   CatalogueSearch search_;
   LibraryFind library_;
+  std::map<std::string, std::string> labels_;  // by catalogue name, code page 437
   long matches_ = 0;
   long discs_ = 0;
   bool skipped_ = false;

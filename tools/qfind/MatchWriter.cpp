@@ -105,7 +105,7 @@ void MatchWriter::appendCsvPath(std::string& out, const FoundFile& file) {
 
 void MatchWriter::begin() {
   if (form_ == Form::Csv) {
-    out_ << "catalogue,drive,disc,file,size,date\r\n";
+    out_ << "catalogue,drive,disc,file,size,date,label\r\n";
     return;
   }
   out_ << padRight("Catalogue", kCatalogueWidth) << ' ' << padRight("Seen", kSeenWidth) << ' '
@@ -128,6 +128,7 @@ void MatchWriter::write(const FoundFile& file) {
     } else {
       appendTerminalText(line_, file.pathAndName, charset_);
     }
+    if (!file.label.empty()) appendTerminalText(line_, "  [" + file.label + "]", charset_);
     line_ += '\n';
   }
   out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
@@ -148,6 +149,8 @@ void MatchWriter::writeCsv(const FoundFile& file) {
   appendCsvField(line_, stripBlanks(file.size));
   line_ += ',';
   appendCsvField(line_, dateText(file.date));
+  line_ += ',';
+  appendCsvField(line_, file.label);
   line_ += "\r\n";
 }
 

@@ -5,15 +5,18 @@
 // Readable form, one header line, one line per match, a closing count:
 //   Catalogue    Seen            Size Date       Path and name
 //   CD000041.DBF E: Disk 3       1234 1994-03-15 \DOCS\README.TXT
-//   CD000042.DBF -           ******** 1999-12-31 \BIG.ISO
+//   CD000042.DBF -           ******** 1999-12-31 \BIG.ISO  [OFFICE_2003]
 //   2 matches on 2 discs
 // The path and name come last: it is the only column without a fixed width,
-// so every line aligns while matches are written as they are found.
+// so every line aligns while matches are written as they are found. The
+// disc's volume label, when the library knows it, follows in brackets: the
+// name on the physical disc.
 //
 // CSV form (RFC 4180, UTF-8, CRLF line ends, header line first):
-//   catalogue,drive,disc,file,size,date
-//   CD000041.DBF,E,3,\DOCS\README.TXT,1234,1994-03-15
-// drive and disc are empty when no changer position names the catalogue; a
+//   catalogue,drive,disc,file,size,date,label
+//   CD000041.DBF,E,3,\DOCS\README.TXT,1234,1994-03-15,OFFICE_2003
+// drive and disc are empty when no changer position names the catalogue,
+// label when the disc's label is unknown; a
 // field holding a comma or a quote is quoted, its quotes doubled (CR and LF
 // never occur: code page 437 shows those bytes as graphics).
 
@@ -27,6 +30,7 @@ struct FoundFile {
   std::string pathAndName;  // code page 437, or UTF-8 when fromLibrary
   std::string size;         // the stored text, blanks removed ("1234", "********")
   std::string date;         // the stored text "YYYYMMDD", or blanks when empty
+  std::string label;        // the disc's volume label, code page 437; empty when unknown
   // From the library: the full path and name in UTF-8 (U+FFFD for bytes that
   // were not UTF-8), the full size.
   bool fromLibrary = false;

@@ -113,9 +113,30 @@ void readDirectly(const std::string& path, const struct stat& info, bool isDevic
   }
 }
 
+std::string& rememberedLabel(int letterIndex) {
+  static std::string labels[26];
+  return labels[letterIndex];
+}
+
+DriveView viewOfDrive(char letter);
+
 }  // namespace
 
 DriveView openDrive(char letter) {
+  DriveView view = viewOfDrive(letter);
+  const int index = driveLetterIndex(letter);
+  if (index >= 0) rememberedLabel(index) = view.label;
+  return view;
+}
+
+std::string lastDriveLabel(char letter) {
+  const int index = driveLetterIndex(letter);
+  return index < 0 ? std::string() : rememberedLabel(index);
+}
+
+namespace {
+
+DriveView viewOfDrive(char letter) {
   DriveView view;
   if (driveLetterIndex(letter) < 0) return view;
   const std::optional<std::string> source = sourceOf(letter, view.problems);
@@ -142,3 +163,5 @@ DriveView openDrive(char letter) {
   }
   return view;
 }
+
+}  // namespace

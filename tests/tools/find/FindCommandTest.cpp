@@ -182,8 +182,9 @@ TEST_F(FindCommandTest, SizeOverflowKeepsItsStars) {
   options.dataDirectory = folder_.root();
   std::ostringstream out, err;
   EXPECT_EQ(runFind(options, out, err, MatchWriter::Charset::Utf8), kFindMatched);
-  EXPECT_EQ(out.str(),
-            "catalogue,drive,disc,file,size,date\r\nCD000001.DBF,E,3,\\SETUP.EXE,********,1999-01-01\r\n");
+  EXPECT_EQ(
+      out.str(),
+      "catalogue,drive,disc,file,size,date,label\r\nCD000001.DBF,E,3,\\SETUP.EXE,********,1999-01-01,\r\n");
 }
 
 TEST(FindCsvTest, NamesWithCommasAndQuotesAreQuoted) {
@@ -202,10 +203,10 @@ TEST(FindCsvTest, NamesWithCommasAndQuotesAreQuoted) {
   std::ostringstream out, err;
   EXPECT_EQ(runFind(options, out, err, MatchWriter::Charset::Ascii), kFindMatched);
   EXPECT_EQ(out.str(),
-            "catalogue,drive,disc,file,size,date\r\n"
-            "CD000007.DBF,Z,0,\"\\X,Y\\A,B.TXT\",1,2020-01-01\r\n"
-            "CD000007.DBF,Z,0,\\PLAIN.TXT,3,2020-01-02\r\n"
-            "CD000007.DBF,Z,0,\"\\SAY \"\"HI\"\".TXT\",2,\r\n");
+            "catalogue,drive,disc,file,size,date,label\r\n"
+            "CD000007.DBF,Z,0,\"\\X,Y\\A,B.TXT\",1,2020-01-01,\r\n"
+            "CD000007.DBF,Z,0,\\PLAIN.TXT,3,2020-01-02,\r\n"
+            "CD000007.DBF,Z,0,\"\\SAY \"\"HI\"\".TXT\",2,,\r\n");
 }
 
 }  // namespace
@@ -245,11 +246,11 @@ TEST(FindLargeCatalogueTest, RecordsReadInRunsStayWithTheirKeys) {
     options.dataDirectory = folder.root();
     std::ostringstream out, err, want;
     EXPECT_EQ(runFind(options, out, err, MatchWriter::Charset::Utf8), kFindMatched) << c.pattern;
-    want << "catalogue,drive,disc,file,size,date\r\n";
+    want << "catalogue,drive,disc,file,size,date,label\r\n";
     for (int i = c.from; c.step > 0 ? i <= c.to : i >= c.to; i += c.step) {
       std::snprintf(name, sizeof name, "F%04d.DAT", i);
       std::snprintf(path, sizeof path, "\\D%04d\\", i);
-      want << "CD000001.DBF,,," << path << name << "," << i << ",\r\n";
+      want << "CD000001.DBF,,," << path << name << "," << i << ",,\r\n";
     }
     EXPECT_EQ(out.str(), want.str()) << c.pattern;
     EXPECT_EQ(err.str(), "") << c.pattern;

@@ -7,8 +7,8 @@
 namespace {
 
 FoundFile file(const char* catalogue, char drive, long disc, const char* path, const char* size,
-               const char* date) {
-  return FoundFile{catalogue, drive, disc, path, size, date};
+               const char* date, const char* label = "") {
+  return FoundFile{catalogue, drive, disc, path, size, date, label};
 }
 
 TEST(MatchWriterTest, ReadableLinesAlignAndEndWithTheCount) {
@@ -18,13 +18,15 @@ TEST(MatchWriterTest, ReadableLinesAlignAndEndWithTheCount) {
   writer.write(file("CD000041.DBF", 'E', 3, "\\DOCS\\README.TXT", "    1234", "19940315"));
   writer.write(file("CD000042.DBF", 0, 0, "\\BIG.ISO", "********", "        "));
   writer.write(file("CD000100.DBF", 'F', 0, "\\A", "       0", "20010102"));
-  writer.finish(3, 2);
+  writer.write(file("CD000101.DBF", 'K', 7, "\\B", "       9", "20010102", "OFFICE \x82T\x90"));
+  writer.finish(4, 3);
   EXPECT_EQ(out.str(),
             "Catalogue    Seen            Size Date       Path and name\n"
             "CD000041.DBF E: Disk 3       1234 1994-03-15 \\DOCS\\README.TXT\n"
             "CD000042.DBF -           ********            \\BIG.ISO\n"
             "CD000100.DBF F:                 0 2001-01-02 \\A\n"
-            "3 matches on 2 discs\n");
+            "CD000101.DBF K: Disk 7          9 2001-01-02 \\B  [OFFICE \xC3\xA9T\xC3\x89]\n"
+            "4 matches on 3 discs\n");
 }
 
 TEST(MatchWriterTest, CountSingular) {
@@ -54,13 +56,15 @@ TEST(MatchWriterTest, CsvQuotesCommasAndQuotes) {
   writer.write(file("CD000041.DBF", 'E', 0, "\\SAY \"HI\".TXT", "********", "        "));
   writer.write(file("CD000042.DBF", 0, 0, "\\\"A\",\"B\"", "      12", "20000229"));
   writer.write(file("CD000042.DBF", 0, 0, "\\CAF\x82.TXT", "1", ""));
-  writer.finish(4, 2);
+  writer.write(file("CD000043.DBF", 'K', 2, "\\X", "1", "", "MY, \"DISC\""));
+  writer.finish(5, 3);
   EXPECT_EQ(out.str(),
-            "catalogue,drive,disc,file,size,date\r\n"
-            "CD000041.DBF,E,3,\"\\DOCS\\A,B.TXT\",1234,1994-03-15\r\n"
-            "CD000041.DBF,E,0,\"\\SAY \"\"HI\"\".TXT\",********,\r\n"
-            "CD000042.DBF,,,\"\\\"\"A\"\",\"\"B\"\"\",12,2000-02-29\r\n"
-            "CD000042.DBF,,,\\CAF\xC3\xA9.TXT,1,\r\n");
+            "catalogue,drive,disc,file,size,date,label\r\n"
+            "CD000041.DBF,E,3,\"\\DOCS\\A,B.TXT\",1234,1994-03-15,\r\n"
+            "CD000041.DBF,E,0,\"\\SAY \"\"HI\"\".TXT\",********,,\r\n"
+            "CD000042.DBF,,,\"\\\"\"A\"\",\"\"B\"\"\",12,2000-02-29,\r\n"
+            "CD000042.DBF,,,\\CAF\xC3\xA9.TXT,1,,\r\n"
+            "CD000043.DBF,K,2,\\X,1,,\"MY, \"\"DISC\"\"\"\r\n");
 }
 
 struct DateCase {

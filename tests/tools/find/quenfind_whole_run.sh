@@ -54,10 +54,10 @@ check "readme.txt: errors" "$err" ""
 
 run "$work/data" --csv --case 'S*'
 check "CSV: status" "$status" 0
-check "CSV: output" "$out" "$(printf 'catalogue,drive,disc,file,size,date\r\nCD000000.DBF,E,0,"\\SAY ""HI"".TXT",3,1997-03-04\r\nCD000001.DBF,F,0,\\SETUP.EXE,2,2001-07-08\r')"
+check "CSV: output" "$out" "$(printf 'catalogue,drive,disc,file,size,date,label\r\nCD000000.DBF,E,0,"\\SAY ""HI"".TXT",3,1997-03-04,\r\nCD000001.DBF,F,0,\\SETUP.EXE,2,2001-07-08,\r')"
 
 run "$work/data" --csv '*,*'
-check "CSV comma: output" "$out" "$(printf 'catalogue,drive,disc,file,size,date\r\nCD000000.DBF,E,0,"\\DOCS\\A,B.TXT",1,1996-02-03\r')"
+check "CSV comma: output" "$out" "$(printf 'catalogue,drive,disc,file,size,date,label\r\nCD000000.DBF,E,0,"\\DOCS\\A,B.TXT",1,1996-02-03,\r')"
 
 run "$work/data" VERYLONGFILENAME.DOC
 check "full name: output" "$(sed -n 2p "$work/out")" "CD000000.DBF E:                 5 1998-04-05 \\VERYLONGFILENAME.DOC"
