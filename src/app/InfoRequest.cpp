@@ -19,7 +19,8 @@ const char kHelp[] =
     "      --help     show this help and exit\n"
     "      --version  show the version and exit\n"
     "\n"
-    "Drive X: is the directory named by the environment variable QUENNET_DRIVE_X.\n"
+    "Drive X: finds its disc through its line of the drive file CTL/DRIVES (korvett\n"
+    "writes it) or the environment variable QUENNET_DRIVE_X, which wins.\n"
     "Without a terminal the check writes plain lines, for a log or the journal.\n"
     "The exit status is 0.\n";
 

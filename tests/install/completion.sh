@@ -57,6 +57,10 @@ korvett --|--changer --command --drive --help --load --version
 korvett --c|--changer --command
 korvett --command |
 korvett --drive E |data other sub
+korvett --drive E|
+korvett --drive E=s|small.dbf sub
+korvett --changer K:4=o|other
+korvett --drive E=data/DISKINFO/CD00004|data/DISKINFO/CD000041.CDX data/DISKINFO/CD000041.DBF
 korvett s|sub
 quenfind --|--case --csv --dir --disc --help --path --version
 quenfind --c|--case --csv
