@@ -113,8 +113,8 @@ TEST_F(FindLibraryTest, CsvCarriesTheFullPathSizeAndIsoDate) {
   EXPECT_EQ(find({"--csv", "*.MP4"}), kFindMatched) << err_;
   EXPECT_EQ(
       out_,
-      "catalogue,drive,disc,file,size,date\r\n"
-      "CD000001.DBF,E,3,\"\\Videos\\Holiday video 2019, the whole family.mp4\",6000000000,2019-07-13\r\n");
+      "catalogue,drive,disc,file,size,date,label\r\n"
+      "CD000001.DBF,E,3,\"\\Videos\\Holiday video 2019, the whole family.mp4\",6000000000,2019-07-13,\r\n");
 }
 
 TEST_F(FindLibraryTest, PathPatternsAndExitStatuses) {
