@@ -7,6 +7,7 @@
 #include "catalog/CatalogueWriter.h"
 #include "catalog/ChangerCommand.h"
 #include "catalog/CheckAbort.h"
+#include "catalog/DataTimeZone.h"
 #include "catalog/DiscRegistry.h"
 #include "catalog/RootListing.h"
 #include "core/EndMode.h"
@@ -14,6 +15,7 @@
 #include "platform/HostPath.h"
 #include "platform/Terminal.h"
 #include "screen/TextWin.h"
+#include "tables/DataFileHandler.h"
 
 using namespace catalog;
 
@@ -37,6 +39,8 @@ DriveChecker::DriveChecker(DataFile& changerTable) : changerTable_(changerTable)
 void DriveChecker::check() {
   theTextWin.newline().newline().write("Checking disk changers...");
   if (!settingsRead_) abortCheck(RWCString("cannot open ") + kSettingsTable);
+  const RWCString zoneProblem = keepDataTimeZone();
+  if (!zoneProblem.isNull()) abortCheck(zoneProblem);
   const std::optional<std::string> catalogueDirectory = hostPath(kCatalogueDirectory);
   if (catalogueDirectory) makeDirectory(*catalogueDirectory);
   CatalogueWriter::clearUnfinished();
@@ -46,6 +50,14 @@ void DriveChecker::check() {
       if (stopRequested()) throw EndMode::KeepOutput;
       visitPosition();
       changerTable_.skip(1);
+    }
+    // A changer record that could not be written back ends the walk as if
+    // the table had ended: say so rather than end as a finished check.
+    if (theDataFileHandler.errorCode() < 0) {
+      RWCString reason = RWCString("cannot write ") + kChangerTable;
+      if (const int systemError = theDataFileHandler.systemError())
+        reason += RWCString(": ") + systemErrorText(systemError).c_str();
+      abortCheck(reason);
     }
   } catch (EndMode) {
     // A log must tell a run cut short by a signal from one that finished.
