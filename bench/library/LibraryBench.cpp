@@ -215,8 +215,10 @@ int main(int argc, char** argv) {
       {"no three literals", "h?l*y*.m?4", "h", 1.0},
   };
   for (const Query& q : queries) {
-    std::string command =
-        "grep -c -F -e '" + q.grepText + "' " + (dir / "paths.txt").string() + " > /dev/null";
+    // Not to /dev/null: grep stops at the first match when it sees its
+    // output thrown away.
+    std::string command = "grep -c -F -e '" + q.grepText + "' " + (dir / "paths.txt").string() + " > " +
+                          (dir / "grep.out").string();
     const double grep = bestOf(5, [&] {
       if (std::system(command.c_str()) != 0) {
       }
