@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
           python3 python3-dbf python3-dbfread libdbd-xbase-perl tmux locales
           libsqlite3-dev sqlite3 groff man-db bash-completion dpkg-dev lintian systemd
-          pkg-config libarchive-dev libblkid-dev xorriso genisoimage)
+          pkg-config libarchive-dev libblkid-dev xorriso genisoimage udftools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

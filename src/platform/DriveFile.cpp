@@ -92,7 +92,7 @@ DriveFile parseDriveFile(std::string_view text) {
     const std::string where = "line " + std::to_string(number) + ": ";
     const size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      file.problems.push_back(where + "no \"=\" (a drive line is LETTER=SOURCE)");
+      file.problems.push_back(where + "no \"=\"; a drive line is LETTER=SOURCE");
       continue;
     }
     const std::optional<Key> key = parseKey(trimmed(line.substr(0, equals)));

@@ -22,9 +22,21 @@ using RestoreAction = void (*)();
 void addTerminalRestore(RestoreAction action);
 void runTerminalRestores();
 
+// Suspension (Ctrl+Z, SIGTSTP): before the process stops, the restore actions
+// run (last registered first) and stay listed; after it is continued, the
+// resume actions run (first registered first) and the resize flag is set, so
+// that the next flush draws the whole screen again. Resume actions must be
+// async-signal-safe as well.
+void addTerminalResume(RestoreAction action);
+void runTerminalRestoresForSuspend();
+void runTerminalResumes();
+
 // Signals: SIGINT, SIGTERM and SIGHUP set the stop flag; SIGWINCH sets the
-// resize flag; SIGXFSZ is ignored (the write then fails); SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT run the
-// restore actions and then die with the signal. Installed once at start-up.
+// resize flag; SIGXFSZ is ignored (the write then fails); SIGTSTP puts the
+// terminal back, stops the process and, once it is continued, takes the
+// terminal again (see Suspension above); SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT run the restore actions and then die with the signal. Installed
+// once at start-up.
 void installSignalHandlers();
 bool stopRequested();
 // Forgets a stop request (tests that raise the stop signal on purpose).

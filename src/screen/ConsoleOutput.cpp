@@ -2,6 +2,7 @@
 // is one, else the transcript. The terminal is put back on every way out
 // through the terminal restore list.
 
+#include <csignal>
 #include <cstring>
 
 #include "platform/Terminal.h"
@@ -32,6 +33,15 @@ void prepareRestore(bool alternate) {
 
 void restoreTerminalLook() { writeOutput(restoreBytes, restoreLength); }
 
+// After a suspension the screen in use comes back; the cells and the cursor
+// follow with the whole redraw that the resume asks for.
+volatile std::sig_atomic_t alternateInUse = 0;
+constexpr char kEnterAlternateScreen[] = "\x1b[?1049h";
+
+void resumeTerminalLook() {
+  if (alternateInUse) writeOutput(kEnterAlternateScreen, sizeof kEnterAlternateScreen - 1);
+}
+
 // The terminal sink of the process: what it restores at exit follows the
 // screen it uses.
 class ProcessTerminalSink : public TerminalSink {
@@ -39,6 +49,7 @@ class ProcessTerminalSink : public TerminalSink {
   using TerminalSink::TerminalSink;
   void useAlternateScreen(bool on) override {
     prepareRestore(on);
+    alternateInUse = on ? 1 : 0;
     TerminalSink::useAlternateScreen(on);
   }
 };
@@ -58,5 +69,6 @@ void startConsoleOutput() {
   static ProcessTerminalSink terminal(processTerminal, terminalIsUtf8());
   prepareRestore(false);
   addTerminalRestore(restoreTerminalLook);
+  addTerminalResume(resumeTerminalLook);
   setConsoleSink(&terminal);
 }

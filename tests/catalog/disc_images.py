@@ -17,6 +17,7 @@ usage: disc_images.py QUENNET KORVETT QUENFIND
 import os
 import re
 import shutil
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -198,8 +199,26 @@ def main():
             os.remove(marker)
             drives.append((letter, name, image, style))
 
+        # A file over 4 GB (several extents on the disc), from a sparse source.
+        # The image is written only up to its directories and small files;
+        # the rest, that file's zeros, is left a hole of the same length.
+        big_tree = os.path.join(work, "big")
+        write(os.path.join(big_tree, "SMALL.TXT"), "small", 2003, 4, 5)
+        with open(os.path.join(big_tree, "ZZ_HUGE.BIN"), "wb") as f:
+            f.truncate(4_700_000_000)
+        set_time(os.path.join(big_tree, "ZZ_HUGE.BIN"), 2004, 5, 6)
+        big_image = os.path.join(images, "big.iso")
+        maker = subprocess.Popen(["xorriso", "-as", "mkisofs", "-R", "-J", "-iso-level", "3", "-V", "BIG", "-o", "-",
+                                  big_tree], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        with open(big_image, "wb") as f:
+            f.write(maker.stdout.read(4 * 1024 * 1024))
+            f.truncate(4_800_000_000)
+        maker.kill()
+        maker.wait()
+
         data = os.path.join(work, "data")
-        run([KORVETT, *sum((["--drive", f"{l}={img}"] for l, _, img, _ in drives), []), data])
+        run([KORVETT, *sum((["--drive", f"{l}={img}"] for l, _, img, _ in drives), []), "--drive", f"L={big_image}",
+             data])
         out = run([QUENNET, "/C"], cwd=data, stdin=subprocess.DEVNULL).stdout.decode("cp437")
         check("(" not in out, f"no drive problem told: {out!r}")
         seen = {letter: catalogue for letter, _, catalogue in changer_names(data)}
@@ -217,12 +236,24 @@ def main():
         check(("ANCIENT.TXT", "\\", "27", "") in rr, "a file of 1975 has an empty date")
         check(("OLD.TXT", "\\", "3", "19850506") in rr, "a file of 1985 keeps its date")
 
+        big = catalogue_records(data, seen["L"])
+        check(big == [("SMALL.TXT", "\\", "5", "20030405"), ("ZZ_HUGE.BIN", "\\", "********", "20040506")],
+              f"a file over 4 GB: {big}")
+        # The library keeps the whole size, and the label.
+        with sqlite3.connect(os.path.join(data, "LIBRARY.DB")) as library:
+            sizes = library.execute("SELECT size FROM file WHERE name = 'ZZ_HUGE.BIN'").fetchall()
+            label = library.execute("SELECT label FROM disc WHERE catalogue = ?", (seen["L"],)).fetchall()
+        check(sizes == [(4_700_000_000,)], f"the library's size of the big file: {sizes}")
+        check(label == [("BIG",)], f"disc.label of the big image: {label}")
+
         # Each disc's volume label, kept by the library, follows its matches.
         found = subprocess.run([QUENFIND, "README.TXT"], cwd=data, capture_output=True,
                                stdin=subprocess.DEVNULL).stdout.decode("utf-8", "replace")
         labels = {"E": "RR_AND_JOLIET", "F": "ISOIMAGE", "G": "ISOIMAGE", "H": "GENISO_RR", "I": "CDROM",
                   "J": "CDROM"}
         for letter, catalogue in seen.items():
+            if letter not in labels:
+                continue
             lines = [l for l in found.splitlines() if l.startswith(catalogue)]
             check(lines and lines[0].endswith(f"[{labels[letter]}]"), f"drive {letter} label in {lines}")
         csv = subprocess.run([QUENFIND, "--csv", "README.TXT"], cwd=data, capture_output=True,
@@ -231,10 +262,11 @@ def main():
 
         # A second check knows every disc again.
         again = run([QUENNET, "/C"], cwd=data, stdin=subprocess.DEVNULL).stdout.decode("cp437")
-        check(again.count(" - verified.") == len(drives), f"second check verifies every image: {again!r}")
+        check(again.count(" - verified.") == len(drives) + 1, f"second check verifies every image: {again!r}")
 
-        # A folder of images as a changer of four slots: a good image, one cut
-        # short, one of garbage and one more good image. Slots run in name order.
+        # A folder of images as a changer of six slots: a good image, one cut
+        # short, one of garbage, one more good image, a UDF-only image, and a
+        # slot past the last image. Slots run in name order.
         folder = os.path.join(work, "changer")
         os.makedirs(folder)
         shutil.copy(os.path.join(images, "xorriso_rr_joliet.iso"), os.path.join(folder, "1-first.iso"))
@@ -245,8 +277,12 @@ def main():
         with open(os.path.join(folder, "3-garbage.ISO"), "wb") as f:
             f.write(bytes((i * 7919) % 251 for i in range(300000)))
         shutil.copy(os.path.join(images, "xorriso_plain.iso"), os.path.join(folder, "4-last.iso"))
+        udf = os.path.join(folder, "5-udf.iso")
+        with open(udf, "wb") as f:
+            f.truncate(4 * 1024 * 1024)
+        run(["mkudffs", "--media-type=hd", "--blocksize=2048", "--label=UDFONLY", udf])
         changer = os.path.join(work, "changer-data")
-        run([KORVETT, "--changer", f"K:5={folder}", changer])
+        run([KORVETT, "--changer", f"K:6={folder}", changer])
         out = run([QUENNET, "/C"], cwd=changer, stdin=subprocess.DEVNULL).stdout.decode("cp437")
         lines = out.splitlines()
         check(lines[4] == "Indexing K:\\", f"slot 1 catalogued: {lines[:5]}")
@@ -254,9 +290,12 @@ def main():
         garbage = [l for l in lines if l.startswith("Checking drive K: Disk 3")]
         check(cut and "2-cut-short.iso: not a readable ISO 9660 disc" in cut[0], f"cut short told: {cut}")
         check(garbage and "3-garbage.ISO: not a readable ISO 9660 disc" in garbage[0], f"garbage told: {garbage}")
+        udf_line = [l for l in lines if l.startswith("Checking drive K: Disk 5")]
+        check(udf_line and "5-udf.iso: a UDF disc; only ISO 9660 discs are read" in udf_line[0], f"UDF told: {udf_line}")
         slots = changer_names(changer)
-        check([s[1] for s in slots] == [1, 2, 3, 4, 5], f"five slots: {slots}")
-        check(slots[1][2] == slots[2][2] == slots[4][2], f"damaged images and the empty slot are one empty disc: {slots}")
+        check([s[1] for s in slots] == [1, 2, 3, 4, 5, 6], f"six slots: {slots}")
+        check(slots[1][2] == slots[2][2] == slots[4][2] == slots[5][2],
+              f"damaged and UDF images and the empty slot are one empty disc: {slots}")
         check(catalogue_records(changer, slots[1][2]) == [], "the empty disc has no records")
         first = catalogue_records(changer, slots[0][2])
         check(first == [tuple(as_cp437(x) for x in r) for r in expected_records(os.path.join(folder, "1-first.iso"), "rr")],
@@ -264,8 +303,15 @@ def main():
         last = catalogue_records(changer, slots[3][2])
         check(last == [tuple(as_cp437(x) for x in r) for r in expected_records(os.path.join(folder, "4-last.iso"), "plain")],
               f"slot 4 as its image: {last}")
+        # Lines of the drive file that are not understood are told once, by
+        # their numbers, and the rest of the file still serves.
+        with open(os.path.join(changer, "CTL", "DRIVES"), "a") as f:
+            f.write("Q /nowhere\nk images=/elsewhere\n")
+        lines_before = sum(1 for _ in open(os.path.join(changer, "CTL", "DRIVES"))) - 2
         again = run([QUENNET, "/C"], cwd=changer, stdin=subprocess.DEVNULL).stdout.decode("cp437")
-        check(again.count(" - verified.") == 5, f"second changer check verifies every slot: {again!r}")
+        check(again.count(" - verified.") == 6, f"second changer check verifies every slot: {again!r}")
+        told = re.findall(r"\(CTL/DRIVES line (\d+): ([^)]*)\)", again)
+        check([int(n) for n, _ in told] == [lines_before + 1, lines_before + 2], f"bad lines told once: {told}")
 
         # A real changer's command as the README gives it: the changer table
         # counts slots from 1, "eject -c" from 0.

@@ -49,7 +49,7 @@ TEST(DriveFileTest, BadLinesAreNamedByNumberAndNotUsed) {
     const char* problem;  // empty: the line is fine
   };
   const std::vector<Case> cases = {
-      {"E /dev/sr0", "line 2: no \"=\" (a drive line is LETTER=SOURCE)"},
+      {"E /dev/sr0", "line 2: no \"=\"; a drive line is LETTER=SOURCE"},
       {"=/dev/sr0", "line 2: \"\" is not a drive letter A to Z (or LETTER images)"},
       {"EF=/dev/sr0", "line 2: \"EF\" is not a drive letter A to Z (or LETTER images)"},
       {"1=/dev/sr0", "line 2: \"1\" is not a drive letter A to Z (or LETTER images)"},

@@ -77,4 +77,46 @@ TEST(TerminalSignalsTest, CrashRunsTheRestoresAndDiesOfTheSignal) {
   }
 }
 
+void writeSuspended() { (void)!write(markerFd, "R", 1); }
+void writeResumed() { (void)!write(markerFd, "C", 1); }
+
+char readMarker(int fd) {
+  char marker = 0;
+  return read(fd, &marker, 1) == 1 ? marker : '?';
+}
+
+// Ctrl+Z: the restores run and the process stops by SIGTSTP, as a shell
+// expects; continued, the resumes run, the screen is to be drawn again, and
+// the program goes on where it was, its restores still listed for the exit.
+TEST(TerminalSignalsTest, SuspendPutsTheTerminalBackAndResumeTakesItAgain) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ends[0]);
+    markerFd = ends[1];
+    installSignalHandlers();
+    addTerminalRestore(writeSuspended);
+    addTerminalResume(writeResumed);
+    std::raise(SIGTSTP);
+    (void)!write(markerFd, takeResizeFlag() ? "W" : "-", 1);
+    runTerminalRestores();
+    _exit(0);
+  }
+  close(ends[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+  EXPECT_EQ(readMarker(ends[0]), 'R');
+  kill(child, SIGCONT);
+  EXPECT_EQ(readMarker(ends[0]), 'C');
+  EXPECT_EQ(readMarker(ends[0]), 'W');
+  EXPECT_EQ(readMarker(ends[0]), 'R');  // the exit still puts the terminal back
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(ends[0]);
+}
+
 }  // namespace

@@ -19,7 +19,7 @@ class SavedSignals {
   SavedSignals& operator=(const SavedSignals&) = delete;
 
  private:
-  static constexpr std::array<int, 9> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGSEGV,
-                                                  SIGBUS, SIGFPE,  SIGILL, SIGABRT};
-  std::array<struct sigaction, 9> saved{};
+  static constexpr std::array<int, 10> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGSEGV,
+                                                   SIGBUS, SIGFPE,  SIGILL, SIGABRT,  SIGTSTP};
+  std::array<struct sigaction, 10> saved{};
 };

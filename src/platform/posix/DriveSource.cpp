@@ -28,10 +28,11 @@ std::optional<std::string> readWholeFile(const char* path) {
   return text;
 }
 
-// The drive file's problems are told once for each text of the file.
-std::string& lastToldDriveFile() {
-  static std::string text;
-  return text;
+// The drive file's problems are told once: a changer command that rewrites
+// one drive's line leaves them as they were.
+std::vector<std::string>& lastToldProblems() {
+  static std::vector<std::string> problems;
+  return problems;
 }
 
 std::optional<std::string> sourceOf(char letter, std::vector<std::string>& problems) {
@@ -42,8 +43,8 @@ std::optional<std::string> sourceOf(char letter, std::vector<std::string>& probl
   const std::optional<std::string> text = readWholeFile(kDriveFilePath);
   if (!text) return std::nullopt;
   const DriveFile file = parseDriveFile(*text);
-  if (!file.problems.empty() && *text != lastToldDriveFile()) {
-    lastToldDriveFile() = *text;
+  if (file.problems != lastToldProblems()) {
+    lastToldProblems() = file.problems;
     for (const std::string& problem : file.problems)
       problems.push_back(std::string(kDriveFilePath) + " " + problem);
   }

@@ -12,6 +12,8 @@ namespace {
 constexpr int kMaxRestores = 16;
 RestoreAction restores[kMaxRestores];
 volatile std::sig_atomic_t restoreCount = 0;
+RestoreAction resumes[kMaxRestores];
+volatile std::sig_atomic_t resumeCount = 0;
 bool exitHandlerPending = false;
 
 void runAtExit() {
@@ -43,4 +45,23 @@ void runTerminalRestores() {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     restores[last]();
   }
+}
+
+void addTerminalResume(RestoreAction action) {
+  for (int i = 0; i < resumeCount; ++i) {
+    if (resumes[i] == action) return;
+  }
+  if (resumeCount >= kMaxRestores) return;
+  resumes[resumeCount] = action;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  resumeCount = resumeCount + 1;
+}
+
+// The process goes on after the stop: the list stays for the next way out.
+void runTerminalRestoresForSuspend() {
+  for (int i = restoreCount - 1; i >= 0; --i) restores[i]();
+}
+
+void runTerminalResumes() {
+  for (int i = 0; i < resumeCount; ++i) resumes[i]();
 }
