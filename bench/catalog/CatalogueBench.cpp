@@ -1,7 +1,9 @@
 // bench_catalog: how fast the unattended check catalogues a disc and tells
 // discs apart, against floors written here for the purpose.
 //
-//   bench_catalog [WORK_DIR]     (default /tmp/quennet-bench; trees are kept for the next run)
+//   bench_catalog [WORK_DIR] [--identification]
+//   (default /tmp/quennet-bench; trees are kept for the next run; with
+//   --identification only the third figure)
 //
 // 1. A tree of 100,000 files in 5,000 directories. The floor: open each
 //    directory, read its entries (getdents64 through readdir), one fstatat
@@ -150,13 +152,13 @@ ScanFigures measureScan(const fs::path& work, const fs::path& tree, int files) {
   return figures;
 }
 
-// A listing of the kind a disc's root gives, different for every disc.
+// A listing of the kind a disc's root gives, different for every disc and
+// of the same length for all (so that every memo's text must be compared).
 RWCString listingOf(long disc) {
   char line[128];
   RWCString listing;
   for (int entry = 0; entry < 6; ++entry) {
-    std::snprintf(line, sizeof line, "FILE%04d.%03ld%ld03/15/9412:34:56\r\n", entry, disc % 1000,
-                  1000 + disc);
+    std::snprintf(line, sizeof line, "FILE%04d.DAT%07ld03/15/9412:34:56\r\n", entry, 1000000 + disc);
     listing += line;
   }
   return listing;
@@ -173,7 +175,7 @@ double readWhole(const char* path) {
 }
 
 void measureIdentification(const fs::path& work, long discs) {
-  const fs::path data = work / "discs";
+  const fs::path data = work / "discs-equal-length";
   if (!fs::exists(data / "done")) {
     fs::remove_all(data);
     KorvettOptions options;
@@ -196,28 +198,40 @@ void measureIdentification(const fs::path& work, long discs) {
   fs::current_path(data);
   readWhole("CTL/_CDNDX.DBF");
   readWhole("CTL/_CDNDX.FPT");
-  double floor = 1e9, search = 1e9;
-  bool found = true;
-  for (int i = 0; i < 3; ++i) {
+  double floor = 1e9, search = 1e9, last = 1e9;
+  bool foundNone = true, foundLast = false;
+  for (int i = 0; i < 15; ++i) {
     floor = std::min(floor, readWhole("CTL/_CDNDX.DBF") + readWhole("CTL/_CDNDX.FPT"));
-    const auto start = Clock::now();
-    DataFile table("CTL\\_CDNDX.DBF");
-    table.open();
-    found = catalog::DiscRegistry::find(table, listingOf(discs + 1)).has_value();
-    table.close();
-    search = std::min(search, secondsSince(start));
+    for (long disc : {discs + 1, discs - 1}) {
+      const auto start = Clock::now();
+      DataFile table("CTL\\_CDNDX.DBF");
+      table.open();
+      const bool found = catalog::DiscRegistry::find(table, listingOf(disc)).has_value();
+      table.close();
+      double& best = disc > discs ? search : last;
+      best = std::min(best, secondsSince(start));
+      (disc > discs ? foundNone : foundLast) = disc > discs ? !found : found;
+    }
   }
   std::printf(
-      "identification among %ld discs (no match%s): %.3f s; reading the table and memo file: %.3f s = "
-      "%.2fx\n",
-      discs, found ? " expected, one found!" : "", search, floor, search / floor);
+      "identification among %ld discs, listings all of one length (best of 15, floor measured alongside):\n"
+      "  no match%s: %.4f s; reading CTL/_CDNDX.DBF and .FPT once: %.4f s = %.2fx (target at most 1.0x: %s)\n"
+      "  the last record matching%s: %.4f s = %.2fx\n",
+      discs, foundNone ? "" : " expected, one found!", search, floor, search / floor,
+      search <= floor ? "met" : "MISSED", foundLast ? "" : " (NOT FOUND!)", last, last / floor);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path work = argc > 1 ? argv[1] : "/tmp/quennet-bench";
+  const bool identificationOnly = argc > 1 && std::string(argv[argc - 1]) == "--identification";
+  const int args = identificationOnly ? argc - 1 : argc;
+  const fs::path work = args > 1 ? argv[1] : "/tmp/quennet-bench";
   fs::create_directories(work);
+  if (identificationOnly) {
+    measureIdentification(work, 100000);
+    return 0;
+  }
   makeTree(work / "tree100k", 100000, 5000);
   const ScanFigures small = measureScan(work, work / "tree100k", 100000);
   std::printf("  targets: at most 2x the floor (%s), peak at most 32768 KB (%s)\n",

@@ -66,22 +66,20 @@ RWCString DiscRegistry::identify(const RWCString& listing) {
 }
 
 std::optional<RWCString> DiscRegistry::find(DataFile& discs, const RWCString& listing) {
-  // Accessors of their own, bound once: the table's shared ones would be
-  // looked up by name again for every record.
   MemoField rootListing;
   DataField catalogue;
   if (rootListing.init(discs, kRootListingField) != 0 || catalogue.init(discs, kCatalogueNameField) != 0) {
     return std::nullopt;
   }
-  for (; !discs.eof(); discs.skip(1)) {
-    if (rootListing.textLength() != listing.length()) continue;
-    if (listing.length() > 0 && std::memcmp(rootListing.text(), listing.data(), listing.length()) != 0)
-      continue;
+  // The engine compares the memos on the files mapped into memory; each
+  // record whose listing is equal is then read as a whole.
+  while (discs.findMemo(kRootListingField, listing.data(), listing.length()) > 0) {
     RWCString name;
     catalogue.getText(name);
     // A name that is not a plain file name would lead the catalogue path
     // out of DISKINFO: such a record is no match.
     if (isPlainFileName(name)) return name;
+    discs.skip(1);
   }
   return std::nullopt;
 }

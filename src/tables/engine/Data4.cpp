@@ -1,5 +1,8 @@
 #include "tables/engine/Data4.h"
 
+#include <cctype>
+#include <string>
+
 #include "tables/engine/Code4.h"
 #include "tables/engine/Field4info.h"
 #include "tables/engine/Table.h"
@@ -152,6 +155,27 @@ int Data4::deleted() const {
 
 int Data4::buildTagsAtClose() {
   return run(context_, table_, [](Table& t, EngineError&) { return t.buildTagsAtClose() ? 0 : -1; });
+}
+
+long Data4::findMemo(const char* fieldName, const char* text, size_t length) {
+  long found = 0;
+  int result = run(context_, table_, [&](Table& t, EngineError& e) {
+    std::string wanted = fieldName ? fieldName : "";
+    for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const int i = t.fieldIndex(wanted);
+    const char type = i < 0 ? 0 : t.field(i).type;
+    if (type != 'M' && type != 'G' && type != 'P') {
+      e.set(engine::kErrFieldName,
+            {"File Name:", t.name(), std::string("memo field ") + (fieldName ? fieldName : "")});
+      return -1;
+    }
+    uint32_t recNo = 0;
+    const uint32_t from = t.eof() ? t.recordCount() + 1 : t.recNo();
+    if (!t.findMemo(i, std::string_view(text ? text : "", text ? length : 0), from, recNo, e)) return -1;
+    found = recNo;
+    return 0;
+  });
+  return result < 0 ? -1 : found;
 }
 
 int Data4::pack() {

@@ -84,6 +84,14 @@ class Data4 {
   // (a table filled once, such as a catalogue). 0, or -1 when the table has
   // records or no index (then nothing changes and no error is raised).
   int buildTagsAtClose();
+  // The first record, from the current one on (record 1 when none is
+  // current), whose memo field `fieldName` holds exactly the `length` bytes
+  // of `text`: it becomes current and its number is returned. 0 when no
+  // record does (positioned past the last, end-of-file set). -1 on an error,
+  // raised as a walk with the field's text would raise it (-340 for a
+  // damaged memo, -210 for a field the table lacks). Reads the files mapped
+  // into memory: the cost of reading both once, whatever the records hold.
+  long findMemo(const char* fieldName, const char* text, size_t length);
 
   // The open table and its context (for the field accessors); none when the
   // handle is none or the table was closed through another copy.

@@ -85,6 +85,7 @@ class DbfFile {
   const std::string& name() const { return name_; }
   const std::vector<DbfField>& fields() const { return fields_; }
   uint16_t recordLength() const { return recordLength_; }
+  uint16_t headerLength() const { return headerLength_; }
   uint32_t recordCount() const { return recordCount_; }
   // The count that the header on the file states. Right after open it is
   // more than recordCount() only when the file was cut short.

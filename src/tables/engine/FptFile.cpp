@@ -13,9 +13,7 @@ namespace {
 
 constexpr size_t kNextFreeOffset = 0;
 constexpr size_t kBlockSizeOffset = 6;
-constexpr size_t kBlockHeaderSize = 8;
 constexpr size_t kBlockTypeOffset = 0;
-constexpr size_t kBlockLengthOffset = 4;
 constexpr uint32_t kTypeText = 1;
 // Bytes read ahead at once: a few hundred catalogue memos.
 constexpr size_t kWindowSize = 64 * 1024;

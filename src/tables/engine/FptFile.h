@@ -65,6 +65,9 @@ class FptFile {
 
   uint16_t blockSize() const { return blockSize_; }
   uint32_t nextFreeBlock() const { return nextFree_; }
+  uint64_t fileSize() const { return fileSize_; }
+  static constexpr size_t kBlockHeaderSize = 8;  // type (4), length (4)
+  static constexpr size_t kBlockLengthOffset = 4;
 
  private:
   FptFile() = default;

@@ -105,6 +105,8 @@ std::unique_ptr<Table> Table::open(const std::string& name, EngineError& error, 
   }
   std::optional<std::string> memoHost = hostPath(siblingFileName(name, ".FPT"));
   std::optional<std::string> indexHost = hostPath(siblingFileName(name, ".CDX"));
+  table->dataHost_ = *host;
+  if (memoHost) table->memoHost_ = *memoHost;
   if (!memoHost || !indexHost || !table->openCompanions(*memoHost, *indexHost, error)) {
     if (!error.failed()) error.set(kErrRead, {"File Name:", name, "the memo or index file has no place"});
     table->dbf_.reset();
@@ -166,6 +168,8 @@ std::unique_ptr<Table> Table::create(const std::string& name, const std::vector<
   if (!definitions.empty() &&
       !(table->index_ = TableIndex::create(*indexHost, indexName, fields, definitions, error)))
     return nullptr;
+  table->dataHost_ = *host;
+  table->memoHost_ = *memoHost;
   table->dbf_ = DbfFile::create(*host, name, fields, !definitions.empty(), error);
   if (!table->dbf_) return nullptr;
   table->record_.assign(table->dbf_->recordLength(), ' ');

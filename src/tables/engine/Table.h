@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tables/engine/DbfFile.h"
@@ -89,6 +90,17 @@ class Table {
   void assignField(int i, const char* data, size_t length);
   void assignMemo(int i, const char* data, size_t length);
 
+  // The first record from `from` on whose memo field i holds exactly `text`:
+  // `found` is its number, or 0 when no record does. The records and memos
+  // are read from the files mapped into memory, where the block headers are
+  // checked as memoLength checks them; a record that mapping cannot decide
+  // (a damaged block number or memo) is read the ordinary way, so the answer
+  // and every error (kErrMemo, kErrRead) are those of a walk with memoText.
+  // Writes a changed record and gathered appends first. The found record is
+  // current afterwards; when none is found, the position is past the last
+  // record (end-of-file), where a walk to the end stops.
+  bool findMemo(int i, std::string_view text, uint32_t from, uint32_t& found, EngineError& error);
+
   TableIndex* index() { return index_.get(); }
   // On a table without records: the keys of the records appended from now
   // on go into every tag in one pass when the table is closed (see
@@ -113,10 +125,13 @@ class Table {
   bool markIndexChanging(EngineError& error);
   bool repairIndex(EngineError& error);
   bool memoBlock(int i, uint32_t& block, EngineError& error) const;
+  bool memoEqualsAt(int i, std::string_view text, uint32_t recNo, bool& equal, EngineError& error);
   bool replaceData(const std::string& host, const std::string& copy, EngineError& error);
   static std::string packedCopyPath(const std::string& host) { return host + "~"; }
 
   std::string name_;
+  std::string dataHost_;  // the files' host paths, for mapping
+  std::string memoHost_;
   std::unique_ptr<DbfFile> dbf_;
   std::unique_ptr<FptFile> fpt_;
   std::unique_ptr<TableIndex> index_;
