@@ -1,8 +1,8 @@
 #include "catalog/CatalogueWriter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -45,12 +45,22 @@ void showProgress() {
   flushConsole();
 }
 
-RWCString dateText(const FileFinder& entry) {
-  if (entry.packedDate() == 0) return RWCString();
+// Writes the `count` last decimal digits of `value` (not negative) at `out`.
+void writeDigits(int value, int count, char* out) {
+  for (int i = count - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
+}
+
+constexpr size_t kDateDigits = 8;
+
+// The DATE field's YYYYMMDD written at `out`; 0 bytes (a blank date) when
+// the stamp has no date.
+size_t writeDate(const FileFinder& entry, char* out) {
+  if (entry.packedDate() == 0) return 0;
   const CalendarDate date = entry.date();
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", date.year % 10000, date.month % 100, date.day % 100);
-  return RWCString(text);
+  writeDigits(date.year, 4, out);
+  writeDigits(date.month, 2, out + 4);
+  writeDigits(date.day, 2, out + 6);
+  return kDateDigits;
 }
 
 // The table under its unfinished name while it is written. Unless finished,
@@ -157,22 +167,24 @@ void CatalogueWriter::scanDirectory(const RWCString& directoryPath, const FileFi
   const RWCString pathText = directoryPath.substr(2);
   for (; !none; none = finder.next()) {
     if (stopRequested()) throw EndMode::KeepOutput;
-    const RWCString name = finder.name();
+    // The fields are filled from the entry's own bytes and digits written in
+    // place: no text is built for a file.
+    const std::string& name = finder.entry().name;
     if (finder.isDirectory()) {
-      if (!name.isNull() && name[0] == '.') continue;
+      if (!name.empty() && name[0] == '.') continue;
       if (observer_) observer_->directoryEntered(finder.entry());
-      scanDirectory(directoryPath + name + "\\", &finder, fields);
+      scanDirectory(directoryPath + finder.name() + "\\", &finder, fields);
       if (observer_) observer_->directoryLeft();
       continue;
     }
     if (fields.table.appendStart(0) != 0) failWriting(fields.finalPath);
-    fields.fileName.putText(name);
-    fields.path.putText(pathText);
+    fields.fileName.assign(name.data(), name.size());
+    fields.path.assign(pathText.data(), pathText.length());
     // More than eight digits cannot be stored; the engine marks any such size
     // with asterisks, also one past the range of its integer.
-    fields.size.putInt(finder.size() > static_cast<uint64_t>(INT_MAX) ? INT_MAX
-                                                                      : static_cast<int>(finder.size()));
-    fields.date.putText(dateText(finder));
+    fields.size.assignInt(static_cast<long>(std::min<uint64_t>(finder.size(), INT_MAX)));
+    char date[kDateDigits];
+    fields.date.assign(date, writeDate(finder, date));
     if (fields.table.append() != 0) failWriting(fields.finalPath);
     if (observer_) observer_->fileFound(finder.entry());
   }

@@ -216,9 +216,17 @@ def main():
         maker.kill()
         maker.wait()
 
+        # genisoimage records local times with their offset from UTC: made in
+        # Tokyo (+9 hours), 20:00 UTC on 3 February is 05:00 on the 4th there.
+        zone_tree = os.path.join(work, "zone")
+        write(os.path.join(zone_tree, "EVENING.TXT"), "late", 2001, 2, 3)
+        set_time(os.path.join(zone_tree, "EVENING.TXT"), 2001, 2, 3, 20, 0, 0)
+        zone_image = os.path.join(images, "tokyo.iso")
+        run(["genisoimage", "-quiet", "-R", "-o", zone_image, zone_tree], env=dict(os.environ, TZ="Asia/Tokyo"))
+
         data = os.path.join(work, "data")
         run([KORVETT, *sum((["--drive", f"{l}={img}"] for l, _, img, _ in drives), []), "--drive", f"L={big_image}",
-             data])
+             "--drive", f"M={zone_image}", data])
         out = run([QUENNET, "/C"], cwd=data, stdin=subprocess.DEVNULL).stdout.decode("cp437")
         check("(" not in out, f"no drive problem told: {out!r}")
         seen = {letter: catalogue for letter, _, catalogue in changer_names(data)}
@@ -239,6 +247,8 @@ def main():
         big = catalogue_records(data, seen["L"])
         check(big == [("SMALL.TXT", "\\", "5", "20030405"), ("ZZ_HUGE.BIN", "\\", "********", "20040506")],
               f"a file over 4 GB: {big}")
+        zone = catalogue_records(data, seen["M"])
+        check(zone == [("EVENING.TXT", "\\", "4", "20010203")], f"the disc's own offset applied: {zone}")
         # The library keeps the whole size, and the label.
         with sqlite3.connect(os.path.join(data, "LIBRARY.DB")) as library:
             sizes = library.execute("SELECT size FROM file WHERE name = 'ZZ_HUGE.BIN'").fetchall()
@@ -262,7 +272,7 @@ def main():
 
         # A second check knows every disc again.
         again = run([QUENNET, "/C"], cwd=data, stdin=subprocess.DEVNULL).stdout.decode("cp437")
-        check(again.count(" - verified.") == len(drives) + 1, f"second check verifies every image: {again!r}")
+        check(again.count(" - verified.") == len(drives) + 2, f"second check verifies every image: {again!r}")
 
         # A folder of images as a changer of six slots: a good image, one cut
         # short, one of garbage, one more good image, a UDF-only image, and a

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,39 @@ TEST(LibraryStore, VerifiedDiscTakesItsNewPlace) {
       folder.python("print(db.execute('SELECT drive, slot, last_seen >= catalogued, count(*) FROM disc')"
                     ".fetchone())"),
       "('G', 0, 1, 1)\n");
+}
+
+TEST(LibraryStore, LabelsAreKeptUntilADriveGivesAnother) {
+  LibraryFolder folder;
+  Library lib;
+  ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
+  {
+    DiscRecorder recorder(lib);
+    ASSERT_TRUE(recorder.begin("CD000001.DBF"));
+    ASSERT_TRUE(recorder.commit(DiscPlace{"E", 0}, true, "OFFICE_2003"));
+  }
+  recordDisc(lib, "CD000002.DBF", {fileEntry("/", "a.txt", 1, 1)});  // no label
+  struct Step {
+    const char* catalogue;
+    const char* label;  // given by the drive where the disc was seen
+    const char* want;   // the labels afterwards, in catalogue order
+  };
+  const Step steps[] = {
+      {"CD000001.DBF", "",
+       "[('CD000001.DBF', 'OFFICE_2003'), ('CD000002.DBF', None)]"},  // seen through a folder
+      {"CD000002.DBF", "BACKUP 07", "[('CD000001.DBF', 'OFFICE_2003'), ('CD000002.DBF', 'BACKUP 07')]"},
+      {"CD000001.DBF", "OFFICE_2003_B", "[('CD000001.DBF', 'OFFICE_2003_B'), ('CD000002.DBF', 'BACKUP 07')]"},
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(lib.markSeen(step.catalogue, "F", 2, step.label));
+    EXPECT_EQ(
+        folder.python("print(db.execute('SELECT catalogue, label FROM disc ORDER BY catalogue').fetchall())"),
+        std::string(step.want) + "\n")
+        << step.catalogue << " seen with \"" << step.label << "\"";
+  }
+  const std::map<std::string, std::string> want = {{"CD000001.DBF", "OFFICE_2003_B"},
+                                                   {"CD000002.DBF", "BACKUP 07"}};
+  EXPECT_EQ(lib.labels(), want);
 }
 
 TEST(LibraryStore, FilesThatAreNotThisLibraryAreSetAsideAndReplaced) {

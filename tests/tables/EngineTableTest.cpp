@@ -3,6 +3,7 @@
 // the files it writes.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "TableTestSupport.h"
@@ -147,7 +148,9 @@ TEST(EngineTableTest, AssignIntRightAlignsOrFillsWithStars) {
   };
   const Case cases[] = {{1234, "    1234"},      {-5, "      -5"},       {99999999, "99999999"},
                         {123456789, "********"}, {-9999999, "-9999999"}, {-10000000, "********"},
-                        {0, "       0"}};
+                        {0, "       0"},         {9, "       9"},        {10, "      10"},
+                        {-1, "      -1"},        {INT_MAX, "********"},  {LONG_MAX, "********"},
+                        {LONG_MIN, "********"}};
   Catalogue t;
   t.data.appendBlank();
   for (const Case& c : cases) {
@@ -155,6 +158,27 @@ TEST(EngineTableTest, AssignIntRightAlignsOrFillsWithStars) {
     EXPECT_STREQ(t.size.text(), c.stored) << c.value;
     EXPECT_EQ(t.size.intValue(), std::string(c.stored).find('*') == std::string::npos ? c.value : 0);
   }
+}
+
+// A numeric field with decimals takes an integer with zeros after the point.
+TEST(EngineTableTest, AssignIntWritesTheDecimalsAsZeros) {
+  TempDir dir;
+  RecordingContext rc;
+  Field4info fields(rc.context);
+  fields.add("AMOUNT", 'N', 7, 2);
+  Data4 data;
+  const std::string path = dir.file("AMOUNTS.DBF");
+  ASSERT_EQ(data.create(rc.context, path.c_str(), fields, nullptr), 0);
+  Field4 amount;
+  amount.init(data, "AMOUNT");
+  data.appendBlank();
+  const std::pair<long, const char*> cases[] = {{5, "   5.00"},     {-12, " -12.00"},   {1234, "1234.00"},
+                                                {12345, "*******"}, {-1234, "*******"}, {0, "   0.00"}};
+  for (const auto& [value, stored] : cases) {
+    amount.assignInt(value);
+    EXPECT_STREQ(amount.text(), stored) << value;
+  }
+  data.close();
 }
 
 TEST(EngineTableTest, ChangingAKeyFieldMovesItsIndexEntry) {

@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
     std::printf("Recorded %zu drive source%s in %s/CTL/DRIVES%s.\n", options.sources.size(),
                 options.sources.size() == 1 ? "" : "s", options.directory.c_str(),
                 tablesExist && !options.tableOptions ? "; the tables were left as they are" : "");
+    // The changer command lives in the settings table, which stays as it is.
+    if (tablesExist && !options.tableOptions && !command.empty())
+      std::printf("The changer command (XDISK_CMD) these changers need: %s\n", command.c_str());
   }
   return 0;
 }
