@@ -2,7 +2,7 @@
 # Installs what building, testing and the demo need, when it is missing (Debian).
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
-          python3 python3-dbf python3-dbfread libdbd-xbase-perl tmux locales
+          python3 python3-dbf python3-dbfread libdbd-xbase-perl tmux locales tzdata
           libsqlite3-dev sqlite3 groff man-db bash-completion dpkg-dev lintian systemd
           pkg-config libarchive-dev libblkid-dev xorriso genisoimage udftools)
 missing=()

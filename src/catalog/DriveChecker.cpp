@@ -7,6 +7,7 @@
 #include "catalog/CatalogueWriter.h"
 #include "catalog/ChangerCommand.h"
 #include "catalog/CheckAbort.h"
+#include "catalog/DataTimeZone.h"
 #include "catalog/DiscRegistry.h"
 #include "catalog/RootListing.h"
 #include "core/EndMode.h"
@@ -37,6 +38,8 @@ DriveChecker::DriveChecker(DataFile& changerTable) : changerTable_(changerTable)
 void DriveChecker::check() {
   theTextWin.newline().newline().write("Checking disk changers...");
   if (!settingsRead_) abortCheck(RWCString("cannot open ") + kSettingsTable);
+  const RWCString zoneProblem = keepDataTimeZone();
+  if (!zoneProblem.isNull()) abortCheck(zoneProblem);
   const std::optional<std::string> catalogueDirectory = hostPath(kCatalogueDirectory);
   if (catalogueDirectory) makeDirectory(*catalogueDirectory);
   CatalogueWriter::clearUnfinished();

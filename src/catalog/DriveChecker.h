@@ -28,9 +28,11 @@ class DriveChecker : public BaseLib {
   explicit DriveChecker(DataFile& changerTable);
 
   // Runs the check once, from the changer table's current record (its first)
-  // to its end. Ends the run with the run-abort KeepOutput, after a message,
-  // when a control table cannot be opened or read or HIGHNDX is not a number
-  // from 0 to 999999 (no table changed), when a drive's root cannot be read
+  // to its end, converting file times in the data directory's own zone
+  // (DataTimeZone.h). Ends the run with the run-abort KeepOutput, after a
+  // message, when that zone is unknown here, when a control table cannot be
+  // opened or read or HIGHNDX is not a number from 0 to 999999 (no table
+  // changed), when a drive's root cannot be read
   // ("Aborting: cannot read E:\: " + the system's reason), when a catalogue
   // cannot be created or written, and on a stop signal between positions
   // or during a scan; a stop signal adds the last line

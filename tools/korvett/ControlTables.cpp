@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/File.h"
+#include "platform/TimeZone.h"
 #include "tables/engine/Code4.h"
 #include "tables/engine/Data4.h"
 #include "tables/engine/Field4.h"
@@ -102,6 +103,13 @@ bool createControlTables(const KorvettOptions& options, std::string& error) {
   const std::string ctl = options.directory + "/CTL";
   if (!makeDirectory(ctl) && !pathExists(ctl)) {
     error = "cannot create the directory " + ctl;
+    return false;
+  }
+  // The data directory keeps the zone in effect now for good; one already
+  // there is kept.
+  const std::string zoneFile = ctl + "/TIMEZONE";
+  if (!pathExists(zoneFile) && !writeTimeZoneFile(zoneFile, currentTimeZone())) {
+    error = "cannot write " + zoneFile;
     return false;
   }
   return inDirectory(options.directory, error, [&] {

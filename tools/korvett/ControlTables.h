@@ -6,6 +6,7 @@
 //   CTL/_MDC.DBF    DRIVELTR C(1), DISKNUM N(3,0), NDXFILE C(12); one record
 //                   per drive position given
 //   CTL/_CDNDX.DBF  NDXFILE C(12), ROOTDIR M (memo file _CDNDX.FPT); no records
+//   CTL/TIMEZONE    the zone in effect, kept for good (an existing file is kept)
 
 #include <string>
 #include <vector>

@@ -60,6 +60,8 @@ void civilFromDays(int64_t days, int& year, int& month, int& day) {
 
 }  // namespace
 
+void forgetLocalOffsets() { offsetCache.fill(OffsetSlot()); }
+
 PackedDateTime packedLocalTime(time_t seconds) {
   long offset = 0;
   if (!cachedOffset(seconds, offset)) {
