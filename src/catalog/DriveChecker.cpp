@@ -15,6 +15,7 @@
 #include "platform/HostPath.h"
 #include "platform/Terminal.h"
 #include "screen/TextWin.h"
+#include "tables/DataFileHandler.h"
 
 using namespace catalog;
 
@@ -49,6 +50,14 @@ void DriveChecker::check() {
       if (stopRequested()) throw EndMode::KeepOutput;
       visitPosition();
       changerTable_.skip(1);
+    }
+    // A changer record that could not be written back ends the walk as if
+    // the table had ended: say so rather than end as a finished check.
+    if (theDataFileHandler.errorCode() < 0) {
+      RWCString reason = RWCString("cannot write ") + kChangerTable;
+      if (const int systemError = theDataFileHandler.systemError())
+        reason += RWCString(": ") + systemErrorText(systemError).c_str();
+      abortCheck(reason);
     }
   } catch (EndMode) {
     // A log must tell a run cut short by a signal from one that finished.

@@ -3,11 +3,15 @@
 // change anything.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "CheckFixture.h"
+#include "SavedSignals.h"
 #include "catalog/DriveChecker.h"
+#include "platform/FileFaults.h"
+#include "platform/Terminal.h"
 
 namespace {
 
@@ -333,6 +337,56 @@ TEST(DriveCheckerTest, ADamagedDiscTableIsNamedAndNothingIsRegistered) {
   EXPECT_NE(run.transcript.find("Memo File is Damaged\nFile Name:\nCTL\\_CDNDX.FPT"), std::string::npos)
       << run.transcript;
   EXPECT_EQ(storedHighNumber(), stored);
+}
+
+// A check that a stop signal ends says so in its last line, so that a log
+// tells a cut run from a finished one. The signal comes from the changer
+// command of the first slot: the scan of that disc, or the next position,
+// sees it.
+TEST(DriveCheckerTest, AStopSignalLeavesALastLineSayingSo) {
+  const SavedSignals savedSignals;
+  installSignalHandlers();
+  CheckFixture fixture(positions({{'E', 1}, {'F', 0}}, "kill -TERM $PPID"));
+  sampleDisc(fixture.disc("E"), "e");
+  sampleDisc(fixture.disc("F"), "f");
+  fixture.setDrive('E', fixture.folder() / "discs" / "E");
+  fixture.setDrive('F', fixture.folder() / "discs" / "F");
+  const CheckRun run = fixture.runCheck();
+  clearStopRequest();
+  ASSERT_TRUE(run.abort.has_value());
+  EXPECT_EQ(*run.abort, EndMode::KeepOutput);
+  EXPECT_EQ(run.transcript, std::string(kHeader) +
+                                "\nChecking drive E: Disk 1\nIndexing E:\\"
+                                "\nInterrupted: the check was stopped before its end.");
+  EXPECT_FALSE(fs::exists("DISKINFO/CD000000.DBF"));
+}
+
+// A control table that cannot be written is named, with the reason in
+// words; the check does not end as if it had finished.
+TEST(DriveCheckerTest, AControlTableThatCannotBeWrittenIsNamed) {
+  struct Case {
+    const char* hostFile;
+    int errorNumber;
+    const char* lastLine;
+  };
+  const Case cases[] = {
+      {"_MDC.DBF", EIO, "Aborting: cannot write CTL\\_MDC.DBF: Input/output error"},
+      {"_CDNDX.FPT", ENOSPC, "Aborting: cannot write CTL\\_CDNDX.DBF: No space left on device"},
+      {"_CDNDX.DBF", EFBIG, "Aborting: cannot write CTL\\_CDNDX.DBF: File too large"},
+      {"_GSET.DBF", EIO, "Aborting: cannot write CTL\\_GSET.DBF: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hostFile);
+    CheckFixture fixture(positions({{'E', 0}, {'F', 0}}));
+    sampleDisc(fixture.disc("E"), "e");
+    fixture.setDrive('E', fixture.folder() / "discs" / "E");
+    injectFileFault(FileOperation::Write, 1, c.errorNumber, c.hostFile);
+    const CheckRun run = fixture.runCheck();
+    clearFileFaults();
+    ASSERT_TRUE(run.abort.has_value());
+    EXPECT_EQ(run.transcript.substr(run.transcript.rfind('\n') + 1), c.lastLine);
+    EXPECT_EQ(run.transcript.find("Checking drive F:"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ std::unique_ptr<CdxIndex> openIndex(const std::string& path, std::string& error)
   int err = 0;
   std::unique_ptr<File> file = File::open(path, File::Mode::ReadOnly, &err);
   if (!file) {
-    error = path + ": cannot open the index (error " + std::to_string(err) + ")";
+    error = path + ": cannot open the index: " + systemErrorText(err);
     return nullptr;
   }
   EngineError engineError;
@@ -154,7 +154,7 @@ bool dumpTable(const DumpRequest& request, std::ostream& out, std::string& error
       DbfFile::open(request.tablePath, request.tablePath, engineError, &err, File::Mode::ReadOnly);
   if (!dbf) {
     if (engineError.failed()) return failWith(error, engineError);
-    error = request.tablePath + ": cannot open the table (error " + std::to_string(err) + ")";
+    error = request.tablePath + ": cannot open the table: " + systemErrorText(err);
     return false;
   }
   std::unique_ptr<FptFile> memos;

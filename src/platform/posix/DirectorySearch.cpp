@@ -12,15 +12,23 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/Cp437.h"
 #include "platform/FileFaults.h"
 #include "platform/Wildcard.h"
 #include "platform/posix/LocalTime.h"
 
+// Entries are read with getdents64 straight into a buffer of the search's
+// own: no directory stream (whose set-up costs an fstat and an fcntl a
+// directory), one system call for a few hundred entries, in the order the
+// file system gives them, as readdir would give them.
 struct DirectorySearch::Handle {
-  DIR* dir = nullptr;
+  static constexpr size_t kBufferBytes = 32 * 1024;
   int fd = -1;
+  std::unique_ptr<char[]> buffer{new char[kBufferBytes]};
+  size_t filled = 0;  // bytes the last getdents64 gave
+  size_t at = 0;      // the next record in the buffer
   FileId id;
   const DirectorySearch* parent = nullptr;
   std::string realPath;  // this directory, every link resolved
@@ -31,7 +39,24 @@ struct DirectorySearch::Handle {
   bool fatAttributes = false;
 
   ~Handle() {
-    if (dir) closedir(dir);  // also closes fd
+    if (fd >= 0) close(fd);
+  }
+  // The next raw entry, or null at the end (`errorNumber` 0) or on a failed
+  // read (`errorNumber` set).
+  const struct dirent64* nextRaw(int& errorNumber) {
+    errorNumber = 0;
+    if (at >= filled) {
+      const ssize_t got = getdents64(fd, buffer.get(), kBufferBytes);
+      if (got <= 0) {
+        if (got < 0) errorNumber = errno;
+        return nullptr;
+      }
+      filled = static_cast<size_t>(got);
+      at = 0;
+    }
+    const auto* raw = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
+    at += raw->d_reclen;
+    return raw;
   }
 };
 
@@ -197,14 +222,7 @@ bool DirectorySearch::open(int directoryFd, const DirectorySearch* parent, std::
     close(directoryFd);
     return false;
   }
-  DIR* dir = fdopendir(directoryFd);
-  if (!dir) {
-    const int errorNumber = errno;
-    close(directoryFd);
-    return fail(errorNumber);
-  }
   handle_ = std::make_unique<Handle>();
-  handle_->dir = dir;
   handle_->fd = directoryFd;
   handle_->id = id;
   handle_->parent = parent;
@@ -213,8 +231,14 @@ bool DirectorySearch::open(int directoryFd, const DirectorySearch* parent, std::
   handle_->pattern = pattern;
   handle_->matchAll = pattern == "*.*" || pattern == "*";
   handle_->mask = mask;
-  struct statfs fileSystem;
-  handle_->fatAttributes = fstatfs(directoryFd, &fileSystem) == 0 && fileSystem.f_type == MSDOS_SUPER_MAGIC;
+  // One device, one file system: it is asked once, where a search first
+  // meets the device.
+  if (parent && parent->handle_->id.device == id.device) {
+    handle_->fatAttributes = parent->handle_->fatAttributes;
+  } else {
+    struct statfs fileSystem;
+    handle_->fatAttributes = fstatfs(directoryFd, &fileSystem) == 0 && fileSystem.f_type == MSDOS_SUPER_MAGIC;
+  }
   entered_ = true;
   return next();
 }
@@ -233,11 +257,10 @@ bool DirectorySearch::next() {
   const Place place{h.fd, h.realPath, h.rootPath, h.fatAttributes};
   for (;;) {
     if (const int injected = takeFileFault(FileOperation::ReadDirectory, h.realPath)) return fail(injected);
-    // readdir gives null both at the end and on failure; only errno tells.
-    errno = 0;
-    const struct dirent* raw = readdir(h.dir);
+    int readError = 0;
+    const struct dirent64* raw = h.nextRaw(readError);
     if (!raw) {
-      if (errno != 0) return fail(errno);
+      if (readError != 0) return fail(readError);
       end();
       return false;
     }
