@@ -9,13 +9,16 @@
 //    directory, read its entries (getdents64 through readdir), one fstatat
 //    per entry, nothing else. Then "quennet /C" catalogues the tree in a fresh
 //    data directory, with a warm cache (the floor has just read everything).
-//    Targets: at most 2x the floor; peak memory at most 32 MB.
-// 2. The same for 300,000 files in 15,000 directories: at most 3.3x the time
+//    "quennet /C" runs once free and once confined to processor 0 (as
+//    `taskset -c 0`). Targets: at most 1.0x the floor, 1.2x on one processor;
+//    peak memory at most 32 MB.
+// 2. The same for 300,000 files in 15,000 directories: at most 3.2x the time
 //    of 100,000.
 // 3. Identification of a disc that matches none of 100,000 registered discs,
 //    against reading CTL/_CDNDX.DBF and its memo file once from end to end.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -98,8 +101,9 @@ struct ProgramRun {
 };
 
 // "quennet /C" in a fresh data directory with the tree as drive E, its
-// transcript thrown away.
-ProgramRun timeCheck(const fs::path& work, const fs::path& tree) {
+// transcript thrown away; with `oneCore`, confined to processor 0 as
+// `taskset -c 0` would confine it.
+ProgramRun timeCheck(const fs::path& work, const fs::path& tree, bool oneCore) {
   const fs::path data = work / "data";
   fs::remove_all(data);
   KorvettOptions options;
@@ -111,6 +115,12 @@ ProgramRun timeCheck(const fs::path& work, const fs::path& tree) {
   const auto start = Clock::now();
   const pid_t child = fork();
   if (child == 0) {
+    if (oneCore) {
+      cpu_set_t processors;
+      CPU_ZERO(&processors);
+      CPU_SET(0, &processors);
+      if (sched_setaffinity(0, sizeof processors, &processors) != 0) _exit(127);
+    }
     if (chdir(data.c_str()) != 0) _exit(127);
     setenv("QUENNET_DRIVE_E", tree.c_str(), 1);
     const int null = open("/dev/null", O_RDWR);
@@ -131,24 +141,30 @@ ProgramRun timeCheck(const fs::path& work, const fs::path& tree) {
 struct ScanFigures {
   double floor = 0;
   ProgramRun check;
+  ProgramRun oneCore;
 };
 
-// Best of three of each, after one warming walk.
+// Best of three of each, after one warming walk, the floor measured between
+// the runs of the check.
 ScanFigures measureScan(const fs::path& work, const fs::path& tree, int files) {
   long entries = 0;
   timeFloor(tree, entries);
   ScanFigures figures;
   figures.floor = 1e9;
-  figures.check.seconds = 1e9;
+  figures.check.seconds = figures.oneCore.seconds = 1e9;
   for (int i = 0; i < 3; ++i) {
     figures.floor = std::min(figures.floor, timeFloor(tree, entries));
-    const ProgramRun run = timeCheck(work, tree);
-    if (run.seconds < figures.check.seconds) figures.check = run;
+    for (bool oneCore : {false, true}) {
+      const ProgramRun run = timeCheck(work, tree, oneCore);
+      ProgramRun& best = oneCore ? figures.oneCore : figures.check;
+      if (run.seconds < best.seconds) best = run;
+    }
   }
-  std::printf(
-      "%7d files: floor %.3f s (%ld entries), quennet /C %.3f s = %.2fx the floor, peak %ld KB, exit %d\n",
-      files, figures.floor, entries, figures.check.seconds, figures.check.seconds / figures.floor,
-      figures.check.peakKilobytes, figures.check.status);
+  std::printf("%7d files: floor %.3f s (%ld entries)\n", files, figures.floor, entries);
+  std::printf("   quennet /C: %.3f s = %.2fx the floor, peak %ld KB, exit %d\n", figures.check.seconds,
+              figures.check.seconds / figures.floor, figures.check.peakKilobytes, figures.check.status);
+  std::printf("   quennet /C on processor 0 alone: %.3f s = %.2fx the floor, exit %d\n",
+              figures.oneCore.seconds, figures.oneCore.seconds / figures.floor, figures.oneCore.status);
   return figures;
 }
 
@@ -234,14 +250,17 @@ int main(int argc, char** argv) {
   }
   makeTree(work / "tree100k", 100000, 5000);
   const ScanFigures small = measureScan(work, work / "tree100k", 100000);
-  std::printf("  targets: at most 2x the floor (%s), peak at most 32768 KB (%s)\n",
-              small.check.seconds <= 2 * small.floor ? "met" : "MISSED",
-              small.check.peakKilobytes <= 32768 ? "met" : "MISSED");
+  std::printf(
+      "  targets: at most 1.0x the floor (%s), on one processor at most 1.2x (%s), peak at most 32768 KB "
+      "(%s)\n",
+      small.check.seconds <= small.floor ? "met" : "MISSED",
+      small.oneCore.seconds <= 1.2 * small.floor ? "met" : "MISSED",
+      small.check.peakKilobytes <= 32768 ? "met" : "MISSED");
   makeTree(work / "tree300k", 300000, 15000);
   const ScanFigures large = measureScan(work, work / "tree300k", 300000);
-  std::printf("  300,000 files take %.2fx the time of 100,000 (target at most 3.3x: %s)\n",
+  std::printf("  300,000 files take %.2fx the time of 100,000 (target at most 3.2x: %s)\n",
               large.check.seconds / small.check.seconds,
-              large.check.seconds <= 3.3 * small.check.seconds ? "met" : "MISSED");
+              large.check.seconds <= 3.2 * small.check.seconds ? "met" : "MISSED");
   measureIdentification(work, 100000);
   return 0;
 }
