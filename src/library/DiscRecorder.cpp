@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/HostText.h"
+#include "library/NameFold.h"
 #include "library/NameGrams.h"
 #include "platform/CalendarTime.h"
 
@@ -95,7 +96,10 @@ void DiscRecorder::add(const LibraryEntry& entry) {
     segmentFirstId_ = id;
   }
   const auto offset = static_cast<uint64_t>(id - segmentFirstId_);
-  forEachGram(entry.name, [&](Gram gram) { segmentGrams_.push_back((uint64_t{gram} << 32) | offset); });
+  // The index holds the trigrams of the folded name, as a search that
+  // ignores case looks them up.
+  foldText(entry.name, foldedName_);
+  forEachGram(foldedName_, [&](Gram gram) { segmentGrams_.push_back((uint64_t{gram} << 32) | offset); });
 }
 
 void DiscRecorder::flushSegment() {

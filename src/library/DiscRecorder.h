@@ -72,6 +72,7 @@ class DiscRecorder {
   int64_t segmentFirstId_ = -1;
   std::vector<uint64_t> segmentGrams_;
   std::vector<uint8_t> postings_;
+  std::string foldedName_;
 };
 
 }  // namespace library

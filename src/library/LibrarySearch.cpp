@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "library/NameFold.h"
 #include "library/NameGrams.h"
 
 namespace library {
@@ -16,8 +17,6 @@ constexpr size_t kEnoughCandidates = 64;
 // The most trigrams whose list sizes are weighed. A long literal name has
 // dozens; a handful spread over it narrow the answer just as well.
 constexpr size_t kMostGramsWeighed = 8;
-
-constexpr const char* kRowColumns = "id, disc, path, name, size, mtime, is_dir";
 
 }  // namespace
 
@@ -43,8 +42,11 @@ std::vector<uint32_t> LibrarySearch::indexGrams() const {
   std::set<uint32_t> seen;
   for (const std::string& run : runs) {
     if (run.size() < static_cast<size_t>(kMinimumRun)) continue;
-    // Exact case narrows no further: the index holds folded trigrams.
-    forEachGram(run, [&](Gram gram) {
+    // The index holds folded trigrams; with exact case the check of each
+    // candidate does the rest.
+    std::string folded;
+    foldText(run, folded);
+    forEachGram(folded, [&](Gram gram) {
       if (seen.insert(gram).second) grams.push_back(gram);
     });
   }
@@ -57,16 +59,16 @@ std::vector<uint32_t> LibrarySearch::indexGrams() const {
   return grams;
 }
 
-void LibrarySearch::readRow(const Statement& row, int first, LibraryMatch& match) {
-  match.id = row.integer(first);
-  match.disc.assign(row.text(first + 1));
-  match.path.assign(row.text(first + 2));
-  match.name.assign(row.text(first + 3));
-  match.sizeKnown = !row.isNull(first + 4);
-  match.size = row.integer(first + 4);
-  match.mtimeKnown = !row.isNull(first + 5);
-  match.mtime = row.integer(first + 5);
-  match.isDirectory = row.integer(first + 6) != 0;
+void LibrarySearch::readRow(const Statement& row, LibraryMatch& match) {
+  match.id = row.integer(0);
+  match.disc.assign(row.text(1));
+  match.path.assign(row.text(2));
+  match.name.assign(row.text(3));
+  match.sizeKnown = !row.isNull(4);
+  match.size = row.integer(4);
+  match.mtimeKnown = !row.isNull(5);
+  match.mtime = row.integer(5);
+  match.isDirectory = row.integer(6) != 0;
 }
 
 bool LibrarySearch::matches(const LibraryMatch& row) const {
@@ -86,7 +88,7 @@ bool LibrarySearch::scanEverything(const OnMatch& onMatch) {
       db_.prepare((std::string("SELECT ") + kRowColumns + " FROM file WHERE is_dir = 0").c_str());
   LibraryMatch match;
   while (rows.step()) {
-    readRow(rows, 0, match);
+    readRow(rows, match);
     if (matches(match)) onMatch(match);
   }
   return rows.lastResult() == SQLITE_DONE;
@@ -142,7 +144,7 @@ bool LibrarySearch::searchIndex(const std::vector<uint32_t>& grams, const OnMatc
   for (const int64_t id : candidates) {
     row.bind(1, id);
     if (row.step()) {
-      readRow(row, 0, match);
+      readRow(row, match);
       if (matches(match)) onMatch(match);
     } else if (row.lastResult() != SQLITE_DONE) {
       return false;

@@ -52,13 +52,17 @@ class LibrarySearch {
   // "/DOCS" and "A.TXT" as "/DOCS/A.TXT"; the root's files as "/A.TXT".
   static std::string joinPath(const std::string& path, const std::string& name);
 
+  // The columns a row is read with, and the reading of them from a
+  // statement that selected them first.
+  static constexpr const char* kRowColumns = "id, disc, path, name, size, mtime, is_dir";
+  static void readRow(const Statement& row, LibraryMatch& match);
+
  private:
   bool matches(const LibraryMatch& row) const;
   bool scanEverything(const OnMatch& onMatch);
   bool searchIndex(const std::vector<uint32_t>& grams, const OnMatch& onMatch);
   // The ids of `gram`'s lists, restricted to those in `within` when given.
   bool postings(uint32_t gram, const std::vector<int64_t>* within, std::vector<int64_t>& ids);
-  static void readRow(const Statement& row, int firstColumn, LibraryMatch& match);
 
   Database& db_;
   const NamePattern& pattern_;

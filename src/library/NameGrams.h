@@ -1,6 +1,6 @@
 #pragma once
-// The name index: for every three consecutive bytes of a name (letters A-Z
-// folded to a-z) a posting list of the rows whose name holds them. A search
+// The name index: for every three consecutive bytes of a name, folded as
+// NameFold.h folds it, a posting list of the rows whose name holds them. A search
 // intersects the lists of its pattern's rarest trigrams and checks only the
 // names in the intersection.
 //
@@ -21,15 +21,13 @@ constexpr int64_t kSegmentRows = 32768;
 
 using Gram = uint32_t;
 
-inline uint8_t foldByte(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; }
-
-// Calls `onGram` for each trigram of `text` (folded), repeats included.
+// Calls `onGram` for each trigram of `text` (already folded), repeats included.
 template <typename OnGram>
 void forEachGram(std::string_view text, OnGram&& onGram) {
   if (text.size() < 3) return;
-  Gram gram = (Gram{foldByte(static_cast<uint8_t>(text[0]))} << 8) | foldByte(static_cast<uint8_t>(text[1]));
+  Gram gram = (Gram{static_cast<uint8_t>(text[0])} << 8) | static_cast<uint8_t>(text[1]);
   for (size_t i = 2; i < text.size(); ++i) {
-    gram = ((gram << 8) | foldByte(static_cast<uint8_t>(text[i]))) & 0xFFFFFF;
+    gram = ((gram << 8) | static_cast<uint8_t>(text[i])) & 0xFFFFFF;
     onGram(gram);
   }
 }

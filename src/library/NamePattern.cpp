@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "library/NameGrams.h"
+#include "library/NameFold.h"
 
 namespace library {
 
@@ -21,28 +21,30 @@ size_t characterLength(std::string_view text, size_t at) {
 }  // namespace
 
 NamePattern::NamePattern(std::string pattern, Case letterCase)
-    : pattern_(std::move(pattern)), case_(letterCase) {}
-
-bool NamePattern::sameByte(char patternByte, char textByte) const {
-  if (patternByte == textByte) return true;
-  return case_ == Case::Ignore &&
-         foldByte(static_cast<uint8_t>(patternByte)) == foldByte(static_cast<uint8_t>(textByte));
+    : pattern_(std::move(pattern)), case_(letterCase) {
+  if (case_ == Case::Ignore) foldText(pattern_, foldedPattern_);
 }
 
 bool NamePattern::matches(std::string_view text) const {
+  if (case_ == Case::Exact) return matchesAsIs(pattern_, text);
+  foldText(text, foldedText_);
+  return matchesAsIs(foldedPattern_, foldedText_);
+}
+
+bool NamePattern::matchesAsIs(std::string_view pattern, std::string_view text) {
   // The usual one-star backtracking walk: after a mismatch the last "*"
   // takes one more character and the rest is tried again. Linear in the
   // text for each star, never exponential.
   size_t p = 0, t = 0;
   size_t starAt = std::string::npos, resumeAt = 0;
   while (t < text.size()) {
-    if (p < pattern_.size() && pattern_[p] == '*') {
+    if (p < pattern.size() && pattern[p] == '*') {
       starAt = p++;
       resumeAt = t;
-    } else if (p < pattern_.size() && pattern_[p] == '?') {
+    } else if (p < pattern.size() && pattern[p] == '?') {
       ++p;
       t += characterLength(text, t);
-    } else if (p < pattern_.size() && sameByte(pattern_[p], text[t])) {
+    } else if (p < pattern.size() && pattern[p] == text[t]) {
       ++p;
       ++t;
     } else if (starAt != std::string::npos) {
@@ -53,8 +55,8 @@ bool NamePattern::matches(std::string_view text) const {
       return false;
     }
   }
-  while (p < pattern_.size() && pattern_[p] == '*') ++p;
-  return p == pattern_.size();
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 std::vector<std::string> NamePattern::literalRuns() const {

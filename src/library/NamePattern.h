@@ -23,7 +23,8 @@ class NamePattern {
   // True when `text` as a whole matches.
   bool matches(std::string_view text) const;
 
-  // The runs of literal bytes between the wildcards, in pattern order.
+  // The runs of literal bytes between the wildcards, in pattern order, as
+  // written (not folded).
   std::vector<std::string> literalRuns() const;
   // The literal run after the last wildcard (the whole pattern when it has
   // none): every match ends with it.
@@ -32,10 +33,12 @@ class NamePattern {
   bool isLiteral() const;
 
  private:
-  bool sameByte(char patternByte, char textByte) const;
+  static bool matchesAsIs(std::string_view pattern, std::string_view text);
 
   std::string pattern_;
+  std::string foldedPattern_;
   Case case_;
+  mutable std::string foldedText_;  // reused for each text matched
 };
 
 }  // namespace library

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "library/HostText.h"
+#include "library/NameFold.h"
 #include "library/NameGrams.h"
 #include "library/NamePattern.h"
+#include "platform/Cp437.h"
 
 using namespace library;
 
@@ -51,13 +53,17 @@ TEST(NameGrams, PostingListsComeBackAsWrittenAndDamageIsSeen) {
   EXPECT_FALSE(decodePostings(1000, bytes.substr(0, bytes.size() - 1), ids)) << "a varint cut short";
 }
 
-TEST(NameGrams, TrigramsFoldAsciiLettersOnly) {
+TEST(NameGrams, TrigramsOfFoldedNamesMeetWhateverTheCase) {
   std::vector<Gram> upper, lower;
-  forEachGram("AbC\xC3\x89", [&](Gram g) { upper.push_back(g); });
-  forEachGram("aBc\xC3\x89", [&](Gram g) { lower.push_back(g); });
+  std::string folded;
+  foldText("AbC\xC3\x89", folded);
+  forEachGram(folded, [&](Gram g) { upper.push_back(g); });
+  foldText("aBc\xC3\xA9", folded);
+  forEachGram(folded, [&](Gram g) { lower.push_back(g); });
   EXPECT_EQ(upper, lower);
   ASSERT_EQ(upper.size(), 3u);
   EXPECT_EQ(upper[0], (Gram{'a'} << 16) | (Gram{'b'} << 8) | 'c');
+  EXPECT_EQ(upper[2], (Gram{'c'} << 16) | (Gram{0xC3} << 8) | 0xA9);
   std::vector<Gram> none;
   forEachGram("ab", [&](Gram g) { none.push_back(g); });
   EXPECT_TRUE(none.empty());
@@ -78,9 +84,13 @@ TEST(NamePattern, MatchesWholeUtf8Names) {
       {"Holiday video 2019.mp4", "Holiday video 2019.mp4", true, true},
       {"Holiday video 2019.mp", "Holiday video 2019.mp4", true, false},
       {"?af\xC3\xA9", "Caf\xC3\xA9", true, true},
-      {"Caf?", "Caf\xC3\xA9", true, true},          // ? takes the whole character
-      {"Caf??", "Caf\xC3\xA9", true, false},        // not its two bytes
-      {"Caf\xC3\xA9", "CAF\xC3\x89", true, false},  // no folding outside ASCII
+      {"Caf?", "Caf\xC3\xA9", true, true},                                   // ? takes the whole character
+      {"Caf??", "Caf\xC3\xA9", true, false},                                 // not its two bytes
+      {"Caf\xC3\xA9", "CAF\xC3\x89", true, true},                            // Latin-1 letters fold
+      {"Caf\xC3\xA9", "CAF\xC3\x89", false, false},                          // unless case counts
+      {"\xD0\x9C\xD0\xB8\xD1\x80", "\xD0\xBC\xD0\x98\xD0\xA0", true, true},  // Cyrillic
+      {"\xC5\xB8", "\xC3\xBF", true, true},  // Y with diaeresis, across blocks
+      {"caf\xE9", "CAF\xE9", true, true},    // a stray byte stays as it is
       {"*a*b*c*", "xaxbxcx", true, true},
       {"*a*b*c", "xaxbxcx", true, false},
       {"*", "", true, true},
@@ -93,6 +103,39 @@ TEST(NamePattern, MatchesWholeUtf8Names) {
   for (const Case& c : cases) {
     const NamePattern pattern(c.pattern, c.ignoreCase ? NamePattern::Case::Ignore : NamePattern::Case::Exact);
     EXPECT_EQ(pattern.matches(c.text), c.match) << c.pattern << " on " << c.text;
+  }
+}
+
+TEST(NameFold, EveryFoldKeepsItsLengthAndFoldsOnceForAll) {
+  // Over the whole range that folding touches: the folded form is a small
+  // letter that folds to itself, of the same UTF-8 length.
+  for (char32_t u = 0; u < 0x500; ++u) {
+    if (u >= 0xD800 && u <= 0xDFFF) continue;
+    const char32_t folded = foldCodePoint(u);
+    EXPECT_EQ(foldCodePoint(folded), folded) << std::hex << static_cast<uint32_t>(u);
+    std::string a, b;
+    appendUtf8(a, u);
+    appendUtf8(b, folded);
+    EXPECT_EQ(a.size(), b.size()) << std::hex << static_cast<uint32_t>(u);
+  }
+  struct Case {
+    char32_t capital, small;
+  };
+  for (const Case c : std::vector<Case>{{'A', 'a'},
+                                        {0xC9, 0xE9},
+                                        {0x100, 0x101},
+                                        {0x141, 0x142},
+                                        {0x178, 0xFF},
+                                        {0x17D, 0x17E},
+                                        {0x3A3, 0x3C3},
+                                        {0x3C2, 0x3C3},
+                                        {0x401, 0x451},
+                                        {0x42F, 0x44F}}) {
+    EXPECT_EQ(foldCodePoint(c.capital), c.small) << std::hex << static_cast<uint32_t>(c.capital);
+  }
+  for (const char32_t same : {char32_t{0xD7}, char32_t{0xDF}, char32_t{0x130}, char32_t{0x131},
+                              char32_t{0x138}, char32_t{'1'}, char32_t{0x20AC}}) {
+    EXPECT_EQ(foldCodePoint(same), same) << std::hex << static_cast<uint32_t>(same);
   }
 }
 

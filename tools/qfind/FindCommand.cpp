@@ -5,6 +5,7 @@
 
 #include "CatalogueSearch.h"
 #include "ControlTables.h"
+#include "LibraryFind.h"
 #include "library/Library.h"
 #include "library/LibrarySchema.h"
 #include "platform/Cp437.h"
@@ -56,8 +57,18 @@ class FindRun {
       return kFindError;
     if (!readControlTables(options_.dataDirectory, tables, problem)) return stop(problem);
     readLabels();
+    library_.open(options_.dataDirectory);
+    if (!options_.disc.empty()) return listDisc(tables);
     writer_.begin();
-    for (const std::string& name : tables.catalogues) searchCatalogue(name, tables);
+    // The discs the library holds in full are searched there, all at once;
+    // every other listed disc in its catalogue, so that none is missed.
+    std::set<std::string> inLibrary;
+    for (const std::string& name : tables.catalogues)
+      if (library_.completeDiscs().count(name)) inLibrary.insert(name);
+    if (!inLibrary.empty() && !searchLibrary(inLibrary, tables))
+      return stop("the library LIBRARY.DB cannot be read");
+    for (const std::string& name : tables.catalogues)
+      if (!inLibrary.count(name)) searchCatalogue(name, tables);
     writer_.finish(matches_, discs_);
     out_.flush();
     if (!out_) return stop("the matches cannot be written");
@@ -87,6 +98,65 @@ class FindRun {
     err_ << "quenfind: " << MatchWriter::terminalText(programName, charset_) << ": " << problem
          << "; skipped\n";
     skipped_ = true;
+  }
+
+  // Where the disc of `file` was last seen, and its label.
+  void placeOf(FoundFile& file, const ControlTables& tables) const {
+    const auto label = labels_.find(file.catalogue);
+    if (label != labels_.end()) file.label = label->second;
+    const auto seen = tables.lastSeen.find(file.catalogue);
+    if (seen == tables.lastSeen.end()) return;
+    file.drive = seen->second.drive;
+    file.disc = seen->second.disc;
+  }
+
+  bool searchLibrary(const std::set<std::string>& discs, const ControlTables& tables) {
+    std::string lastDisc;
+    return library_.search(options_, discs, [&](const FoundFile& found) {
+      FoundFile file = found;
+      placeOf(file, tables);
+      writer_.write(file);
+      ++matches_;
+      // A disc's rows lie together, so its matches come one after another.
+      if (file.catalogue != lastDisc) ++discs_;
+      lastDisc = file.catalogue;
+    });
+  }
+
+  // --disc: every directory and file of one disc, from the library when it
+  // has the disc, else from its catalogue.
+  int listDisc(const ControlTables& tables) {
+    std::string name = options_.disc;
+    for (char& c : name)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (!isPlainFileName(name)) return stop(options_.disc + ": not a catalogue name");
+    auto write = [&](const FoundFile& found) {
+      FoundFile file = found;
+      placeOf(file, tables);
+      writer_.write(file);
+      ++matches_;
+    };
+    const std::string programName = std::string(kCatalogueDirectory) + "\\" + name;
+    const bool inCatalogue = pathExists(dataFilePath(options_.dataDirectory, programName));
+    if (!library_.hasDisc(name) && !inCatalogue)
+      return stop(options_.disc + ": no such disc in the library or in DISKINFO");
+    writer_.begin();
+    if (library_.hasDisc(name)) {
+      if (!library_.listDisc(name, write)) return stop("the library LIBRARY.DB cannot be read");
+    } else {
+      const FindPattern everything("*", FindPattern::Case::Ignore);
+      CatalogueSearch catalogue(everything, CatalogueSearch::Target::PathAndName);
+      std::vector<FoundFile> found;
+      if (!catalogue.search(name, dataFilePath(options_.dataDirectory, programName),
+                            dataFilePath(options_.dataDirectory, indexNameOf(programName)), found))
+        return stop(MatchWriter::terminalText(programName, charset_) + ": " + catalogue.problem());
+      for (const FoundFile& file : found) write(file);
+    }
+    discs_ = matches_ > 0 ? 1 : 0;
+    writer_.finish(matches_, discs_);
+    out_.flush();
+    if (!out_) return stop("the listing cannot be written");
+    return matches_ > 0 ? kFindMatched : kFindNoMatch;
   }
 
   // The discs' volume labels, kept by the library when there is one; a
@@ -132,6 +202,7 @@ class FindRun {
   std::ostream& out_;
   FindPattern pattern_;
   CatalogueSearch search_;
+  LibraryFind library_;
   std::map<std::string, std::string> labels_;  // by catalogue name, code page 437
   long matches_ = 0;
   long discs_ = 0;

@@ -4,27 +4,30 @@ namespace {
 
 const char kUsage[] =
     "Usage: quenfind [OPTION]... PATTERN\n"
-    "Find files in every disc catalogue of a Quennet data directory (the directory\n"
+    "  or:  quenfind [OPTION]... --disc CATALOGUE\n"
+    "Find files on every catalogued disc of a Quennet data directory (the directory\n"
     "that holds CTL and DISKINFO). PATTERN is a file name or a wildcard pattern:\n"
     "\"?\" stands for one character, \"*\" for any run (\"README.TXT\", \"*.DOC\",\n"
-    "\"DATA00??.DAT\", \"SETUP*\"); quote it so that the shell leaves it alone.\n"
-    "Catalogues keep the first 12 characters of a name: a longer pattern finds the\n"
-    "names that were cut from a name it matches (\"VERYLONGNAME.TXT\" finds\n"
-    "\"VERYLONGNAME\").\n"
+    "\"DATA00??.DAT\", \"*holiday*\"); quote it so that the shell leaves it alone.\n"
+    "Discs in the library LIBRARY.DB are searched by their full names, paths and\n"
+    "sizes. Any other disc is searched in its catalogue, which keeps the first 12\n"
+    "characters of a name: there a longer pattern finds the names that were cut\n"
+    "from a name it matches (\"VERYLONGNAME.TXT\" finds \"VERYLONGNAME\").\n"
     "\n"
     "  -c, --case      match the case of letters exactly (default: ignore case)\n"
     "  -p, --path      match PATTERN against the path and name (\\DOCS\\README.TXT;\n"
-    "                  \"/\" in PATTERN stands for \"\\\")\n"
+    "                  \"/\" and \"\\\" both separate directories)\n"
     "      --csv       write CSV (RFC 4180, UTF-8): catalogue,drive,disc,file,size,date\n"
+    "      --disc CATALOGUE  list every directory and file of one disc (CD000041.DBF)\n"
     "  -d, --dir DIR   search the data directory DIR instead of the current one\n"
     "  -h, --help      show this help and exit\n"
     "      --version   show the version and exit\n"
     "\n"
     "Each match shows the catalogue, the drive (and changer disc) where the disc was\n"
-    "last seen (\"-\" when no changer position names it), the size as stored, the\n"
-    "date and the path and name. Exit status: 0 when a file matched, 1 when none\n"
-    "did, 2 when an error stopped the search or a catalogue had to be skipped\n"
-    "(the matches found in the other catalogues are still shown).\n";
+    "last seen (\"-\" when no changer position names it), the size, the date and the\n"
+    "path and name. Exit status: 0 when a file matched, 1 when none did, 2 when an\n"
+    "error stopped the search or a catalogue had to be skipped (the matches found\n"
+    "in the other catalogues are still shown).\n";
 
 class OptionReader {
  public:
@@ -67,6 +70,10 @@ class OptionReader {
       o.version = true;
     else if (arg == "--dir")
       takeDirectory(nextValue("--dir"));
+    else if (arg == "--disc")
+      takeDisc(nextValue("--disc"));
+    else if (arg.compare(0, 7, "--disc=") == 0)
+      takeDisc(arg.substr(7));
     else if (arg.compare(0, 6, "--dir=") == 0)
       takeDirectory(arg.substr(6));
     else
@@ -98,8 +105,14 @@ class OptionReader {
 
   std::string nextValue(const char* option) {
     if (index_ + 1 < args_.size()) return args_[++index_];
-    result_.error = std::string("option ") + option + " needs a directory";
+    result_.error = std::string("option ") + option +
+                    (std::string(option) == "--disc" ? " needs a catalogue name" : " needs a directory");
     return {};
+  }
+
+  void takeDisc(const std::string& name) {
+    if (result_.error.empty() && name.empty()) result_.error = "the catalogue name is empty";
+    result_.options.disc = name;
   }
 
   void takeDirectory(const std::string& dir) {
@@ -109,6 +122,11 @@ class OptionReader {
 
   void finish() {
     if (!result_.error.empty() || result_.options.help || result_.options.version) {
+      result_.ok = result_.error.empty();
+      return;
+    }
+    if (!result_.options.disc.empty()) {
+      if (patterns_ > 0) result_.error = "--disc takes no PATTERN";
       result_.ok = result_.error.empty();
       return;
     }

@@ -2,6 +2,7 @@
 // FindOptions: the command line of the search command.
 //
 //   quenfind [-c] [-p] [--csv] [-d DIR] [--] PATTERN
+//   quenfind [--csv] [-d DIR] --disc CATALOGUE
 //
 // Short options may be joined ("-cp"); "-d" takes its value joined ("-dDIR")
 // or as the next argument, "--dir" as "--dir=DIR" or the next argument. "--"
@@ -18,6 +19,7 @@ struct FindOptions {
   std::string dataDirectory;  // -d, --dir; empty: the current directory
   bool help = false;          // -h, --help
   bool version = false;       // --version
+  std::string disc;           // --disc: list this disc's tree instead of searching
 };
 
 struct FindOptionsResult {

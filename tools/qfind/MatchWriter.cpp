@@ -64,6 +64,45 @@ void MatchWriter::appendCsvField(std::string& out, const std::string& cp437) {
   out += '"';
 }
 
+void MatchWriter::appendUtf8Text(std::string& out, const std::string& utf8, Charset charset) {
+  std::string_view rest(utf8);
+  while (!rest.empty()) {
+    const Utf8Char c = decodeUtf8(rest);
+    const size_t length = c.length > 0 ? static_cast<size_t>(c.length) : rest.size();
+    const bool control =
+        c.codePoint < 0x20 || c.codePoint == 0x7F || (c.codePoint >= 0x80 && c.codePoint < 0xA0);
+    if (control) {
+      out += '?';
+    } else if (charset == Charset::Ascii && c.codePoint >= 0x80) {
+      // The look-alike the catalogue's own characters get, where there is one.
+      const int cp437 = unicodeToCp437(c.codePoint);
+      out += cp437 < 0 ? '?' : cp437ToAscii(static_cast<uint8_t>(cp437));
+    } else {
+      out.append(rest.substr(0, length));
+    }
+    rest.remove_prefix(length);
+  }
+}
+
+void MatchWriter::appendCsvPath(std::string& out, const FoundFile& file) {
+  if (!file.fromLibrary) {
+    appendCsvField(out, file.pathAndName);
+    return;
+  }
+  // Full names may hold any character but "/" and NUL: a field with a comma,
+  // a quote or a line end is quoted (RFC 4180 allows line ends inside quotes).
+  if (file.pathAndName.find_first_of(",\"\r\n") == std::string::npos) {
+    out += file.pathAndName;
+    return;
+  }
+  out += '"';
+  for (const char c : file.pathAndName) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
 void MatchWriter::begin() {
   if (form_ == Form::Csv) {
     out_ << "catalogue,drive,disc,file,size,date,label\r\n";
@@ -82,9 +121,14 @@ void MatchWriter::write(const FoundFile& file) {
     const std::string cells = padRight(file.catalogue, kCatalogueWidth) + ' ' +
                               padRight(seenText(file.drive, file.disc), kSeenWidth) + ' ' +
                               padLeft(stripBlanks(file.size), kSizeWidth) + ' ' +
-                              padRight(dateText(file.date), kDateWidth) + ' ' + file.pathAndName +
-                              (file.label.empty() ? std::string() : "  [" + file.label + "]");
+                              padRight(dateText(file.date), kDateWidth) + ' ';
     appendTerminalText(line_, cells, charset_);
+    if (file.fromLibrary) {
+      appendUtf8Text(line_, file.pathAndName, charset_);
+    } else {
+      appendTerminalText(line_, file.pathAndName, charset_);
+    }
+    if (!file.label.empty()) appendTerminalText(line_, "  [" + file.label + "]", charset_);
     line_ += '\n';
   }
   out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
@@ -100,7 +144,7 @@ void MatchWriter::writeCsv(const FoundFile& file) {
     line_ += ',';
   }
   line_ += ',';
-  appendCsvField(line_, file.pathAndName);
+  appendCsvPath(line_, file);
   line_ += ',';
   appendCsvField(line_, stripBlanks(file.size));
   line_ += ',';

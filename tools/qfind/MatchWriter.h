@@ -27,10 +27,13 @@ struct FoundFile {
   std::string catalogue;    // catalogue file name, code page 437
   char drive = 0;           // drive letter where the disc was last seen; 0: none
   long disc = 0;            // disc number in the changer; 0 or less: a plain drive
-  std::string pathAndName;  // code page 437
+  std::string pathAndName;  // code page 437, or UTF-8 when fromLibrary
   std::string size;         // the stored text, blanks removed ("1234", "********")
   std::string date;         // the stored text "YYYYMMDD", or blanks when empty
   std::string label;        // the disc's volume label, code page 437; empty when unknown
+  // From the library: the full path and name in UTF-8 (U+FFFD for bytes that
+  // were not UTF-8), the full size.
+  bool fromLibrary = false;
 };
 
 class MatchWriter {
@@ -57,6 +60,11 @@ class MatchWriter {
 
  private:
   static void appendTerminalText(std::string& out, const std::string& cp437, Charset charset);
+  // UTF-8 text for the terminal: as it stands, or in ASCII look-alikes ("?"
+  // for a character without one); control characters as "?" either way.
+  static void appendUtf8Text(std::string& out, const std::string& utf8, Charset charset);
+  // The path and name of `file` as one CSV field.
+  static void appendCsvPath(std::string& out, const FoundFile& file);
   // One CSV field in UTF-8, quoted when it holds a comma or a quote.
   static void appendCsvField(std::string& out, const std::string& cp437);
   void writeCsv(const FoundFile& file);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # quenfind over catalogues that the program itself wrote: korvett makes the
 # control tables, "quennet /C" catalogues two discs (drives E and F), and
-# quenfind searches them: readable and CSV output, exit statuses, a broken
-# catalogue skipped, a folder that is no data directory.
+# quenfind searches them: first through the library the check wrote (full
+# names), then, with the library gone, through the catalogues (cut names):
+# readable and CSV output, exit statuses, a broken catalogue skipped, a
+# folder that is no data directory.
 set -euo pipefail
 quennet=$(realpath "$1")
 korvett=$(realpath "$2")
@@ -58,7 +60,14 @@ run "$work/data" --csv '*,*'
 check "CSV comma: output" "$out" "$(printf 'catalogue,drive,disc,file,size,date,label\r\nCD000000.DBF,E,0,"\\DOCS\\A,B.TXT",1,1996-02-03,\r')"
 
 run "$work/data" VERYLONGFILENAME.DOC
-check "cut name: output" "$(sed -n 2p "$work/out")" "CD000000.DBF E:                 5 1998-04-05 \\VERYLONGFILE"
+check "full name: output" "$(sed -n 2p "$work/out")" "CD000000.DBF E:                 5 1998-04-05 \\VERYLONGFILENAME.DOC"
+run "$work/data" '*FILENAME*'
+check "words past the twelfth character: output" "$(sed -n 2p "$work/out")" \
+  "CD000000.DBF E:                 5 1998-04-05 \\VERYLONGFILENAME.DOC"
+run "$work/data" --disc CD000001.DBF
+check "one disc's tree" "$(sed '1d;$d' "$work/out" | awk '{print $NF}')" "\\DATA\\
+\\SETUP.EXE
+\\DATA\\README.TXT"
 
 run "$work/data" 'CAFÉ.*'
 check "UTF-8: output" "$(sed -n 2p "$work/out")" "CD000000.DBF E:                 4 1999-05-06 \\café.txt"
@@ -76,6 +85,13 @@ check "no match: output" "$(tail -n 1 "$work/out")" "0 matches on 0 discs"
 run "$work" README.TXT
 check "no data directory: status" "$status" 2
 check "no data directory: message" "$err" "quenfind: the control directory CTL is missing"
+
+# Without the library every disc is searched in its catalogue.
+rm "$work/data/LIBRARY.DB"
+run "$work/data" VERYLONGFILENAME.DOC
+check "cut name: output" "$(sed -n 2p "$work/out")" "CD000000.DBF E:                 5 1998-04-05 \\VERYLONGFILE"
+run "$work/data" 'CAFÉ.*'
+check "UTF-8 by catalogue: output" "$(sed -n 2p "$work/out")" "CD000000.DBF E:                 4 1999-05-06 \\café.txt"
 
 rm "$work/data/DISKINFO/CD000001.CDX"
 run "$work/data" README.TXT
