@@ -35,6 +35,30 @@ void handTerminalToChild() {
 // comes back with the next key wait.
 void takeTerminalBack() { redrawConsole(); }
 
+void writeEndedLine(void (*write)(const char*, size_t), const std::string& text) {
+  if (text.empty()) return;
+  write(text.data(), text.size());
+  if (text.back() != '\n') write("\n", 1);
+}
+
+// On a plain-text output (a log, a pipe) the command's output and messages
+// are taken through pipes and written as whole lines of their own where they
+// would have gone: a progress line that the command would have cut in two
+// is ended first and written again after them. A command that writes
+// nothing leaves the transcript as it is.
+int runCommandIntoTranscript(const std::string& line) {
+  CommandOutput captured;
+  const int status = runCommandProcessorCapturing(line, captured);
+  if (captured.output.empty() && captured.errors.empty()) return status;
+  // Messages to a standard error of its own do not touch the transcript.
+  const bool intoTranscript = !captured.output.empty() || errorOutputIsOutput();
+  if (intoTranscript) breakOutputLine();
+  writeEndedLine(writeOutput, captured.output);
+  writeEndedLine(writeErrorOutput, captured.errors);
+  if (intoTranscript) continueOutputLine();
+  return status;
+}
+
 }  // namespace
 
 bool isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -56,7 +80,8 @@ int runCommandKeepingScreen(BaseLib& keeper, const RWCString& command) {
   keeper.saveScreen();
   const RWCString line = withOutputDiscarded(command);
   handTerminalToChild();
-  const int status = runCommandProcessor(line.str());
+  const int status =
+      outputIsTerminal() ? runCommandProcessor(line.str()) : runCommandIntoTranscript(line.str());
   keeper.restoreScreen();
   takeTerminalBack();
   return status;

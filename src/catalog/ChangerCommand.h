@@ -28,8 +28,11 @@ RWCString withOutputDiscarded(const RWCString& command);
 // Runs `command` (after withOutputDiscarded) through the command processor
 // and waits for it. The screen is kept in `keeper`'s screen buffer and drawn
 // again afterwards; while the command runs the terminal is in its normal mode
-// with the cursor visible. Returns the command's exit status, or -1 when no
-// command processor is found.
+// with the cursor visible. When standard output is not a terminal (a log),
+// what the command writes is gathered and written, after it has ended, as
+// lines of their own to where it would have gone, so that it never splits a
+// progress line. Returns the command's exit status, or -1 when no command
+// processor is found.
 int runCommandKeepingScreen(BaseLib& keeper, const RWCString& command);
 
 }  // namespace catalog

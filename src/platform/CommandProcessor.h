@@ -21,3 +21,16 @@ std::optional<std::string> findCommandProcessor();
 // (0 to 255; 128 + the signal number when a signal ended it), or -1 when no
 // processor is found or it cannot be started.
 int runCommandProcessor(const std::string& command);
+
+// What a command wrote to its standard output and its standard error.
+struct CommandOutput {
+  std::string output;
+  std::string errors;
+};
+
+// The same, with the processor's standard output and standard error each
+// taken through a pipe into `captured` instead of going to this process's
+// own streams (its standard input is still inherited). Reading ends when the
+// processor has ended: what a program it left running in the background
+// writes later is not waited for.
+int runCommandProcessorCapturing(const std::string& command, CommandOutput& captured);

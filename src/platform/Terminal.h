@@ -12,6 +12,11 @@ bool outputIsTerminal();
 bool terminalIsUtf8();
 // Writes all bytes to standard output (retrying short writes).
 void writeOutput(const char* bytes, size_t length);
+// The same to standard error.
+void writeErrorOutput(const char* bytes, size_t length);
+// True when standard error is the same file or pipe as standard output (a
+// log taken with "> log 2>&1"), so that what goes to one lands in the other.
+bool errorOutputIsOutput();
 // The terminal's size in cells; 80 x 25 when it cannot be read.
 void terminalSize(int& columns, int& rows);
 

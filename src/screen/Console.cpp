@@ -210,6 +210,15 @@ void redrawConsole() {
   flushConsole();
 }
 
+void breakOutputLine() {
+  flushConsole();
+  if (model.sink) model.sink->breakLine();
+}
+
+void continueOutputLine() {
+  if (model.sink) model.sink->continueLine();
+}
+
 void noteLineEnd() {
   if (!model.sink) return;
   model.sink->lineEnd();

@@ -62,6 +62,12 @@ void writeCells(int left, int top, int right, int bottom, const uint8_t* buffer)
 void flushConsole();
 // Sends the whole screen again at once (the terminal's contents are unknown).
 void redrawConsole();
+// A plain-text output (the transcript) ends the line it is in the middle of,
+// so that another writer's lines start on a line of their own;
+// continueOutputLine then writes that line's text again, for the line to go
+// on. Both only flush on a terminal.
+void breakOutputLine();
+void continueOutputLine();
 // A text window ended a line without drawing (its newline above its bottom
 // row): the transcript ends its line; the screen does not change.
 void noteLineEnd();

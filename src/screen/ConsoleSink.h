@@ -32,6 +32,12 @@ class ConsoleSink {
   virtual void invalidate() {}
   // Interactive runs present the screen on the terminal's alternate screen.
   virtual void useAlternateScreen(bool on) { (void)on; }
+  // Another writer is about to put whole lines into the same output (a
+  // child's messages): a line begun and not yet ended is ended now, and
+  // continueLine writes its text again afterwards, so that no line of a
+  // plain-text output is split. Nothing to do on a screen.
+  virtual void breakLine() {}
+  virtual void continueLine() {}
 };
 
 // Makes `sink` the console's output (not owned; null for none). The next flush

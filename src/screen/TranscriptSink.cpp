@@ -28,6 +28,27 @@ void TranscriptSink::text(const char* chars, size_t length) {
 
 void TranscriptSink::flush(const ConsoleFrame&) {
   if (pending_.empty()) return;
-  output_(pending_);
+  send(pending_);
   pending_.clear();
+}
+
+void TranscriptSink::send(const std::string& bytes) {
+  output_(bytes);
+  const size_t lastEnd = bytes.rfind('\n');
+  if (lastEnd == std::string::npos) {
+    currentLine_ += bytes;
+  } else {
+    currentLine_.assign(bytes, lastEnd + 1, std::string::npos);
+  }
+}
+
+void TranscriptSink::breakLine() {
+  flush(ConsoleFrame{});
+  brokenLine_ = currentLine_;
+  if (!brokenLine_.empty()) send("\n");
+}
+
+void TranscriptSink::continueLine() {
+  if (!brokenLine_.empty()) send(brokenLine_);
+  brokenLine_.clear();
 }

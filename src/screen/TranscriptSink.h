@@ -19,9 +19,18 @@ class TranscriptSink : public ConsoleSink {
   void lineEnd() override { pending_ += '\n'; }
   // Sends the text gathered since the last flush, in one piece.
   void flush(const ConsoleFrame& frame) override;
+  // Sends what is gathered, then ends the current line if it has text; the
+  // next continueLine sends that text again. Nothing happens at a line's
+  // start.
+  void breakLine() override;
+  void continueLine() override;
 
  private:
+  void send(const std::string& bytes);
+
   Output output_;
   bool utf8_;
   std::string pending_;
+  std::string currentLine_;  // sent since the last line end
+  std::string brokenLine_;   // the line breakLine ended, to be sent again
 };

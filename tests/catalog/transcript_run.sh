@@ -4,6 +4,7 @@
 # bundled changer. The transcript of the whole run is compared as text, twice:
 # the first run catalogues the three discs, the second finds them verified.
 # Exit status 0 both times; the catalogues are read back with an independent reader.
+# Then a changer command that writes to its output and its error stream.
 # usage: transcript_run.sh QUENNET KORVETT SOURCE_DIR
 set -euo pipefail
 quennet=$(realpath "$1")
@@ -59,4 +60,24 @@ CD000002 ['README.TXT', 'TRACK01.WAV', 'TRACK02.WAV', 'TRACKS.TXT']
 3"
 if [ "$got" != "$want" ]; then printf 'tables:\n%s\nwant:\n%s\n' "$got" "$want"; fail=1; fi
 [ "$(readlink drives/F)" = "../discs/SLOT2" ] || { echo "the changer did not run"; fail=1; }
+
+# A changer command that talks: its output and messages stand on lines of
+# their own in a log taken with 2>&1, and the progress line goes on after
+# them; with its messages logged apart, the log is as for a quiet command.
+"$korvett" --command 'echo switching to %DISKNUM% >&2; echo changer %DRIVE%' --changer J:2 "$work/talk" > /dev/null
+mkdir -p "$work/talkdisc/DOCS"
+echo x > "$work/talkdisc/DOCS/A.TXT"
+cd "$work/talk"
+export QUENNET_DRIVE_J="$work/talkdisc"
+printf '\n\nChecking disk changers...\nChecking drive J: Disk 1\nchanger J\nswitching to 1\nChecking drive J: Disk 1\nIndexing J:\\\nIndexing J:\\DOCS\\\nChecking drive J: Disk 2\nchanger J\nswitching to 2\nChecking drive J: Disk 2 - verified.\n' > "$work/want-talk"
+"$quennet" /C > "$work/got-talk" 2>&1 < /dev/null
+if ! diff -u "$work/want-talk" "$work/got-talk"; then echo "talking changer, one log: transcript differs"; fail=1; fi
+rm -rf DISKINFO CTL
+"$korvett" --command 'echo switching to %DISKNUM% >&2 # %DRIVE%' --changer J:2 "$work/talk" > /dev/null
+"$quennet" /C > "$work/got-apart" 2> "$work/err-apart" < /dev/null
+printf '\n\nChecking disk changers...\nChecking drive J: Disk 1\nIndexing J:\\\nIndexing J:\\DOCS\\\nChecking drive J: Disk 2 - verified.\n' > "$work/want-apart"
+if ! diff -u "$work/want-apart" "$work/got-apart"; then echo "talking changer, messages apart: transcript differs"; fail=1; fi
+if [ "$(cat "$work/err-apart")" != "$(printf 'switching to 1\nswitching to 2')" ]; then
+  echo "talking changer, messages apart: got $(cat "$work/err-apart")"; fail=1
+fi
 exit $fail

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -86,6 +87,30 @@ TEST_F(CommandProcessorTest, NoProcessorGivesMinusOne) {
   ScopedEnv path("PATH", dir_.c_str());  // holds no sh
   EXPECT_FALSE(findCommandProcessor().has_value());
   EXPECT_EQ(runCommandProcessor("exit 0"), -1);
+}
+
+// Captured: each stream in its own string, more than a pipe holds, and no
+// wait for a program that the command left running with the pipes open.
+TEST(CommandCaptureTest, BothStreamsAreTakenWhole) {
+  ScopedEnv comspec("COMSPEC", nullptr);
+  CommandOutput captured;
+  EXPECT_EQ(runCommandProcessorCapturing(
+                "echo out; echo err >&2; head -c 200000 /dev/zero | tr '\\0' e >&2; exit 3", captured),
+            3);
+  EXPECT_EQ(captured.output, "out\n");
+  ASSERT_EQ(captured.errors.size(), 4u + 200000u);
+  EXPECT_EQ(captured.errors.substr(0, 4), "err\n");
+  EXPECT_EQ(captured.errors.find_first_not_of('e', 4), std::string::npos);
+}
+
+TEST(CommandCaptureTest, ABackgroundProgramHoldingThePipesIsNotWaitedFor) {
+  ScopedEnv comspec("COMSPEC", nullptr);
+  CommandOutput captured;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(runCommandProcessorCapturing("sleep 30 & echo started >&2", captured), 0);
+  // Far below the 30 seconds that waiting for the pipes to close would take.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(captured.errors, "started\n");
 }
 
 }  // namespace

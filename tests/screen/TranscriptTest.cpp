@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "screen/Console.h"
 #include "screen/TextWin.h"
@@ -54,6 +55,48 @@ TEST_F(TranscriptTest, DirectTextBesideTheWindow) {
   theTextWin.clear();
   theTextWin.write("x\tyz").newline();
   EXPECT_EQ(flushed(), "\nPlease run KORVETT.EXE to install Tamsel.\nx      yz\n");
+}
+
+// Another writer's lines in the middle of a progress line: the line is ended
+// first and written again afterwards; at a line's start nothing is added.
+struct BrokenLineCase {
+  const char* name;
+  std::vector<const char*> before;  // progress texts, "\n" for a new line
+  const char* want;                 // "|" marks where the other writer's lines go
+};
+
+const BrokenLineCase kBrokenLines[] = {
+    {"mid line", {"\n", "Checking drive J: Disk 1"}, "\nChecking drive J: Disk 1\n|Checking drive J: Disk 1"},
+    {"line start", {"\n", "Checking drive J:", "\n"}, "\nChecking drive J:\n|"},
+    {"nothing yet", {}, "|"},
+};
+
+TEST_F(TranscriptTest, AnotherWritersLinesNeverSplitAProgressLine) {
+  for (const BrokenLineCase& c : kBrokenLines) {
+    SCOPED_TRACE(c.name);
+    resetConsoleForTest();
+    std::string out;
+    TranscriptSink sink([&out](const std::string& bytes) { out += bytes; }, true);
+    setConsoleSink(&sink);
+    theTextWin.clear();
+    for (const char* text : c.before) {
+      if (std::string(text) == "\n")
+        theTextWin.newline();
+      else
+        theTextWin.write(text);
+    }
+    breakOutputLine();
+    out += "|";
+    continueOutputLine();
+    flushConsole();
+    EXPECT_EQ(out, c.want);
+    // The line goes on where it was.
+    theTextWin.write(" - verified.").newline();
+    flushConsole();
+    EXPECT_EQ(out.substr(out.rfind('|') + 1),
+              std::string(c.want).substr(std::string(c.want).rfind('|') + 1) + " - verified.\n");
+    setConsoleSink(nullptr);
+  }
 }
 
 }  // namespace

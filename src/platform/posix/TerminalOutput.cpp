@@ -2,6 +2,7 @@
 // character set, and the writes to it.
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,18 +40,33 @@ bool outputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 bool terminalIsUtf8() { return namesUtf8(localeName()); }
 
+namespace {
+
 // Only write(2): this also runs from the restore actions of a fatal signal.
 // A signal handler's caller keeps its errno.
-void writeOutput(const char* bytes, size_t length) {
+void writeAll(int fd, const char* bytes, size_t length) {
   const int savedErrno = errno;
   while (length > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes, length);
+    const ssize_t n = ::write(fd, bytes, length);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     bytes += n;
     length -= static_cast<size_t>(n);
   }
   errno = savedErrno;
+}
+
+}  // namespace
+
+void writeOutput(const char* bytes, size_t length) { writeAll(STDOUT_FILENO, bytes, length); }
+
+void writeErrorOutput(const char* bytes, size_t length) { writeAll(STDERR_FILENO, bytes, length); }
+
+bool errorOutputIsOutput() {
+  struct stat out {};
+  struct stat err {};
+  if (::fstat(STDOUT_FILENO, &out) != 0 || ::fstat(STDERR_FILENO, &err) != 0) return false;
+  return out.st_dev == err.st_dev && out.st_ino == err.st_ino;
 }
 
 void terminalSize(int& columns, int& rows) {
