@@ -148,7 +148,8 @@ void treeCost(const fs::path& dir) {
   }
   std::printf(
       "100,000-file tree (%zu entries): walk floor %.3f s, library recording %.3f s = %.2fx the floor "
-      "(target <= 0.30x); peak memory of this process so far %.1f MB (target <= 32 MB)\n",
+      "(target <= 0.30x); peak memory of this benchmark %.1f MB, the tree's entries held in memory "
+      "included (quennet /C's own peak: /usr/bin/time -v)\n",
       entries.size(), floor, recording, recording / floor, peakKilobytes() / 1024.0);
   fs::remove_all(tree);
 }
