@@ -19,6 +19,23 @@ constexpr const char* kInsertDisc =
     "INSERT INTO disc(catalogue, drive, slot, files, bytes, catalogued, last_seen, complete, label) "
     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7, ?8)";
 
+// Sorts (trigram << 32 | offset) pairs by trigram in two stable passes of
+// 12 bits each. The pairs arrive with their offsets ascending, so a stable
+// sort by trigram alone gives the order of the whole value, several times
+// faster than a comparison sort of millions of pairs.
+void sortByGram(std::vector<uint64_t>& pairs, std::vector<uint64_t>& space) {
+  constexpr int kBits = 12;
+  constexpr size_t kBuckets = size_t{1} << kBits;
+  space.resize(pairs.size());
+  for (const int shift : {32, 32 + kBits}) {
+    std::vector<size_t> start(kBuckets + 1, 0);
+    for (const uint64_t pair : pairs) ++start[((pair >> shift) & (kBuckets - 1)) + 1];
+    for (size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
+    for (const uint64_t pair : pairs) space[start[(pair >> shift) & (kBuckets - 1)]++] = pair;
+    pairs.swap(space);
+  }
+}
+
 }  // namespace
 
 DiscRecorder::~DiscRecorder() { abandon(); }
@@ -91,7 +108,7 @@ void DiscRecorder::add(const LibraryEntry& entry) {
   // Only files are indexed by name: a search finds files.
   const int64_t id = sqlite3_last_insert_rowid(db_.handle());
   if (segmentFirstId_ < 0) segmentFirstId_ = id;
-  if (id - segmentFirstId_ >= kSegmentRows) {
+  if (id - segmentFirstId_ >= kSegmentRowsWritten) {
     flushSegment();
     segmentFirstId_ = id;
   }
@@ -104,7 +121,7 @@ void DiscRecorder::add(const LibraryEntry& entry) {
 
 void DiscRecorder::flushSegment() {
   if (segmentGrams_.empty()) return;
-  std::sort(segmentGrams_.begin(), segmentGrams_.end());
+  sortByGram(segmentGrams_, sortSpace_);
   size_t at = 0;
   while (at < segmentGrams_.size() && !failed_) {
     const uint64_t gram = segmentGrams_[at] >> 32;
@@ -167,6 +184,8 @@ void DiscRecorder::abandon() {
   open_ = false;
   segmentGrams_.clear();
   segmentGrams_.shrink_to_fit();
+  sortSpace_.clear();
+  sortSpace_.shrink_to_fit();
 }
 
 }  // namespace library

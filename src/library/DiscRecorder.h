@@ -71,6 +71,7 @@ class DiscRecorder {
   // The name index of the segment under way: (trigram << 32 | id - firstId).
   int64_t segmentFirstId_ = -1;
   std::vector<uint64_t> segmentGrams_;
+  std::vector<uint64_t> sortSpace_;
   std::vector<uint8_t> postings_;
   std::string foldedName_;
 };

@@ -16,8 +16,12 @@
 
 namespace library {
 
-// File rows per segment: bounds the memory that building a segment takes.
+// A segment spans fewer than kSegmentRows row ids from its first: a search
+// relies on that to pass over segments. The writer starts a new one after
+// half as many, which bounds the memory that sorting a segment's trigrams
+// takes (the list and its sorting space).
 constexpr int64_t kSegmentRows = 32768;
+constexpr int64_t kSegmentRowsWritten = kSegmentRows / 2;
 
 using Gram = uint32_t;
 

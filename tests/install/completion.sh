@@ -73,6 +73,7 @@ quenfind -d data --disc |CD000000.DBF CD000041.DBF
 quenfind --dir=other --disc |CD000007.DBF
 quenfind -dother --disc C|CD000007.DBF
 quenfind --dir data --disc CD00004|CD000041.DBF
+quenfind -d data --disc=C|CD000000.DBF CD000041.DBF
 dbfdump |TABLE.DBF data other small.dbf sub
 dbfdump --|--help --tag --version
 dbfdump --tag |

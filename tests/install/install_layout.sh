@@ -47,5 +47,17 @@ LIST
   for page in "$root$prefix"/share/man/man*/*.gz; do
     gzip -t "$page" || { echo "$page is not a good gzip file"; fail=1; }
   done
+  # man finds each page by name, and bash-completion loads each program's
+  # completion on demand, from the installed share directory.
+  for name in quennet korvett quenfind dbfdump quennet-data; do
+    MANPATH="$root$prefix/share/man" man -w "$name" >/dev/null 2>&1 || { echo "man finds no $name page"; fail=1; }
+  done
+  for program in quennet korvett quenfind dbfdump; do
+    loaded=$(XDG_DATA_DIRS="$root$prefix/share" bash -c '
+      source /usr/share/bash-completion/bash_completion
+      __load_completion "$1" && complete -p "$1"' bash "$program" 2>&1) || true
+    [ "$loaded" = "complete -F _$program $program" ] ||
+      { echo "bash-completion does not load the completion of $program: $loaded"; fail=1; }
+  done
 done
 exit $fail

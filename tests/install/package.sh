@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package: built by cpack from the build directory, its contents
-# and control fields inspected, checked by lintian, installed into a
+# and control fields read back, checked by lintian, installed into a
 # throwaway root and run from there; when run as root (as CI is), also
 # installed on this machine with apt-get, run from /usr/bin and removed again.
 # Usage: package.sh BUILD_DIR

@@ -171,10 +171,11 @@ TEST(LibrarySearch, NamesInLaterSegmentsOfALargeDiscAreFound) {
   };
   const std::vector<Case> cases = {
       {"file number 0.dat", 0},                                    // a directory's name: not a file
-      {"file number 1.dat", 1},     {"file number 32767.dat", 1},  // the last of the first segment
-      {"file number 32768.dat", 1}, {"file number 65635.dat", 1},  // the very last
-      {"*number 6563?.dat", 6},                                    // 65630 to 65635
-      {"*number 1000?.dat", 9},                                    // 10000 is a directory
+      {"file number 1.dat", 1},     {"file number 16384.dat", 1},  // segments start every 16,384 rows
+      {"file number 32767.dat", 1}, {"file number 32768.dat", 1},
+      {"file number 65635.dat", 1},  // the very last
+      {"*number 6563?.dat", 6},      // 65630 to 65635
+      {"*number 1000?.dat", 9},      // 10000 is a directory
   };
   for (const Case& c : cases) {
     const NamePattern pattern(c.pattern, NamePattern::Case::Ignore);
