@@ -94,6 +94,10 @@ TEST(TerminalSignalsTest, SuspendPutsTheTerminalBackAndResumeTakesItAgain) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    // A stop signal is discarded in an orphaned process group (a run started
+    // by setsid, as a scheduler does): a group of its own, whose parent is in
+    // another group of the session, always stops.
+    setpgid(0, 0);
     close(ends[0]);
     markerFd = ends[1];
     installSignalHandlers();
