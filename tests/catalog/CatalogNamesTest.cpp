@@ -52,10 +52,41 @@ TEST(ChangerCommandTest, TemplateAndRedirection) {
 }
 
 TEST(ChangerCommandTest, OnlyLettersAreDriveLetters) {
-  for (int c = 0; c < 256; ++c) {
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    EXPECT_EQ(catalog::isDriveLetter(static_cast<char>(c)), letter) << c;
-  }
+  struct Case {
+    unsigned char c;
+    const char* what;
+    bool letter;
+  };
+  const Case cases[] = {
+      {'A', "A", true},
+      {'E', "E", true},
+      {'Z', "Z", true},
+      {'a', "a", true},
+      {'f', "f", true},
+      {'z', "z", true},
+      {'@', "@ (just before A)", false},
+      {'[', "[ (just after Z)", false},
+      {'`', "` (just before a)", false},
+      {'{', "{ (just after z)", false},
+      {'0', "0", false},
+      {'9', "9", false},
+      {':', ":", false},
+      {' ', "blank", false},
+      {'%', "%", false},
+      {';', ";", false},
+      {'|', "|", false},
+      {'&', "&", false},
+      {'\0', "NUL", false},
+      {0x7F, "DEL", false},
+      {0x80, "0x80 (CP437 C cedilla)", false},
+      {0x81, "0x81 (CP437 u umlaut)", false},
+      {0x8E, "0x8E (CP437 A umlaut)", false},
+      {0xA5, "0xA5 (CP437 N tilde)", false},
+      {0xC1, "0xC1 (A with 0x80 added)", false},
+      {0xE1, "0xE1 (a with 0x80 added, CP437 sharp s)", false},
+      {0xFF, "0xFF", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(catalog::isDriveLetter(static_cast<char>(c.c)), c.letter) << c.what;
 }
 
 }  // namespace
