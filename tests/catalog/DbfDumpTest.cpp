@@ -1,13 +1,19 @@
 // The dump tool against the sample tables, with an independent reader as the
 // judge of the tag order.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "CheckFixture.h"
 #include "TableDump.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -58,6 +64,38 @@ TEST(DbfDumpTest, RecordOrderFieldsAndFailures) {
   EXPECT_FALSE(dumpTable({kSamples + "MISSING.DBF", ""}, ignored, error));
   EXPECT_EQ(companionPath("dir.x/cd1.dbf", ".CDX"), "dir.x/cd1.cdx");
   EXPECT_EQ(companionPath("DIR/CD1.DBF", ".FPT"), "DIR/CD1.FPT");
+}
+
+// Dumps `table` in a child process that cannot write to it: when the tests
+// run as root (whom permission bits do not stop), the child first becomes
+// the unprivileged user 65534. The child's exit status: 0 dumped, 1 the dump
+// failed, 2 the privileges could not be dropped.
+int dumpWithoutWriteAccess(const std::string& table) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    std::ostringstream dump;
+    std::string error;
+    _exit(dumpTable({table, ""}, dump, error) && dump.str().find("(unreadable)") == std::string::npos ? 0
+                                                                                                      : 1);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(DbfDumpTest, ReadsATableWithMemosOnReadOnlyStorage) {
+  TempFolder folder("quennet-dump");
+  for (const char* extension : {".DBF", ".FPT", ".CDX"}) {
+    const std::string name = std::string("CTL_CDNDX") + extension;
+    std::filesystem::copy_file(kSamples + name, folder.file(name));
+    ASSERT_EQ(chmod(folder.file(name).c_str(), 0444), 0) << name;
+  }
+  ASSERT_EQ(chmod(folder.string().c_str(), 0555), 0);
+  const int status = dumpWithoutWriteAccess(folder.file("CTL_CDNDX.DBF"));
+  chmod(folder.string().c_str(), 0755);  // so that the folder can be removed
+  EXPECT_NE(status, 2) << "the child could not give up root's privileges";
+  EXPECT_EQ(status, 0) << "the dump failed without write access to the table";
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ bool dumpTable(const DumpRequest& request, std::ostream& out, std::string& error
   std::unique_ptr<FptFile> memos;
   if (dbf->hasMemoFile()) {
     const std::string memoPath = companionPath(request.tablePath, ".FPT");
-    memos = FptFile::open(memoPath, memoPath, engineError);
+    memos = FptFile::open(memoPath, memoPath, engineError, File::Mode::ReadOnly);
     if (!memos) return failWith(error, engineError);
   }
   std::unique_ptr<CdxIndex> index;

@@ -35,11 +35,11 @@ bool FptFile::failFile(int code, const std::string& what, int systemError, Engin
 }
 
 std::unique_ptr<FptFile> FptFile::open(const std::string& hostPath, const std::string& name,
-                                       EngineError& error) {
+                                       EngineError& error, File::Mode mode) {
   std::unique_ptr<FptFile> fpt(new FptFile);
   fpt->name_ = name;
   int openError = 0;
-  fpt->file_ = File::open(hostPath, File::Mode::ReadWrite, &openError);
+  fpt->file_ = File::open(hostPath, mode, &openError);
   if (!fpt->file_) {
     fpt->failFile(kErrRead, "the memo file cannot be opened", openError, error);
     return nullptr;

@@ -30,9 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/File.h"
 #include "tables/engine/error/EngineError.h"
-
-class File;
 
 namespace engine {
 
@@ -41,10 +40,12 @@ class FptFile {
   static constexpr uint16_t kNewBlockSize = 64;
   static constexpr uint32_t kHeaderSize = 512;
 
-  // Opens the memo file; a missing or unreadable file is kErrRead, a damaged
-  // header kErrMemo, both naming the file.
+  // Opens the memo file for reading and writing (or with `mode`: ReadOnly for
+  // readers that never write, so a file on read-only storage still opens); a
+  // missing or unreadable file is kErrRead, a damaged header kErrMemo, both
+  // naming the file.
   static std::unique_ptr<FptFile> open(const std::string& hostPath, const std::string& name,
-                                       EngineError& error);
+                                       EngineError& error, File::Mode mode = File::Mode::ReadWrite);
   // Writes a new, empty memo file (replacing any file).
   static std::unique_ptr<FptFile> create(const std::string& hostPath, const std::string& name,
                                          EngineError& error);
