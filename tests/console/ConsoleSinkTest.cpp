@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "InstalledSink.h"
 #include "console/Console.h"
 #include "console/ConsoleSink.h"
 #include "console/TerminalSink.h"
@@ -21,7 +22,7 @@ class CountingSink : public ConsoleSink {
 TEST(ConsoleSinkTest, FlushReachesTheSinkOnlyAfterAChange) {
   resetConsoleForTest();
   CountingSink sink;
-  setConsoleSink(&sink);
+  const InstalledSink installed(sink);
   flushConsole();
   EXPECT_EQ(sink.flushes, 1);  // a new sink sees the screen once
   flushConsole();
@@ -55,7 +56,6 @@ TEST(ConsoleSinkTest, FlushReachesTheSinkOnlyAfterAChange) {
     flushConsole();
     EXPECT_EQ(sink.flushes, before + 1);
   }
-  setConsoleSink(nullptr);
 }
 
 class FakeTerminal : public TerminalPort {
@@ -74,7 +74,7 @@ TEST(ConsoleSinkTest, TerminalGetsOneWritePerFlushWithOnlyTheChange) {
   resetConsoleForTest();
   FakeTerminal terminal;
   TerminalSink sink(terminal, false);
-  setConsoleSink(&sink);
+  const InstalledSink installed(sink);
   flushConsole();
   ASSERT_EQ(terminal.writes.size(), 1u);
   EXPECT_EQ(terminal.writes[0].rfind(kFullRedraw, 0), 0u);
@@ -84,14 +84,13 @@ TEST(ConsoleSinkTest, TerminalGetsOneWritePerFlushWithOnlyTheChange) {
   flushConsole();
   ASSERT_EQ(terminal.writes.size(), 2u);
   EXPECT_EQ(terminal.writes[1], "\a\x1b[2;3HHi\x1b[2;5H");
-  setConsoleSink(nullptr);
 }
 
 TEST(ConsoleSinkTest, AlternateScreenResizeAndRedrawSendEverything) {
   resetConsoleForTest();
   FakeTerminal terminal;
   TerminalSink sink(terminal, false);
-  setConsoleSink(&sink);
+  const InstalledSink installed(sink);
   flushConsole();
 
   useAlternateScreen(true);
@@ -112,7 +111,6 @@ TEST(ConsoleSinkTest, AlternateScreenResizeAndRedrawSendEverything) {
   useAlternateScreen(false);
   flushConsole();
   EXPECT_EQ(terminal.writes.back().rfind(std::string("\x1b[?1049l") + kFullRedraw, 0), 0u);
-  setConsoleSink(nullptr);
 }
 
 struct TranscriptCase {
@@ -150,11 +148,10 @@ TEST(ConsoleSinkTest, TranscriptIsPlainText) {
     resetConsoleForTest();
     std::string out;
     TranscriptSink sink([&out](const std::string& bytes) { out += bytes; }, c.utf8);
-    setConsoleSink(&sink);
+    const InstalledSink installed(sink);
     c.write();
     flushConsole();
     EXPECT_EQ(out, c.want);
-    setConsoleSink(nullptr);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "InstalledSink.h"
 #include "console/Console.h"
 #include "console/TranscriptSink.h"
 #include "screen/TextWin.h"
@@ -77,7 +78,7 @@ TEST_F(TranscriptTest, AnotherWritersLinesNeverSplitAProgressLine) {
     resetConsoleForTest();
     std::string out;
     TranscriptSink sink([&out](const std::string& bytes) { out += bytes; }, true);
-    setConsoleSink(&sink);
+    const InstalledSink installed(sink);
     theTextWin.clear();
     for (const char* text : c.before) {
       if (std::string(text) == "\n")
@@ -95,7 +96,6 @@ TEST_F(TranscriptTest, AnotherWritersLinesNeverSplitAProgressLine) {
     flushConsole();
     EXPECT_EQ(out.substr(out.rfind('|') + 1),
               std::string(c.want).substr(std::string(c.want).rfind('|') + 1) + " - verified.\n");
-    setConsoleSink(nullptr);
   }
 }
 
