@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "CheckFixture.h"
 #include "TableDump.h"
 #include "TempFolder.h"
+#include "tables/engine/DbfFile.h"
 
 namespace {
 
@@ -96,6 +99,35 @@ TEST(DbfDumpTest, ReadsATableWithMemosOnReadOnlyStorage) {
   chmod(folder.string().c_str(), 0755);  // so that the folder can be removed
   EXPECT_NE(status, 2) << "the child could not give up root's privileges";
   EXPECT_EQ(status, 0) << "the dump failed without write access to the table";
+}
+
+// A pointer that is not a whole number names no memo: the dump shows the
+// record's memo as unreadable, as the engine refuses it, rather than reading
+// the number's first digits.
+TEST(DbfDumpTest, AMemoPointerThatIsNotANumberIsUnreadable) {
+  TempFolder folder("quennet-dump");
+  for (const char* extension : {".DBF", ".FPT", ".CDX"}) {
+    const std::string name = std::string("CTL_CDNDX") + extension;
+    std::filesystem::copy_file(kSamples + name, folder.file(name));
+  }
+  const std::string table = folder.file("CTL_CDNDX.DBF");
+  {
+    engine::EngineError error;
+    int errnoValue = 0;
+    std::unique_ptr<engine::DbfFile> dbf = engine::DbfFile::open(table, table, error, &errnoValue);
+    ASSERT_TRUE(dbf) << errnoValue;
+    std::vector<char> record(dbf->recordLength());
+    ASSERT_TRUE(dbf->read(3, record.data(), error));
+    const engine::DbfField& memo = dbf->fields()[1];
+    ASSERT_EQ(memo.name, "ROOTDIR");
+    std::memcpy(record.data() + memo.offset, "      8ab ", memo.length);
+    ASSERT_TRUE(dbf->write(3, record.data(), error));
+    ASSERT_TRUE(dbf->finish(error));
+  }
+  std::ostringstream dump;
+  std::string error;
+  ASSERT_TRUE(dumpTable({table, ""}, dump, error)) << error;
+  EXPECT_NE(dump.str().find("    3  CD000002.DBF (unreadable)\n"), std::string::npos) << dump.str();
 }
 
 }  // namespace

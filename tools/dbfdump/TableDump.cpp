@@ -9,6 +9,7 @@
 #include "platform/File.h"
 #include "tables/engine/DbfFile.h"
 #include "tables/engine/FptFile.h"
+#include "tables/engine/MemoField.h"
 #include "tables/engine/cdx/CdxIndex.h"
 
 using namespace engine;
@@ -43,15 +44,13 @@ bool failWith(std::string& error, const EngineError& engineError) {
   return false;
 }
 
-bool isMemo(const DbfField& field) { return field.type == 'M' || field.type == 'G'; }
-
 // The memo text of a record's memo field, shortened for the picture.
 std::string memoCell(FptFile* memos, const std::string& blockText, EngineError& error) {
-  const size_t start = blockText.find_first_not_of(' ');
-  if (start == std::string::npos) return "(none)";
-  const unsigned long block = std::strtoul(blockText.c_str() + start, nullptr, 10);
+  if (blockText.find_first_not_of(' ') == std::string::npos) return "(none)";
+  uint32_t block = 0;
   std::string text;
-  if (!memos || (block != 0 && !memos->read(static_cast<uint32_t>(block), text, error)))
+  if (!parseMemoBlock(blockText.data(), blockText.size(), block) || !memos ||
+      (block != 0 && !memos->read(block, text, error)))
     return "(unreadable)";
   std::string shown = readable(text.substr(0, kMemoShown));
   return "(" + std::to_string(text.size()) + ") " + shown + (text.size() > kMemoShown ? "..." : "");
@@ -78,7 +77,7 @@ void writeHeader(const DbfFile& dbf, const std::string& path, CdxIndex* index, s
   out << "\nrecno ";
   for (const DbfField& field : dbf.fields()) {
     std::string title = field.name;
-    if (!isMemo(field) && title.size() < field.length) title.resize(field.length, ' ');
+    if (!isMemoType(field.type) && title.size() < field.length) title.resize(field.length, ' ');
     out << " " << title;
   }
   out << "\n";
@@ -93,7 +92,7 @@ bool writeRecord(DbfFile& dbf, FptFile* memos, uint32_t recNo, std::ostream& out
   out << number;
   for (const DbfField& field : dbf.fields()) {
     const std::string text(record.data() + field.offset, field.length);
-    out << " " << (isMemo(field) ? memoCell(memos, text, engineError) : readable(text));
+    out << " " << (isMemoType(field.type) ? memoCell(memos, text, engineError) : readable(text));
   }
   out << "\n";
   return true;

@@ -5,6 +5,7 @@
 
 #include "tables/engine/Code4.h"
 #include "tables/engine/Field4info.h"
+#include "tables/engine/MemoField.h"
 #include "tables/engine/Table.h"
 #include "tables/engine/TableName.h"
 #include "tables/engine/Tag4info.h"
@@ -164,7 +165,7 @@ long Data4::findMemo(const char* fieldName, const char* text, size_t length) {
     for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const int i = t.fieldIndex(wanted);
     const char type = i < 0 ? 0 : t.field(i).type;
-    if (type != 'M' && type != 'G' && type != 'P') {
+    if (!engine::isMemoType(type)) {
       e.set(engine::kErrFieldName,
             {"File Name:", t.name(), std::string("memo field ") + (fieldName ? fieldName : "")});
       return -1;

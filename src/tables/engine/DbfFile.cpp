@@ -6,6 +6,7 @@
 
 #include "core/ByteOrder.h"
 #include "platform/File.h"
+#include "tables/engine/MemoField.h"
 
 namespace engine {
 
@@ -32,7 +33,6 @@ constexpr size_t kPendingLimit = 64 * 1024;
 constexpr size_t kReadAheadBytes = 64 * 1024;
 
 bool knownType(char type) { return std::string("CNFDLMGP").find(type) != std::string::npos; }
-bool memoType(char type) { return type == 'M' || type == 'G' || type == 'P'; }
 
 // Year modulo 100, month, day of today, as the header keeps them.
 void putToday(uint8_t* date) {
@@ -149,7 +149,7 @@ bool DbfFile::parseFields(const std::vector<uint8_t>& header, EngineError& error
     if (field.name.empty()) return fail(kErrData, which + "has no name", error);
     if (!knownType(field.type)) return fail(kErrData, which + field.name + " has an unknown type", error);
     if (field.length == 0) return fail(kErrData, which + field.name + " has no length", error);
-    if (memoType(field.type) && field.length != 10)
+    if (isMemoType(field.type) && field.length != 10)
       return fail(kErrData, which + field.name + " is a memo field but not 10 bytes long", error);
     offset += field.length;
     fields_.push_back(field);
@@ -172,7 +172,7 @@ std::unique_ptr<DbfFile> DbfFile::create(const std::string& hostPath, const std:
   for (DbfField& field : fields) {
     field.offset = offset;
     offset += field.length;
-    memo = memo || memoType(field.type);
+    memo = memo || isMemoType(field.type);
   }
   dbf->fields_ = std::move(fields);
   dbf->version_ = memo ? kVersionMemo : kVersionPlain;

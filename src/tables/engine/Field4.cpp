@@ -6,6 +6,7 @@
 
 #include "tables/engine/Code4.h"
 #include "tables/engine/Data4.h"
+#include "tables/engine/MemoField.h"
 #include "tables/engine/Table.h"
 
 namespace {
@@ -16,8 +17,6 @@ constexpr size_t kTextLimit = 256;
 // memo reads (memos may be longer than 256 characters).
 char sharedText[kTextLimit + 1];
 std::string sharedMemo;
-
-bool isMemo(char type) { return type == 'M' || type == 'G' || type == 'P'; }
 
 const std::string& noName() {
   static const std::string empty;
@@ -106,7 +105,7 @@ const char* Field4::text() const {
   std::shared_ptr<engine::Table> table = boundTable();
   sharedText[0] = 0;
   if (!table) return sharedText;
-  if (isMemo(table->field(index_).type)) {
+  if (engine::isMemoType(table->field(index_).type)) {
     engine::EngineError error;
     if (!table->memoText(index_, sharedMemo, error)) {
       sharedMemo.clear();
@@ -130,7 +129,8 @@ char Field4::firstChar() const {
 long Field4::intValue() const {
   std::shared_ptr<engine::Table> table = boundTable();
   if (!table) return 0;
-  std::string contents = isMemo(table->field(index_).type) ? std::string() : table->fieldText(index_);
+  std::string contents =
+      engine::isMemoType(table->field(index_).type) ? std::string() : table->fieldText(index_);
   return std::strtol(contents.c_str(), nullptr, 10);
 }
 
@@ -139,7 +139,7 @@ void Field4::assign(const char* text) { assign(text ? text : "", text ? std::str
 void Field4::assign(const char* data, size_t length) {
   std::shared_ptr<engine::Table> table = boundTable();
   if (!table || context_->errorCode() < 0) return;
-  if (isMemo(table->field(index_).type))
+  if (engine::isMemoType(table->field(index_).type))
     table->assignMemo(index_, data, length);
   else
     table->assignField(index_, data, length);
@@ -149,7 +149,7 @@ void Field4::assignInt(long value) {
   std::shared_ptr<engine::Table> table = boundTable();
   if (!table || context_->errorCode() < 0) return;
   const engine::DbfField& f = table->field(index_);
-  if (isMemo(f.type)) return;
+  if (engine::isMemoType(f.type)) return;
   char text[256];  // a field is at most 255 bytes wide
   writeInteger(value, f.length, f.type == 'N' || f.type == 'F' ? f.decimals : 0, text);
   table->assignField(index_, text, f.length);
@@ -158,7 +158,7 @@ void Field4::assignInt(long value) {
 size_t Field4memo::textLength() const {
   std::shared_ptr<engine::Table> table = boundTable();
   if (!table) return 0;
-  if (!isMemo(table->field(index_).type)) return std::strlen(text());
+  if (!engine::isMemoType(table->field(index_).type)) return std::strlen(text());
   engine::EngineError error;
   size_t length = 0;
   if (!table->memoLength(index_, length, error)) {

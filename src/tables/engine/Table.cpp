@@ -7,6 +7,7 @@
 #include "platform/File.h"
 #include "platform/HostPath.h"
 #include "tables/engine/Field4info.h"
+#include "tables/engine/MemoField.h"
 #include "tables/engine/TableName.h"
 #include "tables/engine/Tag4info.h"
 
@@ -18,8 +19,6 @@ constexpr int kMaxCharLength = 254;
 constexpr int kMaxNumericLength = 20;
 constexpr size_t kMaxRecordLength = 65535;
 constexpr size_t kMemoFieldLength = 10;
-
-bool isMemo(char type) { return type == 'M' || type == 'G' || type == 'P'; }
 
 // The stored width of a defined field: fixed for D, L and memo fields.
 int storedLength(const FieldDef& def) {
@@ -118,7 +117,7 @@ std::unique_ptr<Table> Table::open(const std::string& name, EngineError& error, 
 bool Table::openCompanions(const std::string& memoHost, const std::string& indexHost, EngineError& error) {
   const std::vector<DbfField>& fields = dbf_->fields();
   bool memoFields =
-      std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return isMemo(f.type); });
+      std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return isMemoType(f.type); });
   if (dbf_->hasMemoFile() && memoFields) {
     fpt_ = FptFile::open(memoHost, siblingFileName(name_, ".FPT"), error);
     if (!fpt_) return false;
@@ -163,7 +162,7 @@ std::unique_ptr<Table> Table::create(const std::string& name, const std::vector<
   std::unique_ptr<Table> table(new Table);
   table->name_ = name;
   bool memoFields =
-      std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return isMemo(f.type); });
+      std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return isMemoType(f.type); });
   if (memoFields && !(table->fpt_ = FptFile::create(*memoHost, memoName, error))) return nullptr;
   if (!definitions.empty() &&
       !(table->index_ = TableIndex::create(*indexHost, indexName, fields, definitions, error)))
@@ -211,19 +210,10 @@ std::string Table::fieldText(int i) const {
 bool Table::memoBlock(int i, uint32_t& block, EngineError& error) const {
   block = 0;
   const DbfField& f = field(i);
-  const char* digits = &record_[f.offset];
-  const char* end = digits + f.length;
-  while (digits < end && *digits == ' ') ++digits;
-  while (end > digits && end[-1] == ' ') --end;
-  uint64_t value = 0;
-  for (const char* c = digits; c < end; ++c) {
-    if (*c < '0' || *c > '9') {
-      error.set(kErrMemo, {"File Name:", name_, "memo field " + f.name + " holds no block number"});
-      return false;
-    }
-    value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(*c - '0'), UINT32_MAX);
+  if (!parseMemoBlock(&record_[f.offset], f.length, block)) {
+    error.set(kErrMemo, {"File Name:", name_, "memo field " + f.name + " holds no block number"});
+    return false;
   }
-  block = static_cast<uint32_t>(value);
   if (block != 0 && !fpt_) {
     error.set(kErrMemo, {"File Name:", name_, "the table has no memo file"});
     return false;

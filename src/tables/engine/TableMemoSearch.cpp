@@ -9,27 +9,12 @@
 
 #include "core/ByteOrder.h"
 #include "platform/MappedFile.h"
+#include "tables/engine/MemoField.h"
 #include "tables/engine/Table.h"
 
 namespace engine {
 
 namespace {
-
-// The block number of a memo field as memoBlock reads it (blanks around
-// decimal digits); false when it holds anything else.
-bool blockNumber(const char* field, size_t length, uint32_t& block) {
-  const char* digits = field;
-  const char* end = field + length;
-  while (digits < end && *digits == ' ') ++digits;
-  while (end > digits && end[-1] == ' ') --end;
-  uint64_t value = 0;
-  for (const char* c = digits; c < end; ++c) {
-    if (*c < '0' || *c > '9') return false;
-    value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(*c - '0'), UINT32_MAX);
-  }
-  block = static_cast<uint32_t>(value);
-  return true;
-}
 
 // How far ahead of the record compared its memo is fetched.
 constexpr uint32_t kRecordsAhead = 12;
@@ -79,7 +64,7 @@ bool Table::findMemo(int i, std::string_view text, uint32_t from, uint32_t& foun
   auto readAhead = [&](uint32_t recNo) {
     Ahead& slot = ahead[recNo % ahead.size()];
     const char* record = recordAt(recNo);
-    slot.read = record && blockNumber(record + f.offset, f.length, slot.block);
+    slot.read = record && parseMemoBlock(record + f.offset, f.length, slot.block);
     if (slot.read && fpt_ && uint64_t(slot.block) * blockSize < memo->size())
       __builtin_prefetch(memo->data() + uint64_t(slot.block) * blockSize);
   };

@@ -6,15 +6,10 @@
 #include "platform/File.h"
 #include "platform/HostPath.h"
 #include "tables/engine/Data4.h"
+#include "tables/engine/MemoField.h"
 #include "tables/engine/Table.h"
 
 namespace engine {
-
-namespace {
-
-bool isMemo(char type) { return type == 'M' || type == 'G' || type == 'P'; }
-
-}  // namespace
 
 void Table::blankBuffer() {
   std::fill(record_.begin(), record_.end(), ' ');
@@ -125,7 +120,7 @@ int Table::skip(long n, EngineError& error) {
 int Table::appendStart(bool useMemo, EngineError& error) {
   if (!writeBack(error)) return -1;
   for (size_t i = 0; i < memos_.size(); ++i) {
-    if (useMemo || !isMemo(field(static_cast<int>(i)).type)) continue;
+    if (useMemo || !isMemoType(field(static_cast<int>(i)).type)) continue;
     const DbfField& f = field(static_cast<int>(i));
     std::fill_n(&record_[f.offset], f.length, ' ');
     memos_[i] = MemoSlot();
