@@ -1,8 +1,14 @@
 // The error report of the engine context: its exact text, one report per
 // failure, a key wait after it, and the first error sticking.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "TableTestSupport.h"
+#include "TempFolder.h"
 
 using namespace tabletest;
 
@@ -42,6 +48,46 @@ TEST(EngineReportTest, FirstErrorIsShownOnceWithAKeyWaitAndSticks) {
   EXPECT_EQ(rc.context.errorCode(), -70);
   ASSERT_EQ(rc.reporter.reports.size(), 1u);
   EXPECT_EQ(rc.reporter.keyWaits, 1);
+}
+
+// What the context writes to standard output and standard error while
+// raising `code` without an installed reporter.
+struct DefaultReport {
+  std::string output;
+  std::string error;
+};
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+DefaultReport raiseWithoutReporter(int code, const std::vector<std::string>& details) {
+  TempFolder folder("quennet-report");
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int savedOut = dup(1);
+  const int savedErr = dup(2);
+  const int out = open(folder.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int err = open(folder.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(out, 1);
+  dup2(err, 2);
+  {
+    Code4 context;
+    context.raise(code, details);
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  dup2(savedOut, 1);
+  dup2(savedErr, 2);
+  for (int fd : {out, err, savedOut, savedErr}) close(fd);
+  return {fileText(folder.file("out")), fileText(folder.file("err"))};
+}
+
+TEST(EngineReportTest, WithoutAReporterTheReportGoesToStandardErrorAndAsksForNoKey) {
+  const DefaultReport report = raiseWithoutReporter(-70, {"File Name:", "A.DBF"});
+  EXPECT_EQ(report.output, "");
+  EXPECT_EQ(report.error, "\r\n\r\nError Number   -70\r\nReading File\r\nFile Name:\r\nA.DBF\r\n");
 }
 
 }  // namespace

@@ -6,26 +6,15 @@
 #include "tables/engine/Table.h"
 #include "tables/engine/TableName.h"
 
-namespace {
-
-// Without an installed reporter the report goes to standard output; the
-// engine has no keyboard to wait on.
-class StandardOutputReporter : public engine::ErrorReporter {
- public:
-  void show(const std::string& report) override {
-    std::fwrite(report.data(), 1, report.size(), stdout);
-    std::fflush(stdout);
-  }
-  void waitForKey() override {}
-};
-
-}  // namespace
-
 Code4::Code4() = default;
 
 Code4::~Code4() { closeAll(); }
 
 std::string Code4::reportText(int code, const std::vector<std::string>& details) {
+  return reportLines(code, details) + "\r\nPress a key ...";
+}
+
+std::string Code4::reportLines(int code, const std::vector<std::string>& details) {
   char number[32];
   std::snprintf(number, sizeof number, "%6d", code);
   std::string text = "\r\n\r\nError Number";
@@ -33,7 +22,6 @@ std::string Code4::reportText(int code, const std::vector<std::string>& details)
   text += "\r\n";
   text += engine::errorText(code);
   for (size_t i = 0; i < details.size() && i < 3; ++i) text += "\r\n" + details[i];
-  text += "\r\nPress a key ...";
   return text;
 }
 
@@ -75,10 +63,17 @@ int Code4::raise(int code, std::vector<std::string> details, int systemError) {
       if (line == name) line = shown;
     }
   }
-  static StandardOutputReporter standardOutput;
-  engine::ErrorReporter& reporter = reporter_ ? *reporter_ : standardOutput;
-  reporter.show(reportText(code, details));
-  reporter.waitForKey();
+  if (reporter_) {
+    reporter_->show(reportText(code, details));
+    reporter_->waitForKey();
+  } else {
+    // A program without a reporter (a tool run from a script) may have no
+    // keyboard to wait on, and its standard output may be data: the report
+    // goes to standard error and asks for no key.
+    const std::string text = reportLines(code, details) + "\r\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+  }
   return -1;
 }
 

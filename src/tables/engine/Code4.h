@@ -6,7 +6,8 @@
 // Error convention: an error sets a negative code and shows the report
 //   "\r\n\r\nError Number" + code right-aligned in 6 columns + "\r\n" + text
 //   + ("\r\n" + detail) for up to three details + "\r\nPress a key ..."
-// then waits for a key. While the code is negative every table operation fails
+// then waits for a key (through the installed reporter; without one, the
+// report without the prompt goes to standard error). While the code is negative every table operation fails
 // at once with -1; only clearError() resets it. A file that cannot be opened
 // with the open-failure report turned off sets the positive code 70 without a
 // report; the next open or create starts again from 0.
@@ -59,7 +60,7 @@ class Code4 {
   void forgetShownName(const std::string& name);
 
   // Installs the reporter (not owned; null restores the default, which writes
-  // the report to standard output and waits for nothing).
+  // the report without its key prompt to standard error and waits for nothing).
   void setReporter(engine::ErrorReporter* reporter) { reporter_ = reporter; }
   engine::ErrorReporter* reporter() const { return reporter_; }
 
@@ -73,8 +74,10 @@ class Code4 {
   // negative code of the first failure.
   int closeAll();
 
-  // The report text for a code and its details.
+  // The report text for a code and its details, ending in the key prompt.
   static std::string reportText(int code, const std::vector<std::string>& details);
+  // The same without the key prompt.
+  static std::string reportLines(int code, const std::vector<std::string>& details);
 
   // Used by the table handles.
   void registerTable(const std::shared_ptr<engine::Table>& table);
