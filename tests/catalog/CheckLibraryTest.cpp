@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 
 #include "CheckFixture.h"
 
@@ -113,9 +114,14 @@ TEST_F(CheckLibraryTest, ALibraryThatDoesNotOpenIsSetAsideAndRebuilt) {
 TEST_F(CheckLibraryTest, ADiscCataloguedAgainReplacesItsRows) {
   file("root.txt");
   file("sub/old name.txt");
+  // The root listing holds the folder's own time: kept fixed, so the disc is
+  // the same disc again however long the first check took.
+  setLocalTime(disc_ / "sub", 2019, 7, 13, 12, 0, 0);
   ASSERT_FALSE(fixture_.runCheck().abort);
+  sleep(3);
   fs::remove(disc_ / "sub" / "old name.txt");
   file("sub/new name.txt");
+  setLocalTime(disc_ / "sub", 2019, 7, 13, 12, 0, 0);
   fs::remove("DISKINFO/CD000000.DBF");
   fs::remove("DISKINFO/CD000000.CDX");
 
