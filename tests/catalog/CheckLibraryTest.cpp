@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unistd.h>
 
 #include "CheckFixture.h"
 
@@ -118,7 +117,6 @@ TEST_F(CheckLibraryTest, ADiscCataloguedAgainReplacesItsRows) {
   // the same disc again however long the first check took.
   setLocalTime(disc_ / "sub", 2019, 7, 13, 12, 0, 0);
   ASSERT_FALSE(fixture_.runCheck().abort);
-  sleep(3);
   fs::remove(disc_ / "sub" / "old name.txt");
   file("sub/new name.txt");
   setLocalTime(disc_ / "sub", 2019, 7, 13, 12, 0, 0);
