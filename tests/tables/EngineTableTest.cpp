@@ -365,7 +365,7 @@ TEST(EngineTableTest, CreatedFilesHaveTheirExactBytes) {
 TEST(EngineTableTest, TheHeaderIsDatedByTheGivenClock) {
   TempDir dir;
   RecordingContext rc;
-  CalendarDate day{2031, 7, 9};
+  CivilDate day{2031, 7, 9};
   rc.context.setToday([&day] { return day; });
   Field4info fields(rc.context);
   fields.add("NAME", 'C', 12, 0);
@@ -374,7 +374,7 @@ TEST(EngineTableTest, TheHeaderIsDatedByTheGivenClock) {
   ASSERT_EQ(data.create(rc.context, path.c_str(), fields, nullptr), 0);
   EXPECT_EQ(readFile(path).substr(1, 3), std::string("\x1F\x07\x09", 3));
 
-  day = CalendarDate{2100, 12, 31};
+  day = CivilDate{2100, 12, 31};
   data.appendStart(0);
   ASSERT_EQ(data.append(), 0);
   ASSERT_EQ(data.close(), 0);

@@ -12,11 +12,11 @@ std::string currentIsoTime() {
   return text;
 }
 
-CalendarDate localToday() {
+CivilDate localToday() {
   const time_t now = time(nullptr);
   struct tm parts {};
-  if (!localtime_r(&now, &parts)) return CalendarDate{1900, 1, 1};
-  return CalendarDate{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday};
+  if (!localtime_r(&now, &parts)) return CivilDate{1900, 1, 1};
+  return CivilDate{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday};
 }
 
 std::string isoLocalDate(int64_t seconds) {

@@ -34,7 +34,7 @@ constexpr size_t kReadAheadBytes = 64 * 1024;
 bool knownType(char type) { return std::string("CNFDLMGP").find(type) != std::string::npos; }
 
 // Year modulo 100, month, day, as the header keeps them.
-void putDate(const CalendarDate& day, uint8_t* date) {
+void putDate(const CivilDate& day, uint8_t* date) {
   date[0] = static_cast<uint8_t>(day.year % 100);
   date[1] = static_cast<uint8_t>(day.month);
   date[2] = static_cast<uint8_t>(day.day);

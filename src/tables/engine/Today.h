@@ -8,6 +8,6 @@
 
 namespace engine {
 
-using Today = std::function<CalendarDate()>;
+using Today = std::function<CivilDate()>;
 
 }  // namespace engine
