@@ -6,6 +6,16 @@
 #include <cstdint>
 #include <string>
 
+// A day of the calendar: year (e.g. 2026), month 1..12, day 1..31.
+struct CivilDate {
+  int year = 1970;
+  int month = 1;
+  int day = 1;
+};
+
+// Today in local time.
+CivilDate localToday();
+
 // Now, as an ISO 8601 UTC time: "2026-12-14T10:38:44Z".
 std::string currentIsoTime();
 

@@ -360,6 +360,27 @@ TEST(EngineTableTest, CreatedFilesHaveTheirExactBytes) {
   EXPECT_EQ(dbf.substr(headerLength + 58, 8), "    1234");
 }
 
+// The header carries the day of the clock given to the context (year modulo
+// 100, month, day): the day of creation, then that of the last write.
+TEST(EngineTableTest, TheHeaderIsDatedByTheGivenClock) {
+  TempDir dir;
+  RecordingContext rc;
+  CivilDate day{2031, 7, 9};
+  rc.context.setToday([&day] { return day; });
+  Field4info fields(rc.context);
+  fields.add("NAME", 'C', 12, 0);
+  std::string path = dir.file("DATED.DBF");
+  Data4 data;
+  ASSERT_EQ(data.create(rc.context, path.c_str(), fields, nullptr), 0);
+  EXPECT_EQ(readFile(path).substr(1, 3), std::string("\x1F\x07\x09", 3));
+
+  day = CivilDate{2100, 12, 31};
+  data.appendStart(0);
+  ASSERT_EQ(data.append(), 0);
+  ASSERT_EQ(data.close(), 0);
+  EXPECT_EQ(readFile(path).substr(1, 3), std::string("\x00\x0C\x1F", 3));
+}
+
 TEST(EngineTableTest, CreateOverAnExistingFileFollowsTheSetting) {
   for (bool refuse : {true, false}) {
     SCOPED_TRACE(refuse ? "refusing" : "replacing");

@@ -12,6 +12,13 @@ std::string currentIsoTime() {
   return text;
 }
 
+CivilDate localToday() {
+  const time_t now = time(nullptr);
+  struct tm parts {};
+  if (!localtime_r(&now, &parts)) return CivilDate{1900, 1, 1};
+  return CivilDate{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday};
+}
+
 std::string isoLocalDate(int64_t seconds) {
   const auto when = static_cast<time_t>(seconds);
   struct tm parts {};

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tables/engine/ErrorReporter.h"
+#include "tables/engine/Today.h"
 #include "tables/engine/error/EngineError.h"
 
 namespace engine {
@@ -42,6 +43,10 @@ class Code4 {
   // Off: create replaces it.
   void setRefuseOverwrite(bool on) { refuseOverwrite_ = on; }
   bool refuseOverwrite() const { return refuseOverwrite_; }
+  // The clock that dates the headers of tables opened or created from now
+  // on: the local clock after construction.
+  void setToday(engine::Today today) { today_ = std::move(today); }
+  const engine::Today& today() const { return today_; }
 
   // The current error code: 0, the positive 70, or a negative engine code.
   int errorCode() const { return errorCode_; }
@@ -93,5 +98,6 @@ class Code4 {
   int systemError_ = 0;
   std::vector<std::pair<std::string, std::string>> shownNames_;  // (name, shown), normalised
   engine::ErrorReporter* reporter_ = nullptr;
+  engine::Today today_ = localToday;
   std::vector<std::shared_ptr<engine::Table>> tables_;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 #include "core/ByteOrder.h"
 #include "platform/File.h"
@@ -34,14 +33,11 @@ constexpr size_t kReadAheadBytes = 64 * 1024;
 
 bool knownType(char type) { return std::string("CNFDLMGP").find(type) != std::string::npos; }
 
-// Year modulo 100, month, day of today, as the header keeps them.
-void putToday(uint8_t* date) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (std::tm* t = std::localtime(&now)) local = *t;
-  date[0] = static_cast<uint8_t>(local.tm_year % 100);
-  date[1] = static_cast<uint8_t>(local.tm_mon + 1);
-  date[2] = static_cast<uint8_t>(local.tm_mday);
+// Year modulo 100, month, day, as the header keeps them.
+void putDate(const CivilDate& day, uint8_t* date) {
+  date[0] = static_cast<uint8_t>(day.year % 100);
+  date[1] = static_cast<uint8_t>(day.month);
+  date[2] = static_cast<uint8_t>(day.day);
 }
 
 std::string number(uint64_t n) { return std::to_string(n); }
@@ -164,9 +160,11 @@ bool DbfFile::parseFields(const std::vector<uint8_t>& header, EngineError& error
 }
 
 std::unique_ptr<DbfFile> DbfFile::create(const std::string& hostPath, const std::string& name,
-                                         std::vector<DbfField> fields, bool withIndex, EngineError& error) {
+                                         std::vector<DbfField> fields, bool withIndex, const Today& today,
+                                         EngineError& error) {
   std::unique_ptr<DbfFile> dbf(new DbfFile);
   dbf->name_ = name;
+  dbf->today_ = today;
   bool memo = false;
   uint32_t offset = 1;
   for (DbfField& field : fields) {
@@ -182,7 +180,7 @@ std::unique_ptr<DbfFile> DbfFile::create(const std::string& hostPath, const std:
 
   std::vector<uint8_t> bytes(dbf->headerLength_ + 1, 0);
   bytes[kVersionOffset] = dbf->version_;
-  putToday(&bytes[kDateOffset]);
+  putDate(dbf->today_(), &bytes[kDateOffset]);
   putLe16(&bytes[kHeaderLengthOffset], dbf->headerLength_);
   putLe16(&bytes[kRecordLengthOffset], dbf->recordLength_);
   bytes[kFlagsOffset] = dbf->flags_;
@@ -323,7 +321,7 @@ bool DbfFile::writePending(EngineError& error) {
 
 bool DbfFile::writeHeaderCount(EngineError& error) {
   uint8_t bytes[7];
-  putToday(bytes);
+  putDate(today_(), bytes);
   putLe32(bytes + 3, writtenCount_);
   if (!file_->write(kDateOffset, bytes, sizeof bytes))
     return failFile(kErrWrite, "the header cannot be written", error);
@@ -380,7 +378,7 @@ bool DbfFile::writePackedHeader(File& out, uint32_t kept, bool indexStale, Engin
   std::vector<uint8_t> header(headerLength_);
   if (file_->read(0, header.data(), header.size()) != static_cast<long>(header.size()))
     return failFile(kErrRead, "the header cannot be read", error);
-  putToday(&header[kDateOffset]);
+  putDate(today_(), &header[kDateOffset]);
   putLe32(&header[kCountOffset], kept);
   header[kIndexMarkOffset] = indexStale ? 1 : 0;
   if (!out.write(0, header.data(), header.size()))

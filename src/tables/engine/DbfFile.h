@@ -45,9 +45,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/File.h"
+#include "tables/engine/Today.h"
 #include "tables/engine/error/EngineError.h"
 
 namespace engine {
@@ -77,9 +79,11 @@ class DbfFile {
                                        EngineError& error, int* errnoOut,
                                        File::Mode mode = File::Mode::ReadWrite);
   // Writes a new, empty table with `fields` (offsets are computed here),
-  // replacing any file. `withIndex` sets the production-index flag.
+  // replacing any file. `withIndex` sets the production-index flag; the
+  // header is dated by `today`.
   static std::unique_ptr<DbfFile> create(const std::string& hostPath, const std::string& name,
-                                         std::vector<DbfField> fields, bool withIndex, EngineError& error);
+                                         std::vector<DbfField> fields, bool withIndex, const Today& today,
+                                         EngineError& error);
   ~DbfFile();
 
   const std::string& name() const { return name_; }
@@ -112,6 +116,9 @@ class DbfFile {
   // Gathers appends in memory and writes them in batches (see Crash safety).
   // Turning it off writes what is gathered at the next append or flush.
   void gatherAppends(bool on) { gatherAppends_ = on; }
+  // The clock that dates the header when it is written (the local clock
+  // unless set).
+  void setToday(Today today) { today_ = std::move(today); }
   // Writes gathered records, then the header (count and date).
   bool flush(EngineError& error);
   // Writes gathered records and the header; when anything was written
@@ -158,6 +165,7 @@ class DbfFile {
   bool dateStale_ = false;  // a record changed since the header was written
   bool modified_ = false;   // something was written since open
   bool gatherAppends_ = false;
+  Today today_ = localToday;
   std::vector<char> pending_;  // gathered records writtenCount_+1 ..
   std::vector<char> ahead_;    // records aheadFirst_ .. read ahead
   uint32_t aheadFirst_ = 0;

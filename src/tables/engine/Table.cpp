@@ -86,15 +86,18 @@ std::optional<std::string> hostOf(const std::string& name, int code, EngineError
 
 Table::~Table() = default;
 
-std::unique_ptr<Table> Table::open(const std::string& name, EngineError& error, bool& cannotOpen) {
+std::unique_ptr<Table> Table::open(const std::string& name, const Today& today, EngineError& error,
+                                   bool& cannotOpen) {
   cannotOpen = false;
   std::unique_ptr<Table> table(new Table);
   table->name_ = name;
+  table->today_ = today;
   std::optional<std::string> host = hostPath(name);
   int errnoValue = 0;
   if (host) {
     removeFile(packedCopyPath(*host));  // left by a pack that was cut short
     table->dbf_ = DbfFile::open(*host, name, error, &errnoValue);
+    if (table->dbf_) table->dbf_->setToday(today);
   }
   if (!table->dbf_) {
     cannotOpen = !error.failed();
@@ -141,7 +144,7 @@ bool Table::repairIndex(EngineError& error) {
 
 std::unique_ptr<Table> Table::create(const std::string& name, const std::vector<FieldDef>& fieldDefs,
                                      const std::vector<TagDef>& tagDefs, bool refuseOverwrite,
-                                     EngineError& error) {
+                                     const Today& today, EngineError& error) {
   std::vector<DbfField> fields;
   std::vector<CdxTagDefinition> definitions;
   std::string memoName = siblingFileName(name, ".FPT");
@@ -167,9 +170,10 @@ std::unique_ptr<Table> Table::create(const std::string& name, const std::vector<
   if (!definitions.empty() &&
       !(table->index_ = TableIndex::create(*indexHost, indexName, fields, definitions, error)))
     return nullptr;
+  table->today_ = today;
   table->dataHost_ = *host;
   table->memoHost_ = *memoHost;
-  table->dbf_ = DbfFile::create(*host, name, fields, !definitions.empty(), error);
+  table->dbf_ = DbfFile::create(*host, name, fields, !definitions.empty(), today, error);
   if (!table->dbf_) return nullptr;
   table->record_.assign(table->dbf_->recordLength(), ' ');
   table->original_ = table->record_;

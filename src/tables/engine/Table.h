@@ -40,12 +40,14 @@ class Table {
   // cannot be opened gives nullptr with the error's code untouched, its
   // systemError the reason, and `cannotOpen` set; every other failure sets
   // `error`.
-  static std::unique_ptr<Table> open(const std::string& name, EngineError& error, bool& cannotOpen);
+  // Headers written later are dated by `today`.
+  static std::unique_ptr<Table> open(const std::string& name, const Today& today, EngineError& error,
+                                     bool& cannotOpen);
   // Creates the table with `fields` and `tags` (may be empty), replacing
   // existing files unless `refuseOverwrite`.
   static std::unique_ptr<Table> create(const std::string& name, const std::vector<FieldDef>& fields,
                                        const std::vector<TagDef>& tags, bool refuseOverwrite,
-                                       EngineError& error);
+                                       const Today& today, EngineError& error);
   ~Table();
 
   bool isOpen() const { return dbf_ != nullptr; }
@@ -133,6 +135,7 @@ class Table {
   std::string dataHost_;  // the files' host paths, for mapping
   std::string memoHost_;
   std::unique_ptr<DbfFile> dbf_;
+  Today today_;  // dates the data file's header, also after a pack
   std::unique_ptr<FptFile> fpt_;
   std::unique_ptr<TableIndex> index_;
   std::vector<char> record_;

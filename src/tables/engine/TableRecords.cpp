@@ -176,6 +176,7 @@ bool Table::replaceData(const std::string& host, const std::string& copy, Engine
     dbf_.reset();
     return false;
   }
+  packed->setToday(today_);
   dbf_ = std::move(packed);
   return true;
 }
