@@ -7,6 +7,7 @@
 
 #include "catalog/CatalogNames.h"
 #include "catalog/CheckAbort.h"
+#include "core/UpperCase.h"
 #include "platform/File.h"
 #include "tables/DataFileHandler.h"
 
@@ -31,11 +32,7 @@ void stopOnEngineError(const char* what, const char* table) {
   if (theDataFileHandler.errorCode() < 0) abortCheck(tableFailure(what, table));
 }
 
-std::string upperCased(const RWCString& text) {
-  std::string result(text.data(), text.length());
-  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
-}
+std::string upperCased(const RWCString& text) { return core::upperCased(text.view()); }
 
 // True when the stored number is a plain decimal number between blanks: an
 // optional minus sign, then digits. Letters, an empty field and asterisks

@@ -7,6 +7,7 @@
 
 #include "PrefixWalk.h"
 #include "catalog/layout/TableLayouts.h"
+#include "core/UpperCase.h"
 #include "platform/File.h"
 #include "platform/MemoryFile.h"
 #include "tables/engine/cdx/CdxIndex.h"
@@ -30,8 +31,7 @@ std::string withoutTrailingBlanks(const std::string& text) {
 std::string upperTrimmed(std::string text) {
   text = withoutTrailingBlanks(text);
   text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
+  return core::upperCased(text);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "core/UpperCase.h"
 #include "tables/engine/Code4.h"
 #include "tables/engine/Field4info.h"
 #include "tables/engine/MemoField.h"
@@ -161,8 +162,7 @@ int Data4::buildTagsAtClose() {
 long Data4::findMemo(const char* fieldName, const char* text, size_t length) {
   long found = 0;
   int result = run(context_, table_, [&](Table& t, EngineError& e) {
-    std::string wanted = fieldName ? fieldName : "";
-    for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string wanted = core::upperCased(fieldName ? fieldName : "");
     const int i = t.fieldIndex(wanted);
     const char type = i < 0 ? 0 : t.field(i).type;
     if (!engine::isMemoType(type)) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/UpperCase.h"
 #include "tables/engine/Code4.h"
 #include "tables/engine/Data4.h"
 #include "tables/engine/MemoField.h"
@@ -63,8 +64,7 @@ int Field4::init(Data4& data, const char* name) {
   context_ = data.context();
   std::shared_ptr<engine::Table> table = data.table();
   if (!context_ || context_->errorCode() < 0 || !table) return -1;
-  std::string wanted = name ? name : "";
-  for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string wanted = core::upperCased(name ? name : "");
   int index = table->fieldIndex(wanted);
   if (index < 0) return context_->raise(engine::kErrFieldName, {wanted});
   table_ = table;

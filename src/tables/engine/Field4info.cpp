@@ -3,12 +3,13 @@
 #include <cctype>
 #include <new>
 
+#include "core/UpperCase.h"
+
 std::string definitionName(const char* name) {
   std::string result = name ? name : "";
   while (!result.empty() && result.back() == ' ') result.pop_back();
   if (result.size() > 10) result.resize(10);
-  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return result;
+  return core::upperCased(result);
 }
 
 int Field4info::add(const char* name, char type, int length, int decimals) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/UpperCase.h"
 #include "tables/engine/cdx/CdxKey.h"
 
 namespace engine {
@@ -24,10 +25,7 @@ namespace {
 
 using Node = KeyExpression::Node;
 
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
+std::string upper(std::string text) { return core::upperCased(text); }
 
 // Recursive-descent parser over the expression text.
 class Parser {
