@@ -1,5 +1,7 @@
 #include "catalog/CatalogNames.h"
 
+#include "core/FileNames.h"
+
 namespace catalog {
 
 RWCString catalogueName(long number, const RWLocaleSnapshot& locale) {
@@ -26,11 +28,8 @@ RWCString unfinishedPath(const RWCString& cataloguePath) {
 }
 
 RWCString indexPathOf(const RWCString& tablePath) {
-  const size_t slash = tablePath.view().rfind('\\');
-  const size_t dot = tablePath.view().rfind('.');
-  const bool hasExtension = dot != RWCString::kNotFound && (slash == RWCString::kNotFound || dot > slash);
-  RWCString path = hasExtension ? tablePath.substr(0, dot) : tablePath;
-  return path + ".CDX";
+  // Catalogue paths are in the program's own form, where only "\\" ends a folder.
+  return RWCString(core::replaceExtension(tablePath.view(), ".CDX", "\\"));
 }
 
 }  // namespace catalog

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "core/FileNames.h"
 #include "tables/engine/Code4.h"
 #include "tables/engine/ErrorReporter.h"
 
@@ -37,9 +38,10 @@ class TempDir {
   // Copies a fixture table with its memo and index files; returns the
   // table's path. The tests never open the fixtures themselves for writing.
   std::string copyTable(const std::string& table) const {
-    std::string base = table.substr(0, table.rfind('.'));
-    for (const char* extension : {".FPT", ".CDX"})
-      if (std::filesystem::exists(fixturePath(base + extension))) copyFixture(base + extension);
+    for (const char* extension : {".FPT", ".CDX"}) {
+      const std::string sibling = core::replaceExtension(table, extension);
+      if (std::filesystem::exists(fixturePath(sibling))) copyFixture(sibling);
+    }
     return copyFixture(table);
   }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/FileNames.h"
 #include "platform/Cp437.h"
 #include "platform/File.h"
 #include "tables/engine/DbfFile.h"
@@ -133,17 +134,14 @@ bool writeInTagOrder(DbfFile& dbf, FptFile* memos, CdxIndex& index, const std::s
 }  // namespace
 
 std::string companionPath(const std::string& tablePath, const std::string& extension) {
-  const size_t slash = tablePath.rfind('/');
-  const size_t dot = tablePath.rfind('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  const std::string base = hasExtension ? tablePath.substr(0, dot) : tablePath;
-  const bool lower = hasExtension && dot + 1 < tablePath.size() &&
-                     std::islower(static_cast<unsigned char>(tablePath[dot + 1]));
+  // A host path: only "/" ends a folder.
+  const std::string_view tableExtension = core::extensionOf(tablePath, "/");
+  const bool lower = !tableExtension.empty() && std::islower(static_cast<unsigned char>(tableExtension[0]));
   std::string ext = extension;
   if (lower) {
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
-  return base + ext;
+  return core::replaceExtension(tablePath, ext, "/");
 }
 
 bool dumpTable(const DumpRequest& request, std::ostream& out, std::string& error) {

@@ -7,6 +7,7 @@
 #include "ControlTables.h"
 #include "LibraryFind.h"
 #include "catalog/layout/TableLayouts.h"
+#include "core/FileNames.h"
 #include "library/Library.h"
 #include "library/LibrarySchema.h"
 #include "platform/Cp437.h"
@@ -22,10 +23,7 @@ bool isPlainFileName(const std::string& name) {
 }
 
 // The index of a catalogue: its name with the extension replaced by ".CDX".
-std::string indexNameOf(const std::string& name) {
-  const size_t dot = name.find_last_of('.');
-  return (dot == std::string::npos ? name : name.substr(0, dot)) + ".CDX";
-}
+std::string indexNameOf(const std::string& name) { return core::replaceExtension(name, ".CDX"); }
 
 // The pattern in code page 437, as the catalogues hold names. By path, "/"
 // stands for the "\" of stored paths.

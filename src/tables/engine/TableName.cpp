@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "core/FileNames.h"
+
 namespace engine {
 
 namespace {
@@ -23,9 +25,7 @@ std::string tableFileName(const std::string& name) {
 }
 
 std::string siblingFileName(const std::string& tableName, const char* extension) {
-  size_t dot = tableName.find_last_of('.');
-  if (dot == std::string::npos || dot < fileNameStart(tableName)) return tableName + extension;
-  return tableName.substr(0, dot) + extension;
+  return core::replaceExtension(tableName, extension);
 }
 
 }  // namespace engine
