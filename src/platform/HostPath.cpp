@@ -1,21 +1,17 @@
 #include "platform/HostPath.h"
 
-#include <cstdlib>
-
-std::optional<std::string> driveDirectory(char letter) {
+std::optional<std::string> driveDirectory(char letter, const EnvironmentLookup& environment) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   if (letter < 'A' || letter > 'Z') return std::nullopt;
-  char variable[] = "QUENNET_DRIVE_X";
-  variable[sizeof variable - 2] = letter;
-  const char* directory = std::getenv(variable);
-  if (!directory || !*directory) return std::nullopt;
-  return std::string(directory);
+  std::optional<std::string> directory = environment(std::string("QUENNET_DRIVE_") + letter);
+  if (!directory || directory->empty()) return std::nullopt;
+  return directory;
 }
 
-std::optional<std::string> hostPath(std::string_view path) {
+std::optional<std::string> hostPath(std::string_view path, const EnvironmentLookup& environment) {
   std::string mapped;
   if (path.size() >= 2 && path[1] == ':') {
-    std::optional<std::string> directory = driveDirectory(path[0]);
+    std::optional<std::string> directory = driveDirectory(path[0], environment);
     if (!directory) return std::nullopt;
     mapped = *directory;
     path.remove_prefix(2);

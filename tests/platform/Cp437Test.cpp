@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/Cp437.h"
 #include "platform/HostPath.h"
@@ -54,4 +56,21 @@ TEST(HostPathTest, MapsBackslashesAndDrives) {
   EXPECT_FALSE(hostPath("Q:\\").has_value());
   EXPECT_FALSE(hostPath("1:\\").has_value());
   EXPECT_FALSE(hostPath(";:\\").has_value());
+}
+
+// The drives come from the lookup given, never from the process environment.
+TEST(HostPathTest, MapsDrivesThroughTheGivenLookup) {
+  std::vector<std::string> asked;
+  EnvironmentLookup environment = [&asked](const std::string& name) -> std::optional<std::string> {
+    asked.push_back(name);
+    if (name == "QUENNET_DRIVE_F") return std::string("/srv/f");
+    if (name == "QUENNET_DRIVE_G") return std::string();
+    return std::nullopt;
+  };
+  EXPECT_EQ(hostPath("f:DOCS\\A.TXT", environment).value(), "/srv/f/DOCS/A.TXT");
+  EXPECT_EQ(hostPath("F:\\", environment).value(), "/srv/f/");
+  EXPECT_FALSE(hostPath("G:\\", environment).has_value());  // empty: no directory
+  EXPECT_FALSE(hostPath("H:\\", environment).has_value());
+  EXPECT_EQ(asked, (std::vector<std::string>{"QUENNET_DRIVE_F", "QUENNET_DRIVE_F", "QUENNET_DRIVE_G",
+                                             "QUENNET_DRIVE_H"}));
 }
