@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/DriveFile.h"
+#include "platform/posix/WholeFile.h"
 
 namespace {
 
@@ -28,15 +29,7 @@ bool endsWithIso(const std::string& name) {
 }  // namespace
 
 std::optional<std::string> readDriveFileText(const std::string& dataDirectory) {
-  const int fd = ::open(drivePath(dataDirectory).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char buffer[8192];
-  ssize_t got;
-  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
-  ::close(fd);
-  if (got < 0) return std::nullopt;
-  return text;
+  return readWholeFile(drivePath(dataDirectory).c_str());
 }
 
 bool replaceDriveFileText(const std::string& dataDirectory, const std::string& text, std::string& error) {

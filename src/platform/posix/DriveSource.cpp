@@ -11,22 +11,11 @@
 #include "platform/DriveFile.h"
 #include "platform/MountInfo.h"
 #include "platform/posix/DiscImage.h"
+#include "platform/posix/WholeFile.h"
 
 namespace {
 
 constexpr const char* kMountInfoPath = "/proc/self/mountinfo";
-
-std::optional<std::string> readWholeFile(const char* path) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char buffer[8192];
-  ssize_t got;
-  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
-  ::close(fd);
-  if (got < 0) return std::nullopt;
-  return text;
-}
 
 // The drive file's problems are told once: a changer command that rewrites
 // one drive's line leaves them as they were.
