@@ -1,33 +1,43 @@
 #include "library/NameGrams.h"
 
+#include "library/Varint.h"
+
 namespace library {
 
-void appendVarint(std::vector<uint8_t>& out, uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<uint8_t>(value | 0x80));
-    value >>= 7;
+bool PostingReader::next(int64_t& id) {
+  if (at_ >= list_.size() || damaged_) return false;
+  uint64_t gap = 0;
+  // Every id after the first is at least one past the one before, and none
+  // lies beyond the run.
+  const int64_t room = lastId_ - next_ + (first_ ? 0 : 1);
+  if (!readVarint(list_, at_, gap) || (!first_ && gap == 0) || room < 0 || gap > static_cast<uint64_t>(room)) {
+    damaged_ = true;
+    return false;
   }
-  out.push_back(static_cast<uint8_t>(value));
+  id = next_ + static_cast<int64_t>(gap) - (first_ ? 0 : 1);
+  next_ = id + 1;
+  first_ = false;
+  return true;
 }
 
-bool decodePostings(int64_t firstId, std::string_view list, std::vector<int64_t>& ids) {
-  int64_t id = firstId;
-  uint64_t value = 0;
-  int shift = 0;
-  for (const char c : list) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (shift > 56) return false;
-    value |= static_cast<uint64_t>(byte & 0x7F) << shift;
-    if (byte & 0x80) {
-      shift += 7;
-      continue;
-    }
-    id += static_cast<int64_t>(value);
-    ids.push_back(id);
-    value = 0;
-    shift = 0;
-  }
-  return shift == 0;
+void PostingWriter::add(int64_t id) {
+  if (!first_ && id == previous_) return;
+  appendVarint(list_, static_cast<uint64_t>(id - previous_));
+  previous_ = id;
+  first_ = false;
+}
+
+void PostingWriter::clear(int64_t firstId) {
+  list_.clear();
+  previous_ = firstId;
+  first_ = true;
+}
+
+bool decodePostings(int64_t firstId, int64_t lastId, std::string_view list, std::vector<int64_t>& ids) {
+  PostingReader reader(firstId, lastId, list);
+  int64_t id = 0;
+  while (reader.next(id)) ids.push_back(id);
+  return !reader.damaged();
 }
 
 }  // namespace library

@@ -72,7 +72,7 @@ class SearchFixture {
     LibrarySearch search(lib_.database(), pattern, target);
     std::set<std::string> found;
     EXPECT_TRUE(search.run([&](const LibraryMatch& m) {
-      found.insert(m.disc + ":" + LibrarySearch::joinPath(m.path, m.name));
+      found.insert(std::string(m.disc) + ":" + LibrarySearch::joinPath(m.path, m.name));
     }));
     if (usedIndex) *usedIndex = search.usedIndex();
     return found;
@@ -145,11 +145,11 @@ TEST(LibrarySearch, IndexAnswersEqualEveryRowRead) {
   }
 }
 
-TEST(LibrarySearch, NamesInLaterSegmentsOfALargeDiscAreFound) {
+TEST(LibrarySearch, NamesInLaterRunsOfALargeDiscAreFound) {
   LibraryFolder folder;
   Library lib;
   ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
-  const int files = static_cast<int>(kSegmentRows) * 2 + 100;
+  const int files = static_cast<int>(kRunRowsWritten) * 4 + 100;
   {
     DiscRecorder recorder(lib);
     ASSERT_TRUE(recorder.begin("CD000001.DBF"));
@@ -171,7 +171,7 @@ TEST(LibrarySearch, NamesInLaterSegmentsOfALargeDiscAreFound) {
   };
   const std::vector<Case> cases = {
       {"file number 0.dat", 0},                                    // a directory's name: not a file
-      {"file number 1.dat", 1},     {"file number 16384.dat", 1},  // segments start every 16,384 rows
+      {"file number 1.dat", 1},     {"file number 16384.dat", 1},  // runs start every 16,384 ids
       {"file number 32767.dat", 1}, {"file number 32768.dat", 1},
       {"file number 65635.dat", 1},  // the very last
       {"*number 6563?.dat", 6},      // 65630 to 65635

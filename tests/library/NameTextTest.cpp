@@ -8,6 +8,7 @@
 #include "library/NameFold.h"
 #include "library/NameGrams.h"
 #include "library/NamePattern.h"
+#include "library/Varint.h"
 #include "platform/Cp437.h"
 
 using namespace library;
@@ -36,21 +37,36 @@ TEST(HostText, StrayBytesShowAsReplacementAndOnlyThen) {
 }
 
 TEST(NameGrams, PostingListsComeBackAsWrittenAndDamageIsSeen) {
-  const std::vector<int64_t> offsets = {0, 1, 127, 128, 16383, 16384, 32767};
-  std::vector<uint8_t> list;
-  uint64_t previous = 0;
-  for (const int64_t offset : offsets) {
-    appendVarint(list, static_cast<uint64_t>(offset) - previous);
-    previous = static_cast<uint64_t>(offset);
+  const std::vector<int64_t> ids = {1000, 1001, 1127, 1128, 17383, 17384, 33767};
+  PostingWriter writer(1000);
+  for (const int64_t id : ids) {
+    writer.add(id);
+    writer.add(id);  // a trigram twice in one name is listed once
   }
-  std::vector<int64_t> ids;
-  const std::string_view bytes(reinterpret_cast<const char*>(list.data()), list.size());
-  ASSERT_TRUE(decodePostings(1000, bytes, ids));
-  ASSERT_EQ(ids.size(), offsets.size());
-  for (size_t i = 0; i < offsets.size(); ++i) EXPECT_EQ(ids[i], 1000 + offsets[i]) << i;
+  std::vector<int64_t> read;
+  ASSERT_TRUE(decodePostings(1000, 33767, writer.list(), read));
+  EXPECT_EQ(read, ids);
 
-  ids.clear();
-  EXPECT_FALSE(decodePostings(1000, bytes.substr(0, bytes.size() - 1), ids)) << "a varint cut short";
+  // Damage: what a run's list may not hold, each read as an error.
+  std::string gapZero;
+  for (const uint64_t gap : {5, 0}) appendVarint(gapZero, gap);
+  struct Case {
+    const char* label;
+    std::string list;
+    int64_t lastId;
+  };
+  const std::string& whole = writer.list();
+  const std::vector<Case> cases = {
+      {"a varint cut short", whole.substr(0, whole.size() - 1), 33767},
+      {"an id past the run", whole, 33766},
+      {"an id twice", gapZero, 33767},
+      {"a varint beyond 64 bits", std::string(10, '\xFF') + '\x01', 33767},
+      {"a run that ends before it starts", whole, 999},
+  };
+  for (const Case& c : cases) {
+    read.clear();
+    EXPECT_FALSE(decodePostings(1000, c.lastId, c.list, read)) << c.label;
+  }
 }
 
 TEST(NameGrams, TrigramsOfFoldedNamesMeetWhateverTheCase) {
