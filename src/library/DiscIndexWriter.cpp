@@ -80,7 +80,7 @@ bool DiscIndexWriter::flushRun() {
     postings.clear(runFirstId_);
     for (; at < runGrams_.size() && (runGrams_[at] >> 32) == gram; ++at)
       postings.add(runFirstId_ + static_cast<int64_t>(runGrams_[at] & 0xFFFFFFFF));
-    written = insertGram_.bind(1, run).bind(2, static_cast<int64_t>(gram)).bindBlob(3, postings.list()).run();
+    written = insertGram_.bind(1, run).bind(2, static_cast<int64_t>(gram)).bindBlob(3, postings.finish()).run();
     insertGram_.reset();
   }
   runGrams_.clear();

@@ -4,8 +4,38 @@
 
 namespace library {
 
+namespace {
+
+constexpr size_t kCheckBytes = 4;
+constexpr uint64_t kHashStart = 0xCBF29CE484222325ULL;
+
+// The check folds in each id's distance from the run's first id.
+uint64_t hashStep(uint64_t hash, int64_t offset) {
+  return (hash ^ static_cast<uint64_t>(offset)) * 0x100000001B3ULL;
+}
+
+uint32_t checkOf(uint64_t hash) { return static_cast<uint32_t>(hash ^ (hash >> 32)); }
+
+}  // namespace
+
+PostingReader::PostingReader(int64_t firstId, int64_t lastId, std::string_view list)
+    : firstId_(firstId), next_(firstId), lastId_(lastId), hash_(kHashStart) {
+  if (list.size() < kCheckBytes) {
+    damaged_ = true;
+    return;
+  }
+  list_ = list.substr(0, list.size() - kCheckBytes);
+  for (size_t i = 0; i < kCheckBytes; ++i)
+    check_ |= uint32_t{static_cast<uint8_t>(list[list_.size() + i])} << (8 * i);
+}
+
 bool PostingReader::next(int64_t& id) {
-  if (at_ >= list_.size() || damaged_) return false;
+  if (damaged_) return false;
+  if (at_ >= list_.size()) {
+    // The end: every id was read, and they must be the ones written.
+    if (checkOf(hash_) != check_) damaged_ = true;
+    return false;
+  }
   uint64_t gap = 0;
   // Every id after the first is at least one past the one before, and none
   // lies beyond the run.
@@ -15,6 +45,7 @@ bool PostingReader::next(int64_t& id) {
     return false;
   }
   id = next_ + static_cast<int64_t>(gap) - (first_ ? 0 : 1);
+  hash_ = hashStep(hash_, id - firstId_);
   next_ = id + 1;
   first_ = false;
   return true;
@@ -23,13 +54,21 @@ bool PostingReader::next(int64_t& id) {
 void PostingWriter::add(int64_t id) {
   if (!first_ && id == previous_) return;
   appendVarint(list_, static_cast<uint64_t>(id - previous_));
+  hash_ = hashStep(hash_, id - firstId_);
   previous_ = id;
   first_ = false;
 }
 
+const std::string& PostingWriter::finish() {
+  const uint32_t check = checkOf(hash_);
+  for (size_t i = 0; i < kCheckBytes; ++i) list_.push_back(static_cast<char>((check >> (8 * i)) & 0xFF));
+  return list_;
+}
+
 void PostingWriter::clear(int64_t firstId) {
   list_.clear();
-  previous_ = firstId;
+  firstId_ = previous_ = firstId;
+  hash_ = kHashStart;
   first_ = true;
 }
 

@@ -10,7 +10,9 @@
 // adds runs of at most kRunRowsWritten ids; NameRunMerge.h joins them into
 // larger ones. A posting list holds its run's ids in ascending order, each
 // written as the distance from the one before (from the run's first id for
-// the first) in a varint (Varint.h).
+// the first) in a varint (Varint.h), and ends with 4 bytes (little-endian)
+// of a check over those ids: a list cut at a varint's end, or with a
+// distance changed, reads as damaged instead of as other rows.
 //
 // Rows that were removed (a disc catalogued again) may stay in a run's lists
 // until the run is merged: a search takes only ids that a name pack still
@@ -44,8 +46,7 @@ void forEachGram(std::string_view text, OnGram&& onGram) {
 // Reads one run's posting list id by id.
 class PostingReader {
  public:
-  PostingReader(int64_t firstId, int64_t lastId, std::string_view list)
-      : list_(list), next_(firstId), lastId_(lastId) {}
+  PostingReader(int64_t firstId, int64_t lastId, std::string_view list);
   // The next id; false at the end of the list or when it is damaged.
   bool next(int64_t& id);
   // True when reading stopped at damage: a varint past the end, ids out of
@@ -53,10 +54,13 @@ class PostingReader {
   bool damaged() const { return damaged_; }
 
  private:
-  std::string_view list_;
+  std::string_view list_;  // without its check
+  uint32_t check_ = 0;      // as stored
   size_t at_ = 0;
+  int64_t firstId_;
   int64_t next_;  // the least id the next entry may be
   int64_t lastId_;
+  uint64_t hash_;
   bool first_ = true;
   bool damaged_ = false;
 };
@@ -64,15 +68,19 @@ class PostingReader {
 // Writes a run's posting list.
 class PostingWriter {
  public:
-  explicit PostingWriter(int64_t firstId) : previous_(firstId) {}
+  explicit PostingWriter(int64_t firstId) { clear(firstId); }
   // Ids must come in ascending order; a repeat is left out.
   void add(int64_t id);
-  const std::string& list() const { return list_; }
+  bool empty() const { return first_; }
+  // The list with its check, as stored.
+  const std::string& finish();
   void clear(int64_t firstId);
 
  private:
   std::string list_;
-  int64_t previous_;
+  int64_t firstId_ = 0;
+  int64_t previous_ = 0;
+  uint64_t hash_ = 0;
   bool first_ = true;
 };
 

@@ -105,8 +105,8 @@ bool mergeRuns(Database& db, const std::vector<Run>& runs, int64_t newRun) {
         if (live.holds(id)) postings.add(id);
       if (reader.damaged() || !lists[i].next()) return false;
     }
-    if (postings.list().empty()) continue;
-    if (!insert.bind(1, newRun).bind(2, gram).bindBlob(3, postings.list()).run()) return false;
+    if (postings.empty()) continue;
+    if (!insert.bind(1, newRun).bind(2, gram).bindBlob(3, postings.finish()).run()) return false;
     insert.reset();
   }
   lists.clear();

@@ -101,11 +101,13 @@ TEST(LibraryStore, AnUnfinishedDiscLeavesNothingAndAReplacedDiscOnlyItsNewRows) 
       "print(db.execute('SELECT group_concat(name, \"|\") FROM (SELECT name FROM file ORDER BY "
       "name)').fetchone()[0])\n"
       "print(db.execute('SELECT group_concat(catalogue || \":\" || files) FROM disc').fetchone()[0])\n"
-      "print(db.execute('SELECT count(DISTINCT disc) FROM name_gram').fetchone()[0])";
-  EXPECT_EQ(folder.python(readBack), "old name one.txt|old two.txt\nCD000001.DBF:2\n1\n");
+      "print(db.execute('SELECT group_concat(disc) FROM name_pack').fetchone()[0])\n"
+      "print(db.execute('SELECT count(*) FROM name_run').fetchone()[0])";
+  EXPECT_EQ(folder.python(readBack), "old name one.txt|old two.txt\nCD000001.DBF:2\nCD000001.DBF\n1\n");
 
+  // The replaced rows' pack and index run go with them.
   recordDisc(lib, "CD000001.DBF", {fileEntry("/", "new.txt", 4, 4)});
-  EXPECT_EQ(folder.python(readBack), "new.txt\nCD000001.DBF:1\n1\n");
+  EXPECT_EQ(folder.python(readBack), "new.txt\nCD000001.DBF:1\nCD000001.DBF\n1\n");
 }
 
 TEST(LibraryStore, VerifiedDiscTakesItsNewPlace) {

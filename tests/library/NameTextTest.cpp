@@ -43,21 +43,27 @@ TEST(NameGrams, PostingListsComeBackAsWrittenAndDamageIsSeen) {
     writer.add(id);
     writer.add(id);  // a trigram twice in one name is listed once
   }
+  const std::string whole = writer.finish();
   std::vector<int64_t> read;
-  ASSERT_TRUE(decodePostings(1000, 33767, writer.list(), read));
+  ASSERT_TRUE(decodePostings(1000, 33767, whole, read));
   EXPECT_EQ(read, ids);
 
   // Damage: what a run's list may not hold, each read as an error.
   std::string gapZero;
   for (const uint64_t gap : {5, 0}) appendVarint(gapZero, gap);
+  gapZero += whole.substr(whole.size() - 4);
+  std::string otherGap = whole;
+  otherGap[1] = 2;  // 1002 for 1001: a sound list of other ids
   struct Case {
     const char* label;
     std::string list;
     int64_t lastId;
   };
-  const std::string& whole = writer.list();
   const std::vector<Case> cases = {
-      {"a varint cut short", whole.substr(0, whole.size() - 1), 33767},
+      {"cut at the end of an id", whole.substr(0, whole.size() - 7) + whole.substr(whole.size() - 4), 33767},
+      {"cut inside the check", whole.substr(0, whole.size() - 1), 33767},
+      {"an id changed", otherGap, 33767},
+      {"no check at all", "", 33767},
       {"an id past the run", whole, 33766},
       {"an id twice", gapZero, 33767},
       {"a varint beyond 64 bits", std::string(10, '\xFF') + '\x01', 33767},
