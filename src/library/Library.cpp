@@ -95,6 +95,10 @@ bool Library::chooseJournal(const std::string& hostPath) {
   // Each disc's rows are one transaction either way; NORMAL syncs the log
   // only at checkpoints, and whatever a power cut loses comes back from the
   // catalogues at the next check.
+  // SQLite sizes its page cache in pages when the connection opens, from
+  // the page size it had then: set again, it counts the library's own pages
+  // (a new library's large pages would otherwise take 16 times the memory).
+  if (!db_.execute("PRAGMA cache_size = -2000")) return false;
   return db_.execute(network ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
 }
 
@@ -149,8 +153,10 @@ bool Library::openForReading(const std::string& hostPath) {
     return false;
   }
   // A search reads the name packs where they lie in the file, without a
-  // copy (see NamePack.h). SQLite caps the map at its own maximum.
+  // copy (see NamePack.h). SQLite caps the map at its own maximum. The page
+  // cache, sized when the file opened, is sized again in the library's pages.
   db_.execute("PRAGMA mmap_size = 1099511627776");
+  db_.execute("PRAGMA cache_size = -2000");
   return true;
 }
 
