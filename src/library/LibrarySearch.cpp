@@ -5,6 +5,7 @@
 
 #include "library/NameFold.h"
 #include "library/NameGrams.h"
+#include "library/PackCursor.h"
 
 namespace library {
 
@@ -158,31 +159,16 @@ bool LibrarySearch::postings(uint32_t gram, const std::vector<int64_t>* within, 
 }
 
 bool LibrarySearch::checkCandidates(const std::vector<int64_t>& candidates, const OnMatch& onMatch) {
-  Statement packAt = db_.prepare(
-      "SELECT first_id, rows, disc, pack FROM name_pack WHERE first_id <= ?1 ORDER BY first_id DESC LIMIT 1");
-  NamePackReader reader;
+  PackCursor packs(db_);
   PackRow row;
-  int64_t packFirst = 0, packEnd = 0;  // the ids of the pack at hand
-  std::string_view disc;
   for (const int64_t id : candidates) {
-    if (id < packFirst || id >= packEnd) {
-      packAt.reset();
-      packAt.bind(1, id);
-      packFirst = packEnd = 0;
-      if (!packAt.step()) {
-        if (packAt.lastResult() != SQLITE_DONE) return false;
-        continue;  // before the first pack: a removed row
-      }
-      if (!reader.open(packAt.blob(3), packAt.integer(1))) return false;
-      packFirst = packAt.integer(0);
-      packEnd = packFirst + reader.rows();
-      disc = packAt.text(2);
-      if (id >= packEnd) continue;  // between packs: a removed row
-    }
-    if (!reader.row(static_cast<uint32_t>(id - packFirst), row)) return false;
+    const PackCursor::Result at = packs.moveTo(id);
+    if (at == PackCursor::Result::Failed) return false;
+    if (at == PackCursor::Result::Missing) continue;
+    if (!packs.pack().row(static_cast<uint32_t>(id - packs.firstId()), row)) return false;
     // Only files are indexed: a directory under a listed id is damage.
     if (row.isDirectory) return false;
-    offer(id, disc, row, onMatch);
+    offer(id, packs.disc(), row, onMatch);
   }
   return true;
 }

@@ -10,6 +10,14 @@ namespace {
 
 bool isWildcard(char c) { return c == '*' || c == '?'; }
 
+bool isAscii(std::string_view text) {
+  unsigned char any = 0;
+  for (const char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+char asciiSmall(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
+
 // The length of the UTF-8 character that begins at `text[at]` (at least 1,
 // never past the end): "?" passes a whole character.
 size_t characterLength(std::string_view text, size_t at) {
@@ -26,12 +34,18 @@ NamePattern::NamePattern(std::string pattern, Case letterCase)
 }
 
 bool NamePattern::matches(std::string_view text) const {
-  if (case_ == Case::Exact) return matchesAsIs(pattern_, text);
+  if (case_ == Case::Exact) return matchesAsIs(pattern_, text, [](char c) { return c; });
+  // Most names are ASCII, whose folding is a byte's small letter: compared
+  // so as they are met, a name that fails at its first character costs no
+  // copy. The pattern is folded already; its other characters never meet
+  // an ASCII byte.
+  if (isAscii(text)) return matchesAsIs(foldedPattern_, text, [](char c) { return asciiSmall(c); });
   foldText(text, foldedText_);
-  return matchesAsIs(foldedPattern_, foldedText_);
+  return matchesAsIs(foldedPattern_, foldedText_, [](char c) { return c; });
 }
 
-bool NamePattern::matchesAsIs(std::string_view pattern, std::string_view text) {
+template <typename Fold>
+bool NamePattern::matchesAsIs(std::string_view pattern, std::string_view text, Fold fold) {
   // The usual one-star backtracking walk: after a mismatch the last "*"
   // takes one more character and the rest is tried again. Linear in the
   // text for each star, never exponential.
@@ -44,7 +58,7 @@ bool NamePattern::matchesAsIs(std::string_view pattern, std::string_view text) {
     } else if (p < pattern.size() && pattern[p] == '?') {
       ++p;
       t += characterLength(text, t);
-    } else if (p < pattern.size() && pattern[p] == text[t]) {
+    } else if (p < pattern.size() && pattern[p] == fold(text[t])) {
       ++p;
       ++t;
     } else if (starAt != std::string::npos) {

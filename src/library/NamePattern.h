@@ -33,7 +33,9 @@ class NamePattern {
   bool isLiteral() const;
 
  private:
-  static bool matchesAsIs(std::string_view pattern, std::string_view text);
+  // Matches `text`, each of its bytes passed through `fold` first.
+  template <typename Fold>
+  static bool matchesAsIs(std::string_view pattern, std::string_view text, Fold fold);
 
   std::string pattern_;
   std::string foldedPattern_;

@@ -1,0 +1,47 @@
+#pragma once
+// PackCursor: finds the name packs (NamePack.h) that hold a rising sequence
+// of row ids, the candidates of a search. A pack near the one at hand is
+// reached by stepping the table in id order, which costs little more than
+// reading the pack's row; a far one by a seek. A search of many candidates
+// thus walks the packs once, and one of few candidates seeks only the packs
+// it needs.
+
+#include <cstdint>
+#include <string_view>
+
+#include "library/NamePack.h"
+#include "library/Sqlite.h"
+
+namespace library {
+
+class PackCursor {
+ public:
+  explicit PackCursor(Database& db);
+
+  enum class Result {
+    Found,    // pack() holds the id
+    Missing,  // no pack holds it: a row removed since the index listed it
+    Failed,   // the library could not be read, or the pack is damaged
+  };
+  // Ids must be asked in ascending order.
+  Result moveTo(int64_t id);
+
+  const NamePackReader& pack() const { return reader_; }
+  int64_t firstId() const { return firstId_; }
+  std::string_view disc() const { return disc_; }
+
+ private:
+  Result seek(int64_t id);
+  void takeRow();
+
+  Statement forward_;  // the packs from a first id on
+  Statement holding_;  // the first id of the pack that may hold an id
+  bool atRow_ = false;
+  bool opened_ = false;
+  int64_t firstId_ = 0;
+  int64_t endId_ = 0;  // one past the pack's last id
+  NamePackReader reader_;
+  std::string_view disc_;
+};
+
+}  // namespace library
