@@ -74,6 +74,7 @@ void PostingWriter::clear(int64_t firstId) {
 
 bool decodePostings(int64_t firstId, int64_t lastId, std::string_view list, std::vector<int64_t>& ids) {
   PostingReader reader(firstId, lastId, list);
+  ids.reserve(ids.size() + list.size());  // at least a byte an id
   int64_t id = 0;
   while (reader.next(id)) ids.push_back(id);
   return !reader.damaged();

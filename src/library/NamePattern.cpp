@@ -31,21 +31,73 @@ size_t characterLength(std::string_view text, size_t at) {
 NamePattern::NamePattern(std::string pattern, Case letterCase)
     : pattern_(std::move(pattern)), case_(letterCase) {
   if (case_ == Case::Ignore) foldText(pattern_, foldedPattern_);
+  const std::string& compared = case_ == Case::Ignore ? foldedPattern_ : pattern_;
+  size_t from = 0;
+  for (;;) {
+    const size_t star = compared.find('*', from);
+    pieces_.push_back(compared.substr(from, star == std::string::npos ? std::string::npos : star - from));
+    if (star == std::string::npos) break;
+    from = star + 1;
+  }
+}
+
+namespace {
+
+// Where `piece` ("?" for any one byte) matches `text` at `at`.
+bool pieceAt(std::string_view piece, std::string_view text, size_t at) {
+  if (at + piece.size() > text.size()) return false;
+  for (size_t i = 0; i < piece.size(); ++i)
+    if (piece[i] != '?' && piece[i] != text[at + i]) return false;
+  return true;
+}
+
+// The first place from `from` on where `piece` matches; npos when none.
+size_t findPiece(std::string_view piece, std::string_view text, size_t from) {
+  if (piece.find('?') == std::string_view::npos) return text.find(piece, from);
+  for (size_t at = from; at + piece.size() <= text.size(); ++at)
+    if (pieceAt(piece, text, at)) return at;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+bool NamePattern::matchesAsciiPieces(std::string_view text) const {
+  // In ASCII text every character is one byte, so each piece between the
+  // stars has a fixed length: the first must match at the start, the last at
+  // the end, and each other one at its first place after the one before
+  // (taking the first place never loses a match that a later one allows).
+  if (pieces_.size() == 1) return pieces_[0].size() == text.size() && pieceAt(pieces_[0], text, 0);
+  const std::string& first = pieces_.front();
+  const std::string& last = pieces_.back();
+  if (first.size() + last.size() > text.size() || !pieceAt(first, text, 0) ||
+      !pieceAt(last, text, text.size() - last.size()))
+    return false;
+  size_t at = first.size();
+  const size_t end = text.size() - last.size();
+  for (size_t i = 1; i + 1 < pieces_.size(); ++i) {
+    const size_t found = findPiece(pieces_[i], text.substr(0, end), at);
+    if (found == std::string_view::npos) return false;
+    at = found + pieces_[i].size();
+  }
+  return true;
 }
 
 bool NamePattern::matches(std::string_view text) const {
-  if (case_ == Case::Exact) return matchesAsIs(pattern_, text, [](char c) { return c; });
-  // Most names are ASCII, whose folding is a byte's small letter: compared
-  // so as they are met, a name that fails at its first character costs no
-  // copy. The pattern is folded already; its other characters never meet
-  // an ASCII byte.
-  if (isAscii(text)) return matchesAsIs(foldedPattern_, text, [](char c) { return asciiSmall(c); });
+  // Most names are ASCII, whose folding is a byte's small letter, and whose
+  // characters are bytes: matched piece by piece. The pattern is folded
+  // already; its other characters never meet an ASCII byte.
+  if (isAscii(text)) {
+    if (case_ == Case::Exact) return matchesAsciiPieces(text);
+    foldedText_.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i) foldedText_[i] = asciiSmall(text[i]);
+    return matchesAsciiPieces(foldedText_);
+  }
+  if (case_ == Case::Exact) return matchesAsIs(pattern_, text);
   foldText(text, foldedText_);
-  return matchesAsIs(foldedPattern_, foldedText_, [](char c) { return c; });
+  return matchesAsIs(foldedPattern_, foldedText_);
 }
 
-template <typename Fold>
-bool NamePattern::matchesAsIs(std::string_view pattern, std::string_view text, Fold fold) {
+bool NamePattern::matchesAsIs(std::string_view pattern, std::string_view text) {
   // The usual one-star backtracking walk: after a mismatch the last "*"
   // takes one more character and the rest is tried again. Linear in the
   // text for each star, never exponential.
@@ -58,7 +110,7 @@ bool NamePattern::matchesAsIs(std::string_view pattern, std::string_view text, F
     } else if (p < pattern.size() && pattern[p] == '?') {
       ++p;
       t += characterLength(text, t);
-    } else if (p < pattern.size() && pattern[p] == fold(text[t])) {
+    } else if (p < pattern.size() && pattern[p] == text[t]) {
       ++p;
       ++t;
     } else if (starAt != std::string::npos) {

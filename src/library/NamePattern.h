@@ -33,13 +33,14 @@ class NamePattern {
   bool isLiteral() const;
 
  private:
-  // Matches `text`, each of its bytes passed through `fold` first.
-  template <typename Fold>
-  static bool matchesAsIs(std::string_view pattern, std::string_view text, Fold fold);
+  static bool matchesAsIs(std::string_view pattern, std::string_view text);
+  bool matchesAsciiPieces(std::string_view text) const;
 
   std::string pattern_;
   std::string foldedPattern_;
   Case case_;
+  // The pattern as compared (folded unless exact case), cut at its stars.
+  std::vector<std::string> pieces_;
   mutable std::string foldedText_;  // reused for each text matched
 };
 

@@ -11,7 +11,8 @@ constexpr int64_t kStepSpan = 32768;
 }  // namespace
 
 PackCursor::PackCursor(Database& db)
-    : forward_(db.prepare("SELECT first_id, rows, disc, pack FROM name_pack WHERE first_id >= ?1 ORDER BY first_id")),
+    : db_(db),
+      forward_(db.prepare("SELECT first_id, rows, disc FROM name_pack WHERE first_id >= ?1 ORDER BY first_id")),
       holding_(db.prepare("SELECT max(first_id) FROM name_pack WHERE first_id <= ?1")) {}
 
 void PackCursor::takeRow() {
@@ -46,7 +47,9 @@ PackCursor::Result PackCursor::moveTo(int64_t id) {
   }
   if (id < firstId_) return Result::Missing;
   if (!opened_) {
-    if (!reader_.open(forward_.blob(3), forward_.integer(1))) return Result::Failed;
+    if (!blob_.open(db_.handle(), "name_pack", "pack", firstId_) || !blob_.readAll(bytes_) ||
+        !reader_.open(bytes_, forward_.integer(1)))
+      return Result::Failed;
     disc_ = forward_.text(2);
     opened_ = true;
   }

@@ -4,9 +4,11 @@
 // reached by stepping the table in id order, which costs little more than
 // reading the pack's row; a far one by a seek. A search of many candidates
 // thus walks the packs once, and one of few candidates seeks only the packs
-// it needs.
+// it needs. Only the packs that hold a candidate are read (SQLite copies a
+// BLOB whenever it is read, so a step never takes the pack along).
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "library/NamePack.h"
@@ -34,8 +36,11 @@ class PackCursor {
   Result seek(int64_t id);
   void takeRow();
 
-  Statement forward_;  // the packs from a first id on
+  Database& db_;
+  Statement forward_;  // the packs from a first id on, without their BLOBs
   Statement holding_;  // the first id of the pack that may hold an id
+  BlobReader blob_;    // the packs that hold an id asked for
+  std::string bytes_;  // the pack at hand
   bool atRow_ = false;
   bool opened_ = false;
   int64_t firstId_ = 0;

@@ -76,6 +76,22 @@ std::string_view Statement::blob(int column) const {
               : std::string_view();
 }
 
+BlobReader::~BlobReader() { sqlite3_blob_close(blob_); }
+
+bool BlobReader::open(sqlite3* db, const char* table, const char* column, int64_t rowid) {
+  if (blob_ && sqlite3_blob_reopen(blob_, rowid) == SQLITE_OK) return true;
+  // A failed reopen leaves the handle unusable: start afresh.
+  sqlite3_blob_close(blob_);
+  blob_ = nullptr;
+  return sqlite3_blob_open(db, "main", table, column, rowid, 0, &blob_) == SQLITE_OK;
+}
+
+bool BlobReader::readAll(std::string& out) {
+  const int size = sqlite3_blob_bytes(blob_);
+  out.resize(static_cast<size_t>(size));
+  return sqlite3_blob_read(blob_, out.data(), size, 0) == SQLITE_OK;
+}
+
 Database::~Database() { close(); }
 
 int Database::open(const std::string& hostPath, int flags) {

@@ -49,6 +49,25 @@ class Statement {
   int lastResult_ = SQLITE_OK;
 };
 
+// An open BLOB of one row, read in part or whole without a statement (the
+// name packs: a search reads only the packs that hold its candidates).
+class BlobReader {
+ public:
+  BlobReader() = default;
+  ~BlobReader();
+  BlobReader(const BlobReader&) = delete;
+  BlobReader& operator=(const BlobReader&) = delete;
+
+  // Opens column `column` of row `rowid` of `table` read-only, or moves an
+  // open reader to another row of it. False when there is no such row.
+  bool open(sqlite3* db, const char* table, const char* column, int64_t rowid);
+  // The whole BLOB, written over `out`. False on a read error.
+  bool readAll(std::string& out);
+
+ private:
+  sqlite3_blob* blob_ = nullptr;
+};
+
 class Database {
  public:
   Database() = default;

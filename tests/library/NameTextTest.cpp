@@ -1,6 +1,8 @@
 // Names as bytes and as text, trigram lists, and the pattern over UTF-8.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -170,4 +172,44 @@ TEST(NamePattern, LiteralRunsAndSuffix) {
   EXPECT_TRUE(literal.isLiteral());
   EXPECT_EQ(literal.literalSuffix(), "name.txt");
   EXPECT_EQ(NamePattern("*.txt*", NamePattern::Case::Ignore).literalSuffix(), "");
+}
+
+namespace {
+
+// The plain recursive reading of a pattern over ASCII text, to hold the
+// pattern's own matcher to.
+bool globReference(const std::string& pattern, const std::string& text, bool ignoreCase, size_t p = 0,
+                   size_t t = 0) {
+  auto same = [&](char a, char b) {
+    if (!ignoreCase) return a == b;
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  };
+  if (p == pattern.size()) return t == text.size();
+  if (pattern[p] == '*')
+    return globReference(pattern, text, ignoreCase, p + 1, t) ||
+           (t < text.size() && globReference(pattern, text, ignoreCase, p, t + 1));
+  if (t == text.size()) return false;
+  if (pattern[p] == '?' || same(pattern[p], text[t])) return globReference(pattern, text, ignoreCase, p + 1, t + 1);
+  return false;
+}
+
+}  // namespace
+
+TEST(NamePattern, AsciiNamesMatchAsThePlainReadingOfThePatternSays) {
+  std::mt19937 random(12);
+  const std::string patternBytes = "abA.**?";
+  const std::string textBytes = "abAB.";
+  size_t matched = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string pattern, text;
+    for (size_t n = random() % 7; n > 0; --n) pattern += patternBytes[random() % patternBytes.size()];
+    for (size_t n = random() % 9; n > 0; --n) text += textBytes[random() % textBytes.size()];
+    for (const bool ignoreCase : {true, false}) {
+      const NamePattern compiled(pattern, ignoreCase ? NamePattern::Case::Ignore : NamePattern::Case::Exact);
+      const bool expected = globReference(pattern, text, ignoreCase);
+      ASSERT_EQ(compiled.matches(text), expected) << "\"" << pattern << "\" on \"" << text << "\"";
+      matched += expected;
+    }
+  }
+  EXPECT_GT(matched, 2000u);
 }
