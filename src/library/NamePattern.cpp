@@ -43,19 +43,23 @@ NamePattern::NamePattern(std::string pattern, Case letterCase)
 
 namespace {
 
-// Where `piece` ("?" for any one byte) matches `text` at `at`.
-bool pieceAt(std::string_view piece, std::string_view text, size_t at) {
+// Where `piece` ("?" for any one byte) matches `text` at `at`, each byte
+// of the text passed through `fold` first.
+template <typename Fold>
+bool pieceAt(std::string_view piece, std::string_view text, size_t at, Fold fold) {
   if (at + piece.size() > text.size()) return false;
   for (size_t i = 0; i < piece.size(); ++i)
-    if (piece[i] != '?' && piece[i] != text[at + i]) return false;
+    if (piece[i] != '?' && piece[i] != fold(text[at + i])) return false;
   return true;
 }
+
+char same(char c) { return c; }
 
 // The first place from `from` on where `piece` matches; npos when none.
 size_t findPiece(std::string_view piece, std::string_view text, size_t from) {
   if (piece.find('?') == std::string_view::npos) return text.find(piece, from);
   for (size_t at = from; at + piece.size() <= text.size(); ++at)
-    if (pieceAt(piece, text, at)) return at;
+    if (pieceAt(piece, text, at, same)) return at;
   return std::string_view::npos;
 }
 
@@ -66,12 +70,21 @@ bool NamePattern::matchesAsciiPieces(std::string_view text) const {
   // stars has a fixed length: the first must match at the start, the last at
   // the end, and each other one at its first place after the one before
   // (taking the first place never loses a match that a later one allows).
-  if (pieces_.size() == 1) return pieces_[0].size() == text.size() && pieceAt(pieces_[0], text, 0);
+  // The ends are compared folding as they go, so that most names are
+  // turned down before any copy.
+  const auto fold = [this](char c) { return case_ == Case::Ignore ? asciiSmall(c) : c; };
+  if (pieces_.size() == 1) return pieces_[0].size() == text.size() && pieceAt(pieces_[0], text, 0, fold);
   const std::string& first = pieces_.front();
   const std::string& last = pieces_.back();
-  if (first.size() + last.size() > text.size() || !pieceAt(first, text, 0) ||
-      !pieceAt(last, text, text.size() - last.size()))
+  if (first.size() + last.size() > text.size() || !pieceAt(first, text, 0, fold) ||
+      !pieceAt(last, text, text.size() - last.size(), fold))
     return false;
+  if (pieces_.size() == 2) return true;
+  if (case_ == Case::Ignore) {
+    foldedText_.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i) foldedText_[i] = asciiSmall(text[i]);
+    text = foldedText_;
+  }
   size_t at = first.size();
   const size_t end = text.size() - last.size();
   for (size_t i = 1; i + 1 < pieces_.size(); ++i) {
@@ -86,12 +99,7 @@ bool NamePattern::matches(std::string_view text) const {
   // Most names are ASCII, whose folding is a byte's small letter, and whose
   // characters are bytes: matched piece by piece. The pattern is folded
   // already; its other characters never meet an ASCII byte.
-  if (isAscii(text)) {
-    if (case_ == Case::Exact) return matchesAsciiPieces(text);
-    foldedText_.resize(text.size());
-    for (size_t i = 0; i < text.size(); ++i) foldedText_[i] = asciiSmall(text[i]);
-    return matchesAsciiPieces(foldedText_);
-  }
+  if (isAscii(text)) return matchesAsciiPieces(text);
   if (case_ == Case::Exact) return matchesAsIs(pattern_, text);
   foldText(text, foldedText_);
   return matchesAsIs(foldedPattern_, foldedText_);
