@@ -165,7 +165,7 @@ bool LibrarySearch::checkCandidates(const std::vector<int64_t>& candidates, cons
     const PackCursor::Result at = packs.moveTo(id);
     if (at == PackCursor::Result::Failed) return false;
     if (at == PackCursor::Result::Missing) continue;
-    if (!packs.pack().row(static_cast<uint32_t>(id - packs.firstId()), row)) return false;
+    if (!packs.row(id, row)) return false;
     // Only files are indexed: a directory under a listed id is damage.
     if (row.isDirectory) return false;
     offer(id, packs.disc(), row, onMatch);

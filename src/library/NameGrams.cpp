@@ -73,11 +73,41 @@ void PostingWriter::clear(int64_t firstId) {
 }
 
 bool decodePostings(int64_t firstId, int64_t lastId, std::string_view list, std::vector<int64_t>& ids) {
-  PostingReader reader(firstId, lastId, list);
-  ids.reserve(ids.size() + list.size());  // at least a byte an id
-  int64_t id = 0;
-  while (reader.next(id)) ids.push_back(id);
-  return !reader.damaged();
+  // PostingReader's reading in one loop: a search decodes lists of some
+  // hundred thousand ids.
+  if (list.size() < kCheckBytes || lastId < firstId) return false;
+  const auto* at = reinterpret_cast<const uint8_t*>(list.data());
+  const uint8_t* const end = at + (list.size() - kCheckBytes);
+  uint32_t stored = 0;
+  for (size_t i = 0; i < kCheckBytes; ++i) stored |= uint32_t{end[i]} << (8 * i);
+  ids.reserve(ids.size() + (list.size() - kCheckBytes));  // at least a byte an id
+  uint64_t hash = kHashStart;
+  const auto span = static_cast<uint64_t>(lastId - firstId);
+  uint64_t offset = 0;  // of the id before from the first id, plus one after the first
+  bool first = true;
+  while (at < end) {
+    uint64_t gap = *at++;
+    if (gap & 0x80) {
+      gap &= 0x7F;
+      for (int shift = 7;; shift += 7) {
+        if (at == end || shift > 63) return false;
+        const uint8_t byte = *at++;
+        gap |= static_cast<uint64_t>(byte & 0x7F) << shift;
+        if (!(byte & 0x80)) break;
+      }
+    }
+    if (first) {
+      if (gap > span) return false;
+      offset = gap;
+      first = false;
+    } else {
+      if (gap == 0 || gap > span - offset) return false;
+      offset += gap;
+    }
+    hash = hashStep(hash, static_cast<int64_t>(offset));
+    ids.push_back(firstId + static_cast<int64_t>(offset));
+  }
+  return checkOf(hash) == stored;
 }
 
 }  // namespace library

@@ -85,31 +85,54 @@ const std::string& NamePackWriter::finish() {
   return pack_;
 }
 
-bool NamePackReader::open(std::string_view pack, int64_t rows) {
+uint64_t NamePackReader::tablesEnd(std::string_view header) {
+  if (header.size() < kTablesOffset || std::memcmp(header.data() + kMagicOffset, kMagic, sizeof kMagic) != 0)
+    return 0;
+  const uint64_t rows = readU32(header.data() + kRowCountOffset);
+  const uint64_t paths = readU32(header.data() + kPathCountOffset);
+  return kTablesOffset + 4 * (paths + 1) + 4 * (rows + 1);
+}
+
+bool NamePackReader::openHead(std::string_view head, int64_t rows, uint64_t packSize) {
   data_ = {};
-  if (pack.size() < kTablesOffset || std::memcmp(pack.data() + kMagicOffset, kMagic, sizeof kMagic) != 0)
-    return false;
-  rows_ = readU32(pack.data() + kRowCountOffset);
-  paths_ = readU32(pack.data() + kPathCountOffset);
+  dataStart_ = tablesEnd(head);
+  if (dataStart_ == 0 || dataStart_ > head.size() || dataStart_ > packSize) return false;
+  rows_ = readU32(head.data() + kRowCountOffset);
+  paths_ = readU32(head.data() + kPathCountOffset);
   if (rows < 0 || rows_ != static_cast<uint64_t>(rows)) return false;
-  const uint64_t tables = 4 * (uint64_t{paths_} + 1) + 4 * (uint64_t{rows_} + 1);
-  if (tables > pack.size() - kTablesOffset) return false;
-  pathOffsets_ = pack.data() + kTablesOffset;
+  pathOffsets_ = head.data() + kTablesOffset;
   rowOffsets_ = pathOffsets_ + 4 * (size_t{paths_} + 1);
-  data_ = pack.substr(kTablesOffset + tables);
+  data_ = head.substr(dataStart_);
+  dataSize_ = packSize - dataStart_;
   return true;
 }
+
+bool NamePackReader::open(std::string_view pack, int64_t rows) { return openHead(pack, rows, pack.size()); }
+
+uint64_t NamePackReader::headEnd() const { return dataStart_ + offset(pathOffsets_, paths_); }
 
 uint32_t NamePackReader::offset(const char* table, uint32_t index) const {
   return readU32(table + 4 * size_t{index});
 }
 
-bool NamePackReader::row(uint32_t index, PackRow& row) const {
+bool NamePackReader::rowSpan(uint32_t index, uint64_t& begin, uint64_t& end) const {
   if (index >= rows_) return false;
-  const uint32_t begin = offset(rowOffsets_, index);
-  const uint32_t end = offset(rowOffsets_, index + 1);
-  if (begin >= end || end > data_.size()) return false;
-  const std::string_view record = data_.substr(begin, end - begin);
+  const uint32_t from = offset(rowOffsets_, index);
+  const uint32_t to = offset(rowOffsets_, index + 1);
+  if (from >= to || to > dataSize_) return false;
+  begin = dataStart_ + from;
+  end = dataStart_ + to;
+  return true;
+}
+
+bool NamePackReader::row(uint32_t index, PackRow& row) const {
+  uint64_t begin = 0, end = 0;
+  if (!rowSpan(index, begin, end) || end - dataStart_ > data_.size()) return false;
+  return decodeRow(data_.substr(begin - dataStart_, end - begin), row);
+}
+
+bool NamePackReader::decodeRow(std::string_view record, PackRow& row) const {
+  if (record.empty()) return false;
   const auto flags = static_cast<uint8_t>(record[0]);
   size_t at = 1;
   uint64_t path = 0, size = 0, mtime = 0;

@@ -78,20 +78,40 @@ class NamePackWriter {
   std::string pack_;
 };
 
+// Reads a pack in place: the whole of it, or only its head (the header,
+// the tables and the paths, which come first) with the rows fetched one by
+// one by whoever holds the pack.
 class NamePackReader {
  public:
+  static constexpr size_t kHeaderBytes = 12;
+  // The bytes of the header and the tables, from the header; 0 when the
+  // header is not a pack's.
+  static uint64_t tablesEnd(std::string_view header);
+
   // False when the blob is not a pack of `rows` rows (too short, another
   // magic, a table that does not fit).
   bool open(std::string_view pack, int64_t rows);
+  // The same from the pack's first bytes, at least up to the end of its
+  // paths (headEnd()), and the pack's whole size.
+  bool openHead(std::string_view head, int64_t rows, uint64_t packSize);
+  // Where the paths end in the pack (after open or openHead).
+  uint64_t headEnd() const;
+
   uint32_t rows() const { return rows_; }
-  // Row `index` (< rows()); the texts point into the pack. False when the
-  // row is damaged.
+  // Row `index` (< rows()) of a whole pack; the texts point into the pack.
+  // False when the row is damaged.
   bool row(uint32_t index, PackRow& row) const;
+  // Where row `index` lies in the pack. False when the tables say nothing sound.
+  bool rowSpan(uint32_t index, uint64_t& begin, uint64_t& end) const;
+  // Row `record` (the bytes rowSpan gave), its path from the head.
+  bool decodeRow(std::string_view record, PackRow& row) const;
 
  private:
   uint32_t offset(const char* table, uint32_t index) const;
 
-  std::string_view data_;
+  std::string_view data_;  // the data area, or as much of it as was given
+  uint64_t dataStart_ = 0;
+  uint64_t dataSize_ = 0;  // the data area's whole size
   const char* pathOffsets_ = nullptr;
   const char* rowOffsets_ = nullptr;
   uint32_t rows_ = 0;

@@ -5,7 +5,9 @@
 // reading the pack's row; a far one by a seek. A search of many candidates
 // thus walks the packs once, and one of few candidates seeks only the packs
 // it needs. Only the packs that hold a candidate are read (SQLite copies a
-// BLOB whenever it is read, so a step never takes the pack along).
+// BLOB whenever it is read, so a step never takes the pack along), and of
+// those at first only the head (tables and paths) and the rows asked for;
+// a pack asked for many rows is read whole.
 
 #include <cstdint>
 #include <string>
@@ -28,19 +30,24 @@ class PackCursor {
   // Ids must be asked in ascending order.
   Result moveTo(int64_t id);
 
-  const NamePackReader& pack() const { return reader_; }
-  int64_t firstId() const { return firstId_; }
+  // The row of `id` (moved to with Found); its texts are valid until the
+  // next call. False when the row is damaged or could not be read.
+  bool row(int64_t id, PackRow& row);
   std::string_view disc() const { return disc_; }
 
  private:
   Result seek(int64_t id);
   void takeRow();
+  bool openPack();
 
   Database& db_;
   Statement forward_;  // the packs from a first id on, without their BLOBs
   Statement holding_;  // the first id of the pack that may hold an id
   BlobReader blob_;    // the packs that hold an id asked for
-  std::string bytes_;  // the pack at hand
+  std::string bytes_;  // the pack at hand: its head, or all of it
+  std::string record_;  // a row read on its own
+  bool whole_ = false;
+  int rowsRead_ = 0;
   bool atRow_ = false;
   bool opened_ = false;
   int64_t firstId_ = 0;

@@ -86,10 +86,10 @@ bool BlobReader::open(sqlite3* db, const char* table, const char* column, int64_
   return sqlite3_blob_open(db, "main", table, column, rowid, 0, &blob_) == SQLITE_OK;
 }
 
-bool BlobReader::readAll(std::string& out) {
-  const int size = sqlite3_blob_bytes(blob_);
-  out.resize(static_cast<size_t>(size));
-  return sqlite3_blob_read(blob_, out.data(), size, 0) == SQLITE_OK;
+bool BlobReader::read(std::string& out, int64_t offset, int64_t length) {
+  if (offset < 0 || length < 0 || offset + length > size()) return false;
+  out.resize(static_cast<size_t>(length));
+  return sqlite3_blob_read(blob_, out.data(), static_cast<int>(length), static_cast<int>(offset)) == SQLITE_OK;
 }
 
 Database::~Database() { close(); }

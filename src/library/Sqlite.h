@@ -61,8 +61,10 @@ class BlobReader {
   // Opens column `column` of row `rowid` of `table` read-only, or moves an
   // open reader to another row of it. False when there is no such row.
   bool open(sqlite3* db, const char* table, const char* column, int64_t rowid);
-  // The whole BLOB, written over `out`. False on a read error.
-  bool readAll(std::string& out);
+  int64_t size() const { return sqlite3_blob_bytes(blob_); }
+  // `length` bytes from `offset` on, written over `out`. False on a read
+  // error or a range beyond the BLOB.
+  bool read(std::string& out, int64_t offset, int64_t length);
 
  private:
   sqlite3_blob* blob_ = nullptr;
