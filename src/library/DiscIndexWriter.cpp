@@ -38,7 +38,8 @@ bool DiscIndexWriter::begin(const std::string& disc) {
 }
 
 bool DiscIndexWriter::add(int64_t id, const PackRow& row) {
-  if (packFirstId_ >= 0 && (id != nextId_ || pack_.bytes() >= kPackBytesWritten) && !flushPack()) return false;
+  if (packFirstId_ >= 0 && (id != nextId_ || pack_.bytes() >= kPackBytesWritten) && !flushPack())
+    return false;
   if (packFirstId_ < 0) packFirstId_ = id;
   pack_.add(row);
   nextId_ = id + 1;
@@ -80,7 +81,8 @@ bool DiscIndexWriter::flushRun() {
     postings.clear(runFirstId_);
     for (; at < runGrams_.size() && (runGrams_[at] >> 32) == gram; ++at)
       postings.add(runFirstId_ + static_cast<int64_t>(runGrams_[at] & 0xFFFFFFFF));
-    written = insertGram_.bind(1, run).bind(2, static_cast<int64_t>(gram)).bindBlob(3, postings.finish()).run();
+    written =
+        insertGram_.bind(1, run).bind(2, static_cast<int64_t>(gram)).bindBlob(3, postings.finish()).run();
     insertGram_.reset();
   }
   runGrams_.clear();

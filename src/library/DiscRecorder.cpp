@@ -30,7 +30,8 @@ DiscRecorder::~DiscRecorder() { abandon(); }
 bool DiscRecorder::removeEarlierRows() {
   // The name index keeps the removed ids until its runs are merged; the
   // runs made of nothing else go now.
-  Statement range = db_.prepare("SELECT min(first_id), max(first_id + rows - 1) FROM name_pack WHERE disc = ?1");
+  Statement range =
+      db_.prepare("SELECT min(first_id), max(first_id + rows - 1) FROM name_pack WHERE disc = ?1");
   if (!range.bind(1, catalogue_).step()) return false;
   if (!range.isNull(0) && !dropRunsWithin(db_, range.integer(0), range.integer(1))) return false;
   for (const char* sql : {"DELETE FROM name_pack WHERE disc = ?1", "DELETE FROM file WHERE disc = ?1",
@@ -56,7 +57,8 @@ bool DiscRecorder::begin(const std::string& catalogue) {
   }
   open_ = true;
   insertFile_ = db_.prepare(kInsertFile);
-  if (!removeEarlierRows() || !takeNextId() || !insertFile_.valid() || !index_.begin(catalogue)) failed_ = true;
+  if (!removeEarlierRows() || !takeNextId() || !insertFile_.valid() || !index_.begin(catalogue))
+    failed_ = true;
   if (failed_) abandon();
   return !failed_;
 }

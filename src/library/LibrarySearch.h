@@ -90,9 +90,9 @@ class LibrarySearch {
   Target target_;
   bool usedIndex_ = false;
   std::vector<Run> runs_;
-  Statement list_;           // one run's list of one trigram
+  Statement list_;  // one run's list of one trigram
   std::vector<int64_t> runIds_;
-  std::string joined_;       // path and name, for a search by both
+  std::string joined_;  // path and name, for a search by both
   LibraryMatch match_;
 };
 

@@ -40,7 +40,8 @@ bool PostingReader::next(int64_t& id) {
   // Every id after the first is at least one past the one before, and none
   // lies beyond the run.
   const int64_t room = lastId_ - next_ + (first_ ? 0 : 1);
-  if (!readVarint(list_, at_, gap) || (!first_ && gap == 0) || room < 0 || gap > static_cast<uint64_t>(room)) {
+  if (!readVarint(list_, at_, gap) || (!first_ && gap == 0) || room < 0 ||
+      gap > static_cast<uint64_t>(room)) {
     damaged_ = true;
     return false;
   }

@@ -55,7 +55,7 @@ class PostingReader {
 
  private:
   std::string_view list_;  // without its check
-  uint32_t check_ = 0;      // as stored
+  uint32_t check_ = 0;     // as stored
   size_t at_ = 0;
   int64_t firstId_;
   int64_t next_;  // the least id the next entry may be

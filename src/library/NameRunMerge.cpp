@@ -27,7 +27,8 @@ bool loadRuns(Database& db, std::vector<Run>& runs) {
 
 // The ranges of ids that the name packs still hold between `firstId` and
 // `lastId`, ascending: the rows that exist.
-bool liveRanges(Database& db, int64_t firstId, int64_t lastId, std::vector<std::pair<int64_t, int64_t>>& ranges) {
+bool liveRanges(Database& db, int64_t firstId, int64_t lastId,
+                std::vector<std::pair<int64_t, int64_t>>& ranges) {
   ranges.clear();
   Statement packs = db.prepare(
       "SELECT first_id, rows FROM name_pack WHERE first_id <= ?2 AND first_id >= "
@@ -130,7 +131,8 @@ std::vector<Run> dueTier(const std::vector<Run>& runs) {
   for (size_t start = 0; start < runs.size();) {
     size_t end = start;
     while (end < runs.size() && runs[end].level == runs[start].level) ++end;
-    if (end - start >= static_cast<size_t>(kRunsMerged) && (bestAt == runs.size() || runs[start].level < bestLevel)) {
+    if (end - start >= static_cast<size_t>(kRunsMerged) &&
+        (bestAt == runs.size() || runs[start].level < bestLevel)) {
       bestAt = start;
       bestLevel = runs[start].level;
     }

@@ -19,7 +19,8 @@ constexpr uint64_t kFirstRead = 8192;
 
 PackCursor::PackCursor(Database& db)
     : db_(db),
-      forward_(db.prepare("SELECT first_id, rows, disc FROM name_pack WHERE first_id >= ?1 ORDER BY first_id")),
+      forward_(
+          db.prepare("SELECT first_id, rows, disc FROM name_pack WHERE first_id >= ?1 ORDER BY first_id")),
       holding_(db.prepare("SELECT max(first_id) FROM name_pack WHERE first_id <= ?1")) {}
 
 void PackCursor::takeRow() {

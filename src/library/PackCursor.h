@@ -41,10 +41,10 @@ class PackCursor {
   bool openPack();
 
   Database& db_;
-  Statement forward_;  // the packs from a first id on, without their BLOBs
-  Statement holding_;  // the first id of the pack that may hold an id
-  BlobReader blob_;    // the packs that hold an id asked for
-  std::string bytes_;  // the pack at hand: its head, or all of it
+  Statement forward_;   // the packs from a first id on, without their BLOBs
+  Statement holding_;   // the first id of the pack that may hold an id
+  BlobReader blob_;     // the packs that hold an id asked for
+  std::string bytes_;   // the pack at hand: its head, or all of it
   std::string record_;  // a row read on its own
   bool whole_ = false;
   int rowsRead_ = 0;

@@ -89,7 +89,8 @@ bool BlobReader::open(sqlite3* db, const char* table, const char* column, int64_
 bool BlobReader::read(std::string& out, int64_t offset, int64_t length) {
   if (offset < 0 || length < 0 || offset + length > size()) return false;
   out.resize(static_cast<size_t>(length));
-  return sqlite3_blob_read(blob_, out.data(), static_cast<int>(length), static_cast<int>(offset)) == SQLITE_OK;
+  return sqlite3_blob_read(blob_, out.data(), static_cast<int>(length), static_cast<int>(offset)) ==
+         SQLITE_OK;
 }
 
 Database::~Database() { close(); }

@@ -225,9 +225,11 @@ class OracleLibrary {
   }
 
   // The same from every file row, in row order.
-  std::vector<std::string> readEveryRow(const std::string& text, LibrarySearch::Target target, bool exactCase) {
+  std::vector<std::string> readEveryRow(const std::string& text, LibrarySearch::Target target,
+                                        bool exactCase) {
     const NamePattern pattern(text, exactCase ? NamePattern::Case::Exact : NamePattern::Case::Ignore);
-    Statement rows = lib_.database().prepare("SELECT disc, path, name, size, mtime FROM file WHERE is_dir = 0 ORDER BY id");
+    Statement rows = lib_.database().prepare(
+        "SELECT disc, path, name, size, mtime FROM file WHERE is_dir = 0 ORDER BY id");
     std::vector<std::string> found;
     while (rows.step()) {
       const std::string full = LibrarySearch::joinPath(rows.text(1), rows.text(2));
@@ -241,8 +243,9 @@ class OracleLibrary {
 
  private:
   void recordDisc(int disc, std::mt19937& random) {
-    static const std::vector<std::string> words = {"Holiday", "video", "HARBOUR", "sunset", "Caf\xC3\xA9",
-                                                   "CAF\xC3\x89", "report", "draft", "x", "ab", "vid"};
+    static const std::vector<std::string> words = {"Holiday",     "video",       "HARBOUR", "sunset",
+                                                   "Caf\xC3\xA9", "CAF\xC3\x89", "report",  "draft",
+                                                   "x",           "ab",          "vid"};
     static const std::vector<std::string> extensions = {".mp4", ".MP4", ".txt", ".jpg", ""};
     char name[16];
     std::snprintf(name, sizeof name, "CD%06d.DBF", disc);
@@ -285,8 +288,8 @@ TEST(LibrarySearch, IndexAndPacksAnswerAsEveryRowDoesAfterMergesAndReplacedDiscs
   OracleLibrary oracle;
   // Forty recordings of thirty discs: the runs were merged by tiers, and
   // the ten discs recorded twice left their old ids in merged runs.
-  const std::string runs = oracle.folder().python(
-      "print(db.execute('SELECT count(*), max(level) FROM name_run').fetchone())");
+  const std::string runs =
+      oracle.folder().python("print(db.execute('SELECT count(*), max(level) FROM name_run').fetchone())");
   EXPECT_EQ(runs.substr(0, 1), "(") << runs;
   Statement levels = oracle.library().database().prepare("SELECT count(*), max(level) FROM name_run");
   ASSERT_TRUE(levels.step());
@@ -300,15 +303,24 @@ TEST(LibrarySearch, IndexAndPacksAnswerAsEveryRowDoesAfterMergesAndReplacedDiscs
     bool exactCase;
   };
   const std::vector<Case> cases = {
-      {"*video*", T::Name, false},          {"*VIDEO*", T::Name, true},
-      {"*harbour sunset*", T::Name, false}, {"*.mp4", T::Name, false},
-      {"*.MP4", T::Name, true},             {"*caf\xC3\xA9*", T::Name, false},
-      {"*CAF\xC3\x89*", T::Name, true},     {"holiday video.mp4", T::Name, false},
-      {"x", T::Name, false},                {"vid*", T::Name, false},
-      {"*ab ab*", T::Name, false},          {"*", T::Name, false},
-      {"?? x*", T::Name, false},            {"*nothing like it*", T::Name, false},
-      {"/draft*/*", T::PathAndName, false}, {"*/report*/*.jpg", T::PathAndName, false},
-      {"*sunset", T::PathAndName, false},   {"*o/*", T::PathAndName, false},
+      {"*video*", T::Name, false},
+      {"*VIDEO*", T::Name, true},
+      {"*harbour sunset*", T::Name, false},
+      {"*.mp4", T::Name, false},
+      {"*.MP4", T::Name, true},
+      {"*caf\xC3\xA9*", T::Name, false},
+      {"*CAF\xC3\x89*", T::Name, true},
+      {"holiday video.mp4", T::Name, false},
+      {"x", T::Name, false},
+      {"vid*", T::Name, false},
+      {"*ab ab*", T::Name, false},
+      {"*", T::Name, false},
+      {"?? x*", T::Name, false},
+      {"*nothing like it*", T::Name, false},
+      {"/draft*/*", T::PathAndName, false},
+      {"*/report*/*.jpg", T::PathAndName, false},
+      {"*sunset", T::PathAndName, false},
+      {"*o/*", T::PathAndName, false},
   };
   size_t total = 0;
   for (const Case& c : cases) {

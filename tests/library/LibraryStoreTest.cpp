@@ -236,9 +236,11 @@ TEST(LibraryStore, ALibraryOfThePreviousLayoutIsUpgradedInPlaceAndNeverMisread) 
       "db.executescript('''\n"
       "CREATE TABLE meta(key TEXT PRIMARY KEY, value);\n"
       "CREATE TABLE disc(catalogue TEXT PRIMARY KEY, drive TEXT, slot INTEGER NOT NULL DEFAULT 0,\n"
-      "  files INTEGER NOT NULL DEFAULT 0, bytes INTEGER NOT NULL DEFAULT 0, catalogued TEXT, last_seen TEXT,\n"
+      "  files INTEGER NOT NULL DEFAULT 0, bytes INTEGER NOT NULL DEFAULT 0, catalogued TEXT, last_seen "
+      "TEXT,\n"
       "  complete INTEGER NOT NULL DEFAULT 0, label TEXT);\n"
-      "CREATE TABLE file(id INTEGER PRIMARY KEY, disc TEXT NOT NULL, path TEXT NOT NULL, name TEXT NOT NULL,\n"
+      "CREATE TABLE file(id INTEGER PRIMARY KEY, disc TEXT NOT NULL, path TEXT NOT NULL, name TEXT NOT "
+      "NULL,\n"
       "  size INTEGER, mtime INTEGER, is_dir INTEGER NOT NULL DEFAULT 0, path_bytes BLOB, name_bytes BLOB);\n"
       "CREATE INDEX file_disc ON file(disc);\n"
       "CREATE TABLE name_gram(gram INTEGER NOT NULL, first_id INTEGER NOT NULL, disc TEXT NOT NULL,\n"
@@ -247,7 +249,8 @@ TEST(LibraryStore, ALibraryOfThePreviousLayoutIsUpgradedInPlaceAndNeverMisread) 
       "INSERT INTO meta VALUES('layout', 2);\n"
       "INSERT INTO disc(catalogue, files, complete) VALUES('CD000001.DBF', 2, 1), ('CD000002.DBF', 1, 1);\n"
       "INSERT INTO file(id, disc, path, name, size, mtime, is_dir) VALUES\n"
-      "  (1, 'CD000001.DBF', '/', 'Holiday video 2019 with the whole family.mp4', 5000000000, 1563000000, 0),\n"
+      "  (1, 'CD000001.DBF', '/', 'Holiday video 2019 with the whole family.mp4', 5000000000, 1563000000, "
+      "0),\n"
       "  (2, 'CD000001.DBF', '/', 'Videos', 0, 1563000000, 1),\n"
       "  (3, 'CD000001.DBF', '/Videos', 'Wedding video (full length).mkv', NULL, NULL, 0),\n"
       "  (7, 'CD000002.DBF', '/', 'video notes.txt', 12, -5, 0);\n"
@@ -272,16 +275,17 @@ TEST(LibraryStore, ALibraryOfThePreviousLayoutIsUpgradedInPlaceAndNeverMisread) 
   std::string found;
   ASSERT_TRUE(search.run([&](const LibraryMatch& m) {
     found += std::string(m.disc) + ":" + LibrarySearch::joinPath(m.path, m.name) + " " +
-             (m.sizeKnown ? std::to_string(m.size) : "?") + " " + (m.mtimeKnown ? std::to_string(m.mtime) : "?") +
-             "\n";
+             (m.sizeKnown ? std::to_string(m.size) : "?") + " " +
+             (m.mtimeKnown ? std::to_string(m.mtime) : "?") + "\n";
   }));
   EXPECT_EQ(found,
             "CD000001.DBF:/Holiday video 2019 with the whole family.mp4 5000000000 1563000000\n"
             "CD000001.DBF:/Videos/Wedding video (full length).mkv ? ?\n"
             "CD000002.DBF:/video notes.txt 12 -5\n"
             "CD000003.DBF:/a new video.avi 1 1\n");
-  EXPECT_EQ(folder.python("print(db.execute('SELECT value FROM meta WHERE key = \"layout\"').fetchone()[0], "
-                          "db.execute('SELECT min(id) FROM file WHERE disc = \"CD000003.DBF\"').fetchone()[0])"),
-            "3 8\n")
+  EXPECT_EQ(
+      folder.python("print(db.execute('SELECT value FROM meta WHERE key = \"layout\"').fetchone()[0], "
+                    "db.execute('SELECT min(id) FROM file WHERE disc = \"CD000003.DBF\"').fetchone()[0])"),
+      "3 8\n")
       << "new rows take ids past the old ones";
 }

@@ -89,7 +89,8 @@ TEST(NamePack, DamageIsRefused) {
       {"a row offset past the end", withU32(kRowTable + 8, 0xFFFFFF), true},
       {"row offsets out of order", withU32(kRowTable + 8, 0), true},
       {"cut inside row 1", pack.substr(0, pack.size() - 60), true},
-      {"a path index past the paths", [&] {
+      {"a path index past the paths",
+       [&] {
          std::string damaged = pack;
          uint32_t rowStart = 0;
          std::memcpy(&rowStart, pack.data() + kRowTable + 4, 4);

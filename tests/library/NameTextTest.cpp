@@ -189,7 +189,8 @@ bool globReference(const std::string& pattern, const std::string& text, bool ign
     return globReference(pattern, text, ignoreCase, p + 1, t) ||
            (t < text.size() && globReference(pattern, text, ignoreCase, p, t + 1));
   if (t == text.size()) return false;
-  if (pattern[p] == '?' || same(pattern[p], text[t])) return globReference(pattern, text, ignoreCase, p + 1, t + 1);
+  if (pattern[p] == '?' || same(pattern[p], text[t]))
+    return globReference(pattern, text, ignoreCase, p + 1, t + 1);
   return false;
 }
 
