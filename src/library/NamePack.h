@@ -49,11 +49,10 @@ struct PackRow {
   int64_t mtime = 0;
 };
 
-// A pack is closed once it reaches this many bytes, so that with the
-// library's 64 KB pages it stays within one page: SQLite then hands out the
-// blob where it lies in the page (in the memory map when reading) instead of
-// gathering it from overflow pages into a copy.
-constexpr size_t kPackBytesWritten = 56000;
+// A pack is closed once it reaches this many bytes: two of them fill one of
+// the library's 64 KB pages (SQLite keeps a row that fits within one page),
+// so that little of a page is left empty however a disc's last pack ends.
+constexpr size_t kPackBytesWritten = 30000;
 
 class NamePackWriter {
  public:

@@ -10,7 +10,7 @@ namespace {
 // stepping over the packs between (some tens of them).
 constexpr int64_t kStepSpan = 32768;
 // Rows read one by one from a pack before the rest of it is read whole: a
-// row costs a call into SQLite, the whole pack a copy of some 50 KB.
+// row costs a call into SQLite, the whole pack a copy of some 30 KB.
 constexpr int kRowsReadAlone = 8;
 // The first read of a pack, meant to take its head along.
 constexpr uint64_t kFirstRead = 8192;
