@@ -39,6 +39,16 @@ struct TimeOfDay {
 
 class FileFinder {
  public:
+  // What a search of a directory entry needs of the search that gave it,
+  // kept to start that search later (firstBelow), on any thread, after the
+  // search above has moved on or ended.
+  struct Below {
+    DirectoryPlace parent;  // on this machine: the directory the entry is in
+    DirectoryEntry entry;
+    std::shared_ptr<const DiscTree> disc;  // on a disc in memory: the entry's node
+    const DiscNode* node = nullptr;
+  };
+
   static constexpr uint8_t kDefaultAttributes = kAttrReadOnly | kAttrArchived;
 
   // Search attributes 0x21: read-only and archived files.
@@ -57,11 +67,18 @@ class FileFinder {
   // nothing was found, or that directory already lies on the chain of
   // searches above. `parent` must stay under way while this search runs.
   bool firstBelow(const FileFinder& parent);
+  // The same for the directory that `below` describes (see below()).
+  bool firstBelow(const Below& below);
+  // What firstBelow needs to search the current entry later.
+  Below below() const;
   // Moves to the next entry; true when there is none.
   bool next();
 
   // Whether the last first / firstBelow opened its directory: false for a
   // directory that is missing, may not be read, or lies on the chain above.
+  // Whether the search under way reads a disc held in memory (DiscTree.h)
+  // rather than a directory of this machine.
+  bool onDisc() const { return onDisc_; }
   bool entered() const { return onDisc_ ? discSearch_.entered() : search_.entered(); }
   // The system's error number when the search ended because a directory
   // could not be opened or read (out of descriptors or memory, a device
