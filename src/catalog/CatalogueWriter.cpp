@@ -139,7 +139,7 @@ void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter
     Fields fields(table, finalPath);
     // The workers read ahead; the records are written here, in depth-first
     // order. Leaving early stops the workers.
-    ScanFeed feed(feedOptions_);
+    ScanFeed feed;
     const RWCString root = RWCString(1, driveLetter) + ":\\";
     const std::shared_ptr<ScanFeed::Directory> top = feed.start(root + "*.*");
     scanDirectory(root, feed, *top, true, fields);

@@ -53,10 +53,6 @@ class CatalogueWriter {
   // the thread that calls catalogueDisc, in the order of the records.
   void setObserver(ScanObserver* observer) { observer_ = observer; }
 
-  // How the directories are read ahead (workers, window); tests set a
-  // small window or a count of workers.
-  void setFeedOptions(const ScanFeed::Options& options) { feedOptions_ = options; }
-
  private:
   // The catalogue's field accessors, bound once for the whole scan.
   struct Fields;
@@ -71,7 +67,6 @@ class CatalogueWriter {
   [[noreturn]] static void failWriting(const RWCString& finalPath);
 
   ScanObserver* observer_ = nullptr;
-  ScanFeed::Options feedOptions_;
 };
 
 }  // namespace catalog

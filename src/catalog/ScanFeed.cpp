@@ -1,7 +1,10 @@
 #include "catalog/ScanFeed.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <system_error>
 
@@ -13,6 +16,8 @@ namespace {
 
 // More workers than this only queue on the one writer.
 constexpr int kMostWorkers = 4;
+// Most directories are small: a batch grows from this room as it needs.
+constexpr size_t kFirstBatchCapacity = 32;
 
 // Directories whose name begins with "." are not scanned.
 bool entersDirectory(const DirectoryEntry& entry) {
@@ -62,12 +67,25 @@ struct ScanFeed::Directory : std::enable_shared_from_this<Directory> {
   std::deque<Batch> batches;
   bool finished = false;
   ScanFailure failure;
+
+  // The writer's own.
+  Batch ready;  // handed over with the opening, for the first next()
+  bool readyHeld = false;
+  bool ended = false;  // every batch handed over: next() needs no lock
 };
 
 bool ScanFeed::DepthFirst::operator()(const std::shared_ptr<Directory>& a,
                                       const std::shared_ptr<Directory>& b) const {
   return std::lexicographical_compare(a->order.begin(), a->order.end(), b->order.begin(), b->order.end());
 }
+
+namespace {
+ScanFeed::Options defaultOptions;
+}  // namespace
+
+void ScanFeed::setDefaultOptions(const Options& options) { defaultOptions = options; }
+
+ScanFeed::ScanFeed() : ScanFeed(defaultOptions) {}
 
 ScanFeed::ScanFeed(Options options) : options_(options) {
   options_.batchEntries = std::max<size_t>(options_.batchEntries, 1);
@@ -112,27 +130,36 @@ void ScanFeed::startWorkers(int count) {
 
 ScanFeed::Opening ScanFeed::open(Directory& directory) {
   std::unique_lock<std::mutex> lock(lock_);
-  setCurrent(&directory);
-  while (!directory.opened) {
-    if (directory.reader == Directory::Reader::Worker) {
-      writerWaiting_ = true;
-      writerWake_.wait(lock);
-      writerWaiting_ = false;
-      continue;
-    }
-    if (directory.reader == Directory::Reader::None) {
-      unread_.erase(directory.shared_from_this());
-      directory.reader = Directory::Reader::Writer;
-    }
-    readBatch(directory.shared_from_this(), lock);
-  }
+  releaseDone();
+  awaitEntries(directory, lock);
+  // The first batch goes with the opening: a small directory costs the
+  // writer one turn of the lock.
+  directory.readyHeld = handOver(directory, directory.ready);
   return directory.opening;
 }
 
 bool ScanFeed::next(Directory& directory, Batch& batch) {
-  std::unique_lock<std::mutex> lock(lock_);
-  release(batch.size());
+  done_ += batch.size();
   batch.clear();
+  if (directory.readyHeld) {
+    directory.readyHeld = false;
+    batch.swap(directory.ready);
+    return true;
+  }
+  if (directory.ended) return false;
+  std::unique_lock<std::mutex> lock(lock_);
+  releaseDone();
+  awaitEntries(directory, lock);
+  return handOver(directory, batch);
+}
+
+ScanFailure ScanFeed::failure(Directory& directory) {
+  // Set before the directory was seen to end, under the lock, and never
+  // again: the writer reads it as it stands.
+  return directory.ended ? directory.failure : ScanFailure();
+}
+
+void ScanFeed::awaitEntries(Directory& directory, std::unique_lock<std::mutex>& lock) {
   setCurrent(&directory);
   while (directory.batches.empty() && !directory.finished) {
     if (directory.reader == Directory::Reader::Worker) {
@@ -141,39 +168,49 @@ bool ScanFeed::next(Directory& directory, Batch& batch) {
       writerWaiting_ = false;
       continue;
     }
+    // No worker has taken it yet: the writer reads it itself.
     if (directory.reader == Directory::Reader::None) {
       unread_.erase(directory.shared_from_this());
       directory.reader = Directory::Reader::Writer;
     }
     readBatch(directory.shared_from_this(), lock);
   }
+}
+
+bool ScanFeed::handOver(Directory& directory, Batch& batch) {
   if (directory.batches.empty()) {
+    directory.ended = true;
     current_ = nullptr;
     return false;
   }
   batch = std::move(directory.batches.front());
   directory.batches.pop_front();
+  if (directory.batches.empty() && directory.finished) directory.ended = true;
   return true;
 }
 
-ScanFailure ScanFeed::failure(Directory& directory) {
-  const std::lock_guard<std::mutex> guard(lock_);
-  return directory.failure;
+void ScanFeed::releaseDone() {
+  release(done_);
+  done_ = 0;
 }
 
 void ScanFeed::release(size_t entries) {
+  const size_t before = buffered_;
   buffered_ -= std::min(buffered_, entries);
   // Stalled workers go on once a good part of the window is free again, not
-  // at every batch.
-  if (workersStalled_ > 0 && buffered_ < options_.windowEntries - options_.windowEntries / 4)
-    workerWake_.notify_all();
+  // at every batch: they are woken when the count falls below that mark.
+  const size_t mark = options_.windowEntries - options_.windowEntries / 4;
+  if (workersStalled_ > 0 && before >= mark && buffered_ < mark) workerWake_.notify_all();
 }
 
 void ScanFeed::setCurrent(Directory* directory) {
   if (current_ == directory) return;
   current_ = directory;
-  // A stalled worker may read the directory the writer has come to.
-  if (workersStalled_ > 0) workerWake_.notify_all();
+  // The worker reading the directory the writer has come to may be stalled
+  // on the window; it goes on, as the writer now takes what it reads.
+  if (directory && workersStalled_ > 0 && directory->reader == Directory::Reader::Worker &&
+      !directory->finished)
+    workerWake_.notify_all();
 }
 
 void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::unique_lock<std::mutex>& lock) {
@@ -186,6 +223,7 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
   bool finished = false;
   ScanFailure failure;
   try {
+    batch.reserve(std::min<size_t>(options_.batchEntries, kFirstBatchCapacity));
     if (!d.started) {
       d.started = true;
       d.finder.includeDirectories(true);
@@ -196,7 +234,6 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
       opening.entered = d.finder.entered();
       opening.failure.errorNumber = d.finder.error();
     }
-    batch.reserve(options_.batchEntries);
     while (!d.atEnd && batch.size() < options_.batchEntries) {
       Item item;
       item.entry = d.finder.entry();

@@ -60,9 +60,9 @@ class ScanFeed {
   using Batch = std::vector<Item>;
 
   struct Options {
-    int workers = -1;              // -1: from the processors available
-    size_t windowEntries = 16384;  // entries read ahead, at most (a batch may cross it)
-    size_t batchEntries = 256;     // entries a worker hands over at once, at most
+    int workers = -1;             // -1: from the processors available
+    size_t windowEntries = 4096;  // entries read ahead, at most (a batch may cross it)
+    size_t batchEntries = 256;    // entries a worker hands over at once, at most
   };
 
   // How a directory's opening went (see FileFinder::entered, error).
@@ -72,7 +72,8 @@ class ScanFeed {
   };
 
   explicit ScanFeed(Options options);
-  ScanFeed() : ScanFeed(Options()) {}
+  // With the default options (see setDefaultOptions).
+  ScanFeed();
   // Stops the workers (a scan that ends early leaves them nothing to do).
   ~ScanFeed();
   ScanFeed(const ScanFeed&) = delete;
@@ -95,6 +96,10 @@ class ScanFeed {
   // The number of workers started (0 for a disc in memory).
   int workers() const { return static_cast<int>(threads_.size()); }
 
+  // The options of feeds made without options; tests set others (a count
+  // of workers, a small window) and set Options() back.
+  static void setDefaultOptions(const Options& options);
+
  private:
   struct DepthFirst {
     bool operator()(const std::shared_ptr<Directory>& a, const std::shared_ptr<Directory>& b) const;
@@ -107,6 +112,13 @@ class ScanFeed {
   void readBatch(const std::shared_ptr<Directory>& directory, std::unique_lock<std::mutex>& lock);
   // The directory a worker takes next, or null to wait.
   std::shared_ptr<Directory> takeable();
+  // Under the lock, on the writer's thread: waits until `directory` has a
+  // batch to hand over or has ended, reading it here when no worker has.
+  void awaitEntries(Directory& directory, std::unique_lock<std::mutex>& lock);
+  // Under the lock: the front batch into `batch`; false when none is left.
+  bool handOver(Directory& directory, Batch& batch);
+  // Under the lock: the batches the writer is done with leave the window.
+  void releaseDone();
   bool pastWindow() const { return buffered_ >= options_.windowEntries; }
   void release(size_t entries);
   void setCurrent(Directory* directory);
@@ -120,7 +132,8 @@ class ScanFeed {
   bool writerWaiting_ = false;
   int workersIdle_ = 0;     // waiting for a directory to be found
   int workersStalled_ = 0;  // waiting for room in the window
-  size_t buffered_ = 0;     // entries handed over and not yet done with
+  size_t buffered_ = 0;     // entries read and not yet done with
+  size_t done_ = 0;         // the writer's own: entries done with, not yet counted off
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };
