@@ -142,7 +142,7 @@ void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter
     ScanFeed feed;
     const RWCString root = RWCString(1, driveLetter) + ":\\";
     const std::shared_ptr<ScanFeed::Directory> top = feed.start(root + "*.*");
-    scanDirectory(root, feed, *top, true, fields);
+    scanDirectory(root, feed, *top, feed.open(*top), true, fields);
   }
   // A catalogue whose last records, index or header did not reach the file
   // is no catalogue: it is removed as unfinished.
@@ -162,8 +162,8 @@ void CatalogueWriter::failWriting(const RWCString& finalPath) {
 }
 
 void CatalogueWriter::scanDirectory(const RWCString& directoryPath, ScanFeed& feed,
-                                    ScanFeed::Directory& directory, bool isRoot, Fields& fields) {
-  const ScanFeed::Opening opening = feed.open(directory);
+                                    ScanFeed::Directory& directory, const ScanFeed::Opening& opening,
+                                    bool isRoot, Fields& fields) {
   // A directory that is not entered (a link cycle, no permission) is not
   // indexed; the root always is, an empty or missing one too.
   if (!isRoot && !opening.entered && !opening.failure.failed()) return;
@@ -180,8 +180,10 @@ void CatalogueWriter::scanDirectory(const RWCString& directoryPath, ScanFeed& fe
       if (entry.attributes & kAttrDirectory) {
         // Directories whose name begins with "." have no entries to scan.
         if (!item.below) continue;
-        if (observer_) observer_->directoryEntered(entry);
-        scanDirectory(directoryPath + RWCString(entry.name) + "\\", feed, *item.below, false, fields);
+        // Opened first: the directory's date and identity come with its opening.
+        const ScanFeed::Opening below = feed.open(*item.below);
+        if (observer_) observer_->directoryEntered(below.entry);
+        scanDirectory(directoryPath + RWCString(entry.name) + "\\", feed, *item.below, below, false, fields);
         if (observer_) observer_->directoryLeft();
         continue;
       }

@@ -57,11 +57,12 @@ class CatalogueWriter {
   // The catalogue's field accessors, bound once for the whole scan.
   struct Fields;
   // Writes "Indexing " + `directoryPath` ("E:\DOCS\") and one record per
-  // file of `directory`, as `feed` hands its entries over, scanning each
-  // subdirectory as it is met. A directory other than the root that is not
-  // entered (a link cycle, no permission) gets no line.
+  // file of `directory`, opened as `opening` tells, as `feed` hands its
+  // entries over, scanning each subdirectory as it is met. A directory other
+  // than the root that is not entered (a link cycle, no permission) gets no
+  // line.
   void scanDirectory(const RWCString& directoryPath, ScanFeed& feed, ScanFeed::Directory& directory,
-                     bool isRoot, Fields& fields);
+                     const ScanFeed::Opening& opening, bool isRoot, Fields& fields);
   // Ends the run because the catalogue `finalPath` cannot be written, with
   // the reason of the engine's last error.
   [[noreturn]] static void failWriting(const RWCString& finalPath);

@@ -88,6 +88,7 @@ bool FileFinder::firstBelow(const Below& below) {
   endSearches();
   if (below.disc) {
     onDisc_ = true;
+    discBelow_ = below.entry;
     return !discSearch_.startAt(below.disc, below.node, "*.*", searchAttributes_);
   }
   return !search_.startBelow(below.parent, below.entry, "*.*", searchAttributes_);
@@ -95,12 +96,12 @@ bool FileFinder::firstBelow(const Below& below) {
 
 FileFinder::Below FileFinder::below() const {
   Below below;
+  below.entry = entry();
   if (onDisc_) {
     below.disc = discSearch_.disc();
     below.node = discSearch_.currentNode();
   } else {
     below.parent = search_.place();
-    below.entry = search_.entry();
   }
   return below;
 }

@@ -43,8 +43,8 @@ class FileFinder {
   // kept to start that search later (firstBelow), on any thread, after the
   // search above has moved on or ended.
   struct Below {
-    DirectoryPlace parent;  // on this machine: the directory the entry is in
-    DirectoryEntry entry;
+    DirectoryPlace parent;                 // on this machine: the directory the entry is in
+    DirectoryEntry entry;                  // the entry itself
     std::shared_ptr<const DiscTree> disc;  // on a disc in memory: the entry's node
     const DiscNode* node = nullptr;
   };
@@ -71,6 +71,14 @@ class FileFinder {
   bool firstBelow(const Below& below);
   // What firstBelow needs to search the current entry later.
   Below below() const;
+  // The directory the last firstBelow searched, as its entry, described in
+  // full (see describeDirectoriesWhenOpened).
+  const DirectoryEntry& entryBelow() const { return onDisc_ ? discBelow_ : search_.below(); }
+
+  // On this machine, directories are listed without a stat of their own and
+  // described when a search opens them (DirectorySearch.h): for a scan that
+  // opens every directory it lists.
+  void describeDirectoriesWhenOpened(bool late) { search_.describeDirectoriesWhenOpened(late); }
   // Moves to the next entry; true when there is none.
   bool next();
 
@@ -107,6 +115,7 @@ class FileFinder {
 
   DirectorySearch search_;
   DiscSearch discSearch_;
-  bool onDisc_ = false;  // the search under way is discSearch_
+  DirectoryEntry discBelow_;  // the directory of the disc the last firstBelow searched
+  bool onDisc_ = false;       // the search under way is discSearch_
   uint8_t searchAttributes_ = kDefaultAttributes;
 };

@@ -227,7 +227,14 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
     if (!d.started) {
       d.started = true;
       d.finder.includeDirectories(true);
-      d.atEnd = d.rootPattern.isNull() ? d.finder.firstBelow(d.below) : d.finder.first(d.rootPattern);
+      d.finder.describeDirectoriesWhenOpened(true);
+      if (d.rootPattern.isNull()) {
+        opening.entry = d.below.entry;
+        d.atEnd = d.finder.firstBelow(d.below);
+        opening.entry = d.finder.entryBelow();
+      } else {
+        d.atEnd = d.finder.first(d.rootPattern);
+      }
       // The directory above may be closed once each directory below it is open.
       d.below = FileFinder::Below();
       opened = true;

@@ -65,10 +65,13 @@ class ScanFeed {
     size_t batchEntries = 256;    // entries a worker hands over at once, at most
   };
 
-  // How a directory's opening went (see FileFinder::entered, error).
+  // How a directory's opening went (see FileFinder::entered, error), and
+  // the directory as its entry, described in full (directories are listed
+  // undescribed and described when opened: FileFinder::entryBelow).
   struct Opening {
     bool entered = false;
     ScanFailure failure;
+    DirectoryEntry entry;
   };
 
   explicit ScanFeed(Options options);

@@ -69,6 +69,10 @@ struct DirectoryEntry {
   int64_t mtime = 0;  // last write, seconds since 1970 (UTC), unpacked
   FileId id;
   std::string linkTarget;  // for a link followed inside the root: its target's real path
+  // False for a directory listed without a stat of its own (see
+  // describeDirectoriesWhenOpened): read-only bit, date, time and identity
+  // not read yet.
+  bool described = true;
 };
 
 class DirectorySearch {
@@ -97,6 +101,16 @@ class DirectorySearch {
   // Where this search reads; empty when no search is under way.
   DirectoryPlace place() const;
 
+  // With `late`, entries that the file system names as directories are not
+  // described by a stat of their own (described false): the search that
+  // opens one reads its description (below()), so a scan that opens every
+  // directory it lists asks once a directory, not twice.
+  void describeDirectoriesWhenOpened(bool late) { late_ = late; }
+  // The directory the last startBelow searched, as the entry it was given,
+  // described in full: from the directory opened, or from the directory
+  // above when it could not be opened.
+  const DirectoryEntry& below() const { return below_; }
+
   // Moves to the next matching entry; false when there is none (or a read
   // failed part-way: the search then ends).
   bool next();
@@ -122,6 +136,8 @@ class DirectorySearch {
 
   std::unique_ptr<Handle> handle_;
   DirectoryEntry entry_;
+  DirectoryEntry below_;
+  bool late_ = false;
   bool entered_ = false;
   int error_ = 0;
 };

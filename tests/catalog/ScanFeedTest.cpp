@@ -26,7 +26,12 @@ using catalog::ScanFeed;
 class RecordingObserver : public catalog::ScanObserver {
  public:
   void fileFound(const DirectoryEntry& entry) override { note("file " + entry.hostName); }
-  void directoryEntered(const DirectoryEntry& entry) override { note("enter " + entry.hostName); }
+  // A directory comes with its own time and identity (read when it is
+  // opened, not in the listing of the directory above).
+  void directoryEntered(const DirectoryEntry& entry) override {
+    note("enter " + entry.hostName + " " + std::to_string(entry.mtime) + " " +
+         std::to_string(entry.id.inode) + (entry.date != 0 && entry.described ? "" : " (no date)"));
+  }
   void directoryLeft() override { note("leave"); }
 
   std::vector<std::string> calls;
@@ -60,7 +65,10 @@ void walk(const fs::path& directory, const std::string& path, ScanResult& want) 
   for (const std::string& name : directoryOrder(directory)) {
     if (fs::is_directory(fs::symlink_status(directory / name))) {
       if (name[0] == '.') continue;
-      want.calls.push_back("enter " + name);
+      struct stat info;
+      EXPECT_EQ(stat((directory / name).c_str(), &info), 0);
+      want.calls.push_back("enter " + name + " " + std::to_string(info.st_mtime) + " " +
+                           std::to_string(info.st_ino));
       walk(directory / name, path + name + "\\", want);
       want.calls.push_back("leave");
       continue;
@@ -106,6 +114,9 @@ class ScanFeedTest : public ::testing::Test {
   // those with a directory of its own, and a "." directory left out.
   void makeTree() {
     for (int i = 0; i < 3; ++i) writeFile(disc_ / ("R" + std::to_string(i) + ".TXT"), "r");
+    // An old directory: its time is its own, not the scan's.
+    writeFile(disc_ / "OLD" / "O.TXT");
+    setLocalTime(disc_ / "OLD", 1994, 3, 15, 12, 34, 56);
     for (int i = 0; i < 600; ++i) writeFile(disc_ / "BIG" / ("B" + std::to_string(i) + ".DAT"));
     writeFile(disc_ / "BIG" / "INNER" / "DEEPER" / "LAST.TXT", "deep");
     for (int d = 0; d < 8; ++d) {

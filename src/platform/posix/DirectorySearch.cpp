@@ -156,6 +156,36 @@ struct Place {
   bool fatAttributes;
 };
 
+// The description `info` gives: directory and read-only bits (the others
+// kept), size, date, time and identity.
+void describeFromStat(const struct stat& info, DirectoryEntry& entry) {
+  const bool directory = S_ISDIR(info.st_mode);
+  entry.attributes = static_cast<uint8_t>(entry.attributes & ~(kAttrDirectory | kAttrReadOnly));
+  if (directory) entry.attributes |= kAttrDirectory;
+  if (!(info.st_mode & S_IWUSR)) entry.attributes |= kAttrReadOnly;
+  entry.size = directory || info.st_size < 0 ? 0 : static_cast<uint64_t>(info.st_size);
+  const PackedDateTime packed = packedLocalTime(info.st_mtim.tv_sec);
+  entry.date = packed.date;
+  entry.time = packed.time;
+  entry.mtime = info.st_mtim.tv_sec;
+  entry.id.device = info.st_dev;
+  entry.id.inode = info.st_ino;
+  entry.described = true;
+}
+
+// A directory entry left to be described when it is opened: only what its
+// name and type tell.
+void describeUnread(const Place& h, const char* hostName, DirectoryEntry& entry) {
+  entry.linkTarget.clear();
+  entry.attributes = kAttrDirectory;
+  if (h.fatAttributes) entry.attributes |= fatAttributeBits(h.fd, hostName);
+  entry.size = 0;
+  entry.date = entry.time = 0;
+  entry.mtime = 0;
+  entry.id = FileId{};
+  entry.described = false;
+}
+
 // Fills `entry` from the information of one directory entry; false when it
 // cannot be read (`errorNumber` set unless the entry merely counts as absent).
 bool describe(const Place& h, const char* hostName, DirectoryEntry& entry, int& errorNumber) {
@@ -168,17 +198,9 @@ bool describe(const Place& h, const char* hostName, DirectoryEntry& entry, int& 
   entry.linkTarget.clear();
   if (S_ISLNK(info.st_mode) && !followInside(h.realPath, h.rootPath, hostName, info, entry, errorNumber))
     return false;
-  const bool directory = S_ISDIR(info.st_mode);
-  entry.attributes = directory ? kAttrDirectory : 0;
-  if (!(info.st_mode & S_IWUSR)) entry.attributes |= kAttrReadOnly;
+  entry.attributes = 0;
   if (h.fatAttributes) entry.attributes |= fatAttributeBits(h.fd, hostName);
-  entry.size = directory || info.st_size < 0 ? 0 : static_cast<uint64_t>(info.st_size);
-  const PackedDateTime packed = packedLocalTime(info.st_mtim.tv_sec);
-  entry.date = packed.date;
-  entry.time = packed.time;
-  entry.mtime = info.st_mtim.tv_sec;
-  entry.id.device = info.st_dev;
-  entry.id.inode = info.st_ino;
+  describeFromStat(info, entry);
   return true;
 }
 
@@ -230,18 +252,30 @@ bool DirectorySearch::startBelow(const DirectoryPlace& parent, const DirectoryEn
   // `below` may be this search's own entry: what is needed of it is taken
   // before the search ends.
   const DirectoryPlace above = parent;
-  const DirectoryEntry entry = below;
+  if (&below != &below_) below_ = below;
   end();
   entered_ = false;
   error_ = 0;
-  if (!above.node || !above.directory || !(entry.attributes & kAttrDirectory)) return false;
-  if (onChain(above.node.get(), entry.id)) return false;
+  if (!above.node || !above.directory || !(below_.attributes & kAttrDirectory)) return false;
+  if (below_.described && onChain(above.node.get(), below_.id)) return false;
   std::string realPath =
-      entry.linkTarget.empty() ? above.node->realPath + "/" + entry.hostName : entry.linkTarget;
-  if (const int injected = takeFileFault(FileOperation::OpenDirectory, realPath)) return fail(injected);
-  const int fd = openat(above.directory->fd, entry.hostName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail(errno);
-  return open(fd, &above, &entry, std::move(realPath), pattern, mask);
+      below_.linkTarget.empty() ? above.node->realPath + "/" + below_.hostName : below_.linkTarget;
+  int fd = -1;
+  int openError = takeFileFault(FileOperation::OpenDirectory, realPath);
+  if (openError == 0) {
+    fd = openat(above.directory->fd, below_.hostName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) openError = errno;
+  }
+  if (openError != 0) {
+    // Not opened (no permission, gone): described from the directory above,
+    // as the listing would have described it.
+    struct stat info;
+    if (!below_.described &&
+        fstatat(above.directory->fd, below_.hostName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+      describeFromStat(info, below_);
+    return fail(openError);
+  }
+  return open(fd, &above, &below_, std::move(realPath), pattern, mask);
 }
 
 bool DirectorySearch::open(int directoryFd, const DirectoryPlace* parent, const DirectoryEntry* below,
@@ -253,7 +287,12 @@ bool DirectorySearch::open(int directoryFd, const DirectoryPlace* parent, const 
   // link changed in between): only the directory described is entered, and
   // the chain check holds for what was opened.
   const FileId id{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-  if (parent && (!(id == below->id) || onChain(parent->node.get(), id))) return false;
+  if (parent && !below_.described) {
+    describeFromStat(info, below_);
+  } else if (parent && !(id == below->id)) {
+    return false;
+  }
+  if (parent && onChain(parent->node.get(), id)) return false;
   auto node = std::make_shared<DirectoryNode>();
   node->id = id;
   node->rootPath = parent ? parent->node->rootPath : realPath;
@@ -297,7 +336,9 @@ bool DirectorySearch::next() {
     entry_.name = fileNameToCp437(entry_.hostName);
     if (!h.matchAll && !wildcardMatch(h.pattern, entry_.name)) continue;
     int errorNumber = 0;
-    if (!describe(place, raw->d_name, entry_, errorNumber)) {
+    if (late_ && raw->d_type == DT_DIR) {
+      describeUnread(place, raw->d_name, entry_);
+    } else if (!describe(place, raw->d_name, entry_, errorNumber)) {
       if (errorNumber != 0 && !meansAbsent(errorNumber)) return fail(errorNumber);
       continue;
     }
