@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/Processors.h"
+#include "platform/ThreadSignals.h"
 
 namespace catalog {
 
@@ -118,14 +119,17 @@ std::shared_ptr<ScanFeed::Directory> ScanFeed::start(const RWCString& rootPatter
 }
 
 void ScanFeed::startWorkers(int count) {
-  for (int i = 0; i < count; ++i) {
-    try {
-      threads_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-      // No thread to be had: the writer reads what the workers would have.
-      break;
+  // The stop signal stays with the writer, which looks at the stop flag.
+  startWithoutSignals([this, count] {
+    for (int i = 0; i < count; ++i) {
+      try {
+        threads_.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        // No thread to be had: the writer reads what the workers would have.
+        break;
+      }
     }
-  }
+  });
 }
 
 ScanFeed::Opening ScanFeed::open(Directory& directory) {
