@@ -18,11 +18,13 @@ bool blockedHere(int signalNumber) {
 TEST(ThreadSignalsTest, AHelperThreadBlocksTheSignalsItsStarterTakes) {
   ASSERT_FALSE(blockedHere(SIGINT));
   bool helperBlocks[5] = {};
+  bool helperBlocksFaults = true;
   const int signals[5] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP};
   std::thread helper;
   startWithoutSignals([&] {
     helper = std::thread([&] {
       for (int i = 0; i < 5; ++i) helperBlocks[i] = blockedHere(signals[i]);
+      helperBlocksFaults = blockedHere(SIGSEGV);
     });
   });
   helper.join();
@@ -30,8 +32,8 @@ TEST(ThreadSignalsTest, AHelperThreadBlocksTheSignalsItsStarterTakes) {
     EXPECT_TRUE(helperBlocks[i]) << signals[i];
     EXPECT_FALSE(blockedHere(signals[i])) << signals[i];
   }
-  // Faults in the helper itself still reach it.
-  EXPECT_FALSE(blockedHere(SIGSEGV));
+  // A fault in the helper itself still reaches it.
+  EXPECT_FALSE(helperBlocksFaults);
 }
 
 }  // namespace
