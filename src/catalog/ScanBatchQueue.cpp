@@ -4,7 +4,8 @@
 
 namespace catalog {
 
-ScanBatchQueue::ScanBatchQueue(size_t batches) : limit_(std::max<size_t>(batches, 2)) {}
+ScanBatchQueue::ScanBatchQueue(size_t batches)
+    : limit_(std::max<size_t>(batches, 2)), resumeAt_(std::max<size_t>(limit_ / 2, 1)) {}
 
 std::unique_ptr<ScanBatch> ScanBatchQueue::emptyBatchLocked() {
   if (!spare_.empty()) {
@@ -29,7 +30,7 @@ bool ScanBatchQueue::handOver(std::unique_ptr<ScanBatch>& batch) {
   }
   waiting_.push_back(std::move(batch));
   filled_.notify_one();
-  emptied_.wait(lock, [this] { return stopped_ || !spare_.empty() || made_ < limit_; });
+  emptied_.wait(lock, [this] { return stopped_ || made_ < limit_ || spare_.size() >= resumeAt_; });
   // A recorder that stopped gives nothing back: the one batch made here
   // is the scan's to reuse from now on.
   batch = emptyBatchLocked();
@@ -53,7 +54,7 @@ std::unique_ptr<ScanBatch> ScanBatchQueue::next(std::unique_ptr<ScanBatch> done)
   std::unique_lock<std::mutex> lock(mutex_);
   if (done) {
     spare_.push_back(std::move(done));
-    emptied_.notify_one();
+    if (spare_.size() == resumeAt_) emptied_.notify_one();
   }
   filled_.wait(lock, [this] { return cancelled_ || closed_ || !waiting_.empty(); });
   if (cancelled_ || waiting_.empty()) return nullptr;

@@ -25,8 +25,11 @@ class ScanBatchQueue {
   // The scan's side.
   // A batch to fill first.
   std::unique_ptr<ScanBatch> firstBatch();
-  // Hands over the filled `batch` and puts an empty one in its place, waiting
-  // while every other batch is still to be recorded. Once the recorder has
+  // Hands over the filled `batch` and puts an empty one in its place. When
+  // every batch is out, it waits until the recorder has given back half of
+  // them: a scan that ran ahead then goes on for several batches at a time
+  // rather than waking for each one (on a busy machine each wake-up costs a
+  // turn of the scheduler). Once the recorder has
   // stopped, nothing is handed over: `batch` is emptied for reuse and false
   // comes back.
   bool handOver(std::unique_ptr<ScanBatch>& batch);
@@ -52,6 +55,7 @@ class ScanBatchQueue {
   std::deque<std::unique_ptr<ScanBatch>> waiting_;
   std::vector<std::unique_ptr<ScanBatch>> spare_;
   const size_t limit_;
+  const size_t resumeAt_;  // spare batches that wake a waiting scan
   size_t made_ = 0;
   bool closed_ = false;
   bool cancelled_ = false;
