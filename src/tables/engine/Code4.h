@@ -19,7 +19,7 @@
 
 #include "tables/engine/ErrorReporter.h"
 #include "tables/engine/Today.h"
-#include "tables/engine/error/EngineError.h"
+#include "tables/error/EngineError.h"
 
 namespace engine {
 class Table;
