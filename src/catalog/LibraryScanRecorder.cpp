@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/WorkerThread.h"
+
 namespace catalog {
 
 namespace {
@@ -28,7 +30,7 @@ class ScanPath {
 
 LibraryScanRecorder::LibraryScanRecorder(library::Library& library, std::string catalogue)
     : recorder_(library), catalogue_(std::move(catalogue)), filling_(queue_.firstBatch()) {
-  thread_ = std::thread([this] { record(); });
+  thread_ = startWorkerThread([this] { record(); });
 }
 
 LibraryScanRecorder::~LibraryScanRecorder() {
