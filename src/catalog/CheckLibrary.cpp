@@ -38,7 +38,7 @@ ScanObserver* CheckLibrary::startDisc(const RWCString& name) {
     recorder_ = std::make_unique<LibraryScanRecorder>(library_, name.data());
   } catch (const std::system_error& error) {
     // No thread to be had: the catalogue is written all the same.
-    report(RWCString("Library: cannot record ") + name + ": " + error.what());
+    leaveOut(error.what());
     return nullptr;
   }
   return recorder_.get();
@@ -50,8 +50,11 @@ void CheckLibrary::finishDisc(char driveLetter, int discNumber) {
                                           lastDriveLabel(driveLetter));
   const std::string problem = recorder_->problem();
   recorder_.reset();
-  if (recorded) return;
-  // The catalogue was written anew: rows the disc had from before would
+  if (!recorded) leaveOut(problem);
+}
+
+void CheckLibrary::leaveOut(const std::string& problem) {
+  // The catalogue is written anew: rows the disc had from before would
   // stand for it as complete. Without them the next check imports the new
   // catalogue.
   RWCString line = RWCString("Library: cannot record ") + discName_;

@@ -12,6 +12,7 @@
 // cannot all be written has none.
 
 #include <memory>
+#include <string>
 
 #include "catalog/LibraryScanRecorder.h"
 #include "core/RWCString.h"
@@ -38,6 +39,8 @@ class CheckLibrary {
 
  private:
   void report(const RWCString& text);
+  // The started disc gets no rows: says so, with `problem` (the reason).
+  void leaveOut(const std::string& problem);
 
   // Declared first so that a disc under way is rolled back before the
   // library closes.
