@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -20,7 +21,7 @@ class SqliteWriteFaults {
                     int result = SQLITE_FULL) {
     state().suffix = std::move(fileSuffix);
     state().firstFailing = firstFailing;
-    state().lastFailing = firstFailing + failing - 1;
+    state().lastFailing = int64_t{firstFailing} + failing - 1;
     state().result = result;
     state().writes = 0;
     state().failed = 0;
@@ -52,8 +53,8 @@ class SqliteWriteFaults {
  private:
   struct State {
     std::string suffix;
-    int firstFailing = 0;
-    int lastFailing = 0;
+    int64_t firstFailing = 0;
+    int64_t lastFailing = 0;
     int result = SQLITE_FULL;
     // The library may be written from a thread of its own.
     std::atomic<int> writes{0};
