@@ -88,6 +88,8 @@ const FaultCase kFaults[] = {
      "Aborting: cannot read E:\\DOCS\\", ": Cannot allocate memory"},
     {"a directory read failing part-way", FileOperation::ReadDirectory, EIO, "/DOCS",
      "Aborting: cannot read E:\\DOCS\\", ": Input/output error"},
+    {"the finished catalogue or its index not given its name", FileOperation::Rename, EACCES, "~CD000000",
+     "Aborting: cannot create DISKINFO\\CD000000.DBF", ": Permission denied"},
 };
 
 // Every write of the catalogue's files in turn (and every read of a
