@@ -27,19 +27,11 @@ constexpr const char* kKeepNextId = "INSERT OR REPLACE INTO meta(key, value) VAL
 
 DiscRecorder::~DiscRecorder() { abandon(); }
 
-bool DiscRecorder::removeEarlierRows() {
-  // The name index keeps the removed ids until its runs are merged; the
-  // runs made of nothing else go now.
-  Statement range =
-      db_.prepare("SELECT min(first_id), max(first_id + rows - 1) FROM name_pack WHERE disc = ?1");
-  if (!range.bind(1, catalogue_).step()) return false;
-  if (!range.isNull(0) && !dropRunsWithin(db_, range.integer(0), range.integer(1))) return false;
-  for (const char* sql : {"DELETE FROM name_pack WHERE disc = ?1", "DELETE FROM file WHERE disc = ?1",
-                          "DELETE FROM disc WHERE catalogue = ?1"}) {
-    Statement remove = db_.prepare(sql);
-    if (!remove.bind(1, catalogue_).run()) return false;
-  }
-  return true;
+void DiscRecorder::fail() {
+  // The connection's message is that of its last call: taken before a
+  // rollback replaces it.
+  if (!failed_) problem_ = db_.errorText();
+  failed_ = true;
 }
 
 bool DiscRecorder::takeNextId() {
@@ -52,13 +44,14 @@ bool DiscRecorder::takeNextId() {
 bool DiscRecorder::begin(const std::string& catalogue) {
   catalogue_ = catalogue;
   if (!db_.execute("BEGIN IMMEDIATE")) {
-    failed_ = true;
+    fail();
     return false;
   }
   open_ = true;
   insertFile_ = db_.prepare(kInsertFile);
-  if (!removeEarlierRows() || !takeNextId() || !insertFile_.valid() || !index_.begin(catalogue))
-    failed_ = true;
+  if (!Library::deleteDiscRows(db_, catalogue) || !takeNextId() || !insertFile_.valid() ||
+      !index_.begin(catalogue))
+    fail();
   if (failed_) abandon();
   return !failed_;
 }
@@ -111,7 +104,7 @@ void DiscRecorder::add(const LibraryEntry& entry) {
   row.mtimeKnown = entry.mtimeKnown;
   row.mtime = entry.mtime;
   if (!inserted || !index_.add(id, row)) {
-    failed_ = true;
+    fail();
     return;
   }
   if (entry.isDirectory) return;
@@ -120,7 +113,8 @@ void DiscRecorder::add(const LibraryEntry& entry) {
 }
 
 bool DiscRecorder::commit(const DiscPlace& place, bool complete, const std::string& label) {
-  if (!open_ || failed_ || !index_.finish()) {
+  if (open_ && !failed_ && !index_.finish()) fail();
+  if (!open_ || failed_) {
     abandon();
     return false;
   }
@@ -144,7 +138,7 @@ bool DiscRecorder::commit(const DiscPlace& place, bool complete, const std::stri
     disc.bind(8, label);
   }
   if (!keep.bind(1, nextId_).run() || !disc.run() || !db_.execute("COMMIT")) {
-    failed_ = true;
+    fail();
     abandon();
     return false;
   }

@@ -55,10 +55,14 @@ class DiscRecorder {
   void abandon();
 
   bool failed() const { return failed_; }
+  // Why the first failure happened, in SQLite's words ("database or disk
+  // is full"); empty while nothing failed.
+  const std::string& problem() const { return problem_; }
   int64_t files() const { return files_; }
 
  private:
-  bool removeEarlierRows();
+  // Marks the disc failed, keeping the first failure's reason.
+  void fail();
   bool takeNextId();
 
   Database& db_;
@@ -67,6 +71,7 @@ class DiscRecorder {
   Statement insertFile_;
   bool open_ = false;
   bool failed_ = false;
+  std::string problem_;
   int64_t nextId_ = 0;
   int64_t files_ = 0;
   uint64_t bytes_ = 0;

@@ -2,6 +2,7 @@
 
 #include "library/LibrarySchema.h"
 #include "library/LibraryUpgrade.h"
+#include "library/NameRunMerge.h"
 #include "platform/CalendarTime.h"
 #include "platform/File.h"
 #include "platform/FileSystemKind.h"
@@ -180,6 +181,30 @@ bool Library::markSeen(const std::string& catalogue, const std::string& drive, i
     update.bind(5, label);
   }
   return update.run();
+}
+
+bool Library::deleteDiscRows(Database& db, const std::string& catalogue) {
+  // The name index keeps the removed ids until its runs are merged (a
+  // search takes only ids a pack holds); the runs made of nothing else go now.
+  Statement range =
+      db.prepare("SELECT min(first_id), max(first_id + rows - 1) FROM name_pack WHERE disc = ?1");
+  if (!range.bind(1, catalogue).step()) return false;
+  if (!range.isNull(0) && !dropRunsWithin(db, range.integer(0), range.integer(1))) return false;
+  for (const char* sql : {"DELETE FROM name_pack WHERE disc = ?1", "DELETE FROM file WHERE disc = ?1",
+                          "DELETE FROM disc WHERE catalogue = ?1"}) {
+    Statement remove = db.prepare(sql);
+    if (!remove.bind(1, catalogue).run()) return false;
+  }
+  return true;
+}
+
+bool Library::removeDisc(const std::string& catalogue) {
+  if (!db_.execute("BEGIN IMMEDIATE")) return false;
+  if (!deleteDiscRows(db_, catalogue) || !db_.execute("COMMIT")) {
+    db_.execute("ROLLBACK");
+    return false;
+  }
+  return true;
 }
 
 std::map<std::string, std::string> Library::labels() {

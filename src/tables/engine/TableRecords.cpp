@@ -162,9 +162,13 @@ void Table::setDeleted(bool deleted) {
 // Puts the packed copy in place of the data file and opens it. The old file
 // stays open until the new one is: the table is closed when that fails.
 bool Table::replaceData(const std::string& host, const std::string& copy, EngineError& error) {
-  if (!renameFile(copy, host)) {
+  int renameError = 0;
+  if (!renameFile(copy, host, &renameError)) {
     removeFile(copy);
-    error.set(kErrWrite, {"File Name:", name_, "the packed copy cannot take the place of the table"});
+    error.set(
+        kErrWrite,
+        {"File Name:", name_, withReason("the packed copy cannot take the place of the table", renameError)},
+        renameError);
     return false;
   }
   int errnoValue = 0;
