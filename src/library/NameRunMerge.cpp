@@ -158,10 +158,15 @@ bool mergeDueRuns(Database& db) {
 }
 
 bool dropRunsWithin(Database& db, int64_t firstId, int64_t lastId) {
-  Statement lists = db.prepare(
-      "DELETE FROM name_gram WHERE run IN (SELECT run FROM name_run WHERE first_id >= ?1 AND last_id <= ?2)");
-  Statement runs = db.prepare("DELETE FROM name_run WHERE first_id >= ?1 AND last_id <= ?2");
-  return lists.bind(1, firstId).bind(2, lastId).run() && runs.bind(1, firstId).bind(2, lastId).run();
+  // One statement after the other, so that a failing one's message is the
+  // connection's last (a finished one would replace it).
+  for (const char* sql : {"DELETE FROM name_gram WHERE run IN (SELECT run FROM name_run WHERE first_id >= ?1 "
+                          "AND last_id <= ?2)",
+                          "DELETE FROM name_run WHERE first_id >= ?1 AND last_id <= ?2"}) {
+    Statement remove = db.prepare(sql);
+    if (!remove.bind(1, firstId).bind(2, lastId).run()) return false;
+  }
+  return true;
 }
 
 }  // namespace library

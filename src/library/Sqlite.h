@@ -11,10 +11,13 @@
 
 namespace library {
 
+class Database;
+
 class Statement {
  public:
   Statement() = default;
-  Statement(sqlite3* db, const char* sql);
+  // `owner` hears of each failure (see Database::errorText).
+  Statement(sqlite3* db, const char* sql, const Database* owner = nullptr);
   ~Statement();
   Statement(Statement&& other) noexcept;
   Statement& operator=(Statement&& other) noexcept;
@@ -45,7 +48,10 @@ class Statement {
   std::string_view blob(int column) const;
 
  private:
+  void noteFailure() const;
+
   sqlite3_stmt* statement_ = nullptr;
+  const Database* owner_ = nullptr;
   int lastResult_ = SQLITE_OK;
 };
 
@@ -85,11 +91,16 @@ class Database {
 
   // Runs SQL without parameters; true on success.
   bool execute(const char* sql);
-  Statement prepare(const char* sql) const { return Statement(db_, sql); }
+  Statement prepare(const char* sql) const { return Statement(db_, sql, this); }
+  // Why the last statement or execute() of this connection failed, in
+  // SQLite's words. Kept as the failure happened: finalizing statements
+  // afterwards resets the connection's own message to "not an error".
   std::string errorText() const;
+  void noteFailure() const;
 
  private:
   sqlite3* db_ = nullptr;
+  mutable std::string lastFailure_;
 };
 
 }  // namespace library
