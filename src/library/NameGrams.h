@@ -27,8 +27,9 @@ namespace library {
 
 // The most ids a run spans as recording writes it. Bounds the memory that
 // sorting a run's trigrams takes: about 45 trigrams a name, 8 bytes each,
-// twice (the pairs and their sorting space), some 12 MB at most.
-constexpr int64_t kRunRowsWritten = 16384;
+// twice (the pairs and their sorting space), some 6 MB at most, so that the
+// check stays within 32 MB; the merges make up for the smaller runs.
+constexpr int64_t kRunRowsWritten = 8192;
 
 using Gram = uint32_t;
 

@@ -152,7 +152,10 @@ TEST(LibrarySearch, NamesInLaterRunsOfALargeDiscAreFound) {
   LibraryFolder folder;
   Library lib;
   ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
-  const int files = static_cast<int>(kRunRowsWritten) * 4 + 100;
+  // Eight runs and part of a ninth: the eight merged after the commit, the
+  // last one not.
+  const int files = 65636;
+  static_assert(65636 / kRunRowsWritten == kRunsMerged, "the runs of the disc");
   {
     DiscRecorder recorder(lib);
     ASSERT_TRUE(recorder.begin("CD000001.DBF"));
@@ -174,7 +177,7 @@ TEST(LibrarySearch, NamesInLaterRunsOfALargeDiscAreFound) {
   };
   const std::vector<Case> cases = {
       {"file number 0.dat", 0},                                    // a directory's name: not a file
-      {"file number 1.dat", 1},     {"file number 16384.dat", 1},  // runs start every 16,384 ids
+      {"file number 1.dat", 1},     {"file number 16384.dat", 1},  // runs start every 8,192 ids
       {"file number 32767.dat", 1}, {"file number 32768.dat", 1},
       {"file number 65635.dat", 1},  // the very last
       {"*number 6563?.dat", 6},      // 65630 to 65635
