@@ -3,14 +3,13 @@
 // lengths (data file, memo file), then the data file bytes, the memo file
 // bytes and, in the rest, the compound index bytes (no index file when the
 // rest is empty). Every failure must end in the engine's error, never a
-// crash, a hang or a read out of bounds.
-#include <unistd.h>
-
+// crash, a hang or a read out of bounds. The files are held in memory: the
+// engine reads and writes them as it would files of this machine.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "platform/MemoryFileStore.h"
 #include "tables/engine/Code4.h"
 #include "tables/engine/Data4.h"
 #include "tables/engine/Field4.h"
@@ -24,22 +23,9 @@ class SilentReporter : public engine::ErrorReporter {
   void waitForKey() override {}
 };
 
-const std::string& folder() {
-  static const std::string path = [] {
-    char pattern[] = "/tmp/fuzz-tables-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::string(made ? made : "/tmp");
-  }();
-  return path;
-}
-
-void writeFile(const std::string& path, const uint8_t* data, size_t size, bool present) {
-  std::remove(path.c_str());
-  if (!present) return;
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return;
-  std::fwrite(data, 1, size, out);
-  std::fclose(out);
+void putFile(MemoryFileStore& files, const std::string& name, const uint8_t* data, size_t size,
+             bool present) {
+  if (present) files.put(name, std::vector<uint8_t>(data, data + size));
 }
 
 uint32_t le32(const uint8_t* p) {
@@ -95,16 +81,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (dbfSize > size) dbfSize = size;
   if (fptSize > size - dbfSize) fptSize = size - dbfSize;
   size_t cdxSize = size - dbfSize - fptSize;
-  std::string base = folder() + "/T.";
-  writeFile(base + "DBF", bytes, dbfSize, true);
-  writeFile(base + "FPT", bytes + dbfSize, fptSize, fptSize > 0);
-  writeFile(base + "CDX", bytes + dbfSize + fptSize, cdxSize, cdxSize > 0);
+  MemoryFileStore files;
+  putFile(files, "T.DBF", bytes, dbfSize, true);
+  putFile(files, "T.FPT", bytes + dbfSize, fptSize, fptSize > 0);
+  putFile(files, "T.CDX", bytes + dbfSize + fptSize, cdxSize, cdxSize > 0);
 
   SilentReporter reporter;
   Code4 context;
   context.setReporter(&reporter);
+  context.setFiles(files);
   Data4 data;
-  if (data.open(context, (base + "DBF").c_str()) == 0) {
+  if (data.open(context, "T.DBF") == 0) {
     readEverything(data);
     if (context.errorCode() == 0) changeSomething(data);
     data.close();
