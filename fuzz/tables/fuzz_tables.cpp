@@ -35,14 +35,15 @@ uint32_t le32(const uint8_t* p) {
 void readEverything(Data4& data) {
   std::shared_ptr<engine::Table> table = data.table();
   if (!table) return;
-  int fieldCount = table->fieldCount();
+  // Bound once, not at every record: a binding is a search by name.
+  std::vector<Field4memo> fields(static_cast<size_t>(table->fieldCount()));
+  for (size_t i = 0; i < fields.size(); ++i)
+    fields[i].init(data, table->field(static_cast<int>(i)).name.c_str());
   long count = data.recCount();
   for (long recNo = 1; recNo <= count && recNo <= 2000; ++recNo) {
     if (data.go(recNo) != 0) return;
     data.deleted();
-    for (int i = 0; i < fieldCount; ++i) {
-      Field4memo field;
-      field.init(data, table->field(i).name.c_str());
+    for (Field4memo& field : fields) {
       field.text();
       field.intValue();
     }

@@ -37,7 +37,7 @@ bool MemoryFile::write(uint64_t offset, const void* buffer, size_t length) {
 }
 
 bool MemoryFile::truncate(uint64_t length) {
-  if (readOnly_) return refused(EBADF);
+  if (readOnly_) return refused(EINVAL);  // what ftruncate says of a descriptor not open for writing
   if (length > kLargestSize) return refused(EFBIG);
   bytes_->resize(length);
   return true;

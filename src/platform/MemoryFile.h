@@ -17,7 +17,8 @@ class MemoryFile : public File {
   MemoryFile() : MemoryFile(std::vector<uint8_t>()) {}
   explicit MemoryFile(std::vector<uint8_t> bytes);
   // A file over `bytes`, which others may hold too. A `readOnly` file
-  // refuses writes and truncation (EBADF), as a file opened read-only does.
+  // refuses writes (EBADF) and truncation (EINVAL), as a file opened
+  // read-only does.
   MemoryFile(std::shared_ptr<std::vector<uint8_t>> bytes, bool readOnly);
 
   long read(uint64_t offset, void* buffer, size_t length) override;
