@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/MemoryFile.h"
-#include "tables/engine/cdx/CdxIndex.h"
+#include "tables/cdx/CdxIndex.h"
 
 using namespace engine;
 

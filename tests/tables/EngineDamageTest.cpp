@@ -6,11 +6,11 @@
 #include <functional>
 
 #include "TableTestSupport.h"
+#include "tables/cdx/CdxIndex.h"
 #include "tables/engine/Data4.h"
 #include "tables/engine/Field4.h"
 #include "tables/engine/Field4info.h"
 #include "tables/engine/Tag4info.h"
-#include "tables/engine/cdx/CdxIndex.h"
 
 using namespace tabletest;
 

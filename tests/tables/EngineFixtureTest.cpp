@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "TableTestSupport.h"
+#include "tables/cdx/CdxKey.h"
 #include "tables/engine/Data4.h"
 #include "tables/engine/Field4.h"
 #include "tables/engine/Table.h"
-#include "tables/engine/cdx/CdxKey.h"
 
 using namespace tabletest;
 

@@ -1,8 +1,8 @@
 // Key and filter expressions evaluated on a record buffer.
 #include <gtest/gtest.h>
 
+#include "tables/cdx/CdxKey.h"
 #include "tables/engine/KeyExpression.h"
-#include "tables/engine/cdx/CdxKey.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tables/cdx/CdxKey.h"
 #include "tables/engine/Data4.h"
 #include "tables/engine/Field4.h"
 #include "tables/engine/Table.h"
-#include "tables/engine/cdx/CdxKey.h"
 
 namespace tabletest {
 

@@ -8,10 +8,10 @@
 #include "core/FileNames.h"
 #include "platform/Cp437.h"
 #include "platform/File.h"
+#include "tables/cdx/CdxIndex.h"
 #include "tables/engine/DbfFile.h"
 #include "tables/engine/FptFile.h"
 #include "tables/engine/MemoField.h"
-#include "tables/engine/cdx/CdxIndex.h"
 
 using namespace engine;
 

@@ -10,7 +10,7 @@
 #include "core/UpperCase.h"
 #include "platform/File.h"
 #include "platform/MemoryFile.h"
-#include "tables/engine/cdx/CdxIndex.h"
+#include "tables/cdx/CdxIndex.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "tables/engine/cdx/CdxIndex.h"
+#include "tables/cdx/CdxIndex.h"
 
 class PrefixWalk {
  public:

@@ -20,7 +20,7 @@
 #include "platform/FileStore.h"
 #include "tables/engine/ErrorReporter.h"
 #include "tables/engine/Today.h"
-#include "tables/engine/error/EngineError.h"
+#include "tables/error/EngineError.h"
 
 namespace engine {
 class Table;

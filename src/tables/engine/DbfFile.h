@@ -50,7 +50,7 @@
 
 #include "platform/File.h"
 #include "tables/engine/Today.h"
-#include "tables/engine/error/EngineError.h"
+#include "tables/error/EngineError.h"
 
 namespace engine {
 

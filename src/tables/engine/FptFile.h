@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "platform/File.h"
-#include "tables/engine/error/EngineError.h"
+#include "tables/error/EngineError.h"
 
 namespace engine {
 

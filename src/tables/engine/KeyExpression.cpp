@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "core/UpperCase.h"
-#include "tables/engine/cdx/CdxKey.h"
+#include "tables/cdx/CdxKey.h"
 
 namespace engine {
 

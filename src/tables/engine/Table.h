@@ -28,7 +28,7 @@
 #include "tables/engine/DbfFile.h"
 #include "tables/engine/FptFile.h"
 #include "tables/engine/TableIndex.h"
-#include "tables/engine/error/EngineError.h"
+#include "tables/error/EngineError.h"
 
 struct FieldDef;
 struct TagDef;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "tables/cdx/CdxKey.h"
 #include "tables/engine/Tag4info.h"
-#include "tables/engine/cdx/CdxKey.h"
 
 namespace engine {
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "tables/cdx/CdxIndex.h"
+#include "tables/cdx/CdxPairBuffer.h"
 #include "tables/engine/DbfFile.h"
 #include "tables/engine/KeyExpression.h"
-#include "tables/engine/cdx/CdxIndex.h"
-#include "tables/engine/cdx/CdxPairBuffer.h"
-#include "tables/engine/error/EngineError.h"
+#include "tables/error/EngineError.h"
 
 struct TagDef;
 

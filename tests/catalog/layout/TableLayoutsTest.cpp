@@ -8,8 +8,8 @@
 #include <string>
 
 #include "catalog/layout/TableLayouts.h"
+#include "tables/cdx/CdxIndex.h"
 #include "tables/engine/DbfFile.h"
-#include "tables/engine/cdx/CdxIndex.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <random>
 
 #include "CdxTestSupport.h"
-#include "tables/engine/cdx/CdxHeader.h"
-#include "tables/engine/cdx/CdxNode.h"
-#include "tables/engine/cdx/CdxPairBuffer.h"
+#include "tables/cdx/CdxHeader.h"
+#include "tables/cdx/CdxNode.h"
+#include "tables/cdx/CdxPairBuffer.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "CdxTestSupport.h"
-#include "tables/engine/cdx/CdxNode.h"
+#include "tables/cdx/CdxNode.h"
 
 namespace engine {
 namespace {

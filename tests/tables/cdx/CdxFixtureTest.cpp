@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "CdxTestSupport.h"
-#include "tables/engine/cdx/CdxKey.h"
+#include "tables/cdx/CdxKey.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "CdxTestSupport.h"
-#include "tables/engine/cdx/CdxIndex.h"
+#include "tables/cdx/CdxIndex.h"
 
 namespace engine {
 namespace {

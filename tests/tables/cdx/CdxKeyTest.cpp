@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tables/engine/cdx/CdxKey.h"
+#include "tables/cdx/CdxKey.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "tables/engine/cdx/CdxNode.h"
+#include "tables/cdx/CdxNode.h"
 
 namespace engine {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "CdxTestSupport.h"
 #include "TempFolder.h"
-#include "tables/engine/cdx/CdxKey.h"
+#include "tables/cdx/CdxKey.h"
 
 namespace engine {
 namespace {

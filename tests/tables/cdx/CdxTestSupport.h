@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/MemoryFile.h"
-#include "tables/engine/cdx/CdxIndex.h"
+#include "tables/cdx/CdxIndex.h"
 
 namespace engine {
 namespace cdxtest {

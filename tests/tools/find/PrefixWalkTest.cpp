@@ -2,7 +2,7 @@
 
 #include "PrefixWalk.h"
 #include "platform/MemoryFile.h"
-#include "tables/engine/cdx/CdxKey.h"
+#include "tables/cdx/CdxKey.h"
 
 namespace {
 

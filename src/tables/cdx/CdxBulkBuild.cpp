@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tables/engine/cdx/CdxIndexImpl.h"
-#include "tables/engine/cdx/CdxPairBuffer.h"
+#include "tables/cdx/CdxIndexImpl.h"
+#include "tables/cdx/CdxPairBuffer.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 // full check of every page.
 #include <unordered_set>
 
-#include "tables/engine/cdx/CdxIndexImpl.h"
+#include "tables/cdx/CdxIndexImpl.h"
 
 namespace engine {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tables/engine/cdx/CdxHeader.h"
-#include "tables/engine/cdx/CdxIndex.h"
-#include "tables/engine/cdx/CdxNode.h"
-#include "tables/engine/cdx/CdxPageCache.h"
+#include "tables/cdx/CdxHeader.h"
+#include "tables/cdx/CdxIndex.h"
+#include "tables/cdx/CdxNode.h"
+#include "tables/cdx/CdxPageCache.h"
 
 namespace engine {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/File.h"
-#include "tables/engine/cdx/CdxNode.h"
-#include "tables/engine/error/EngineError.h"
+#include "tables/cdx/CdxNode.h"
+#include "tables/error/EngineError.h"
 
 namespace engine {
 

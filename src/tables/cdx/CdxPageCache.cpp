@@ -1,4 +1,4 @@
-#include "tables/engine/cdx/CdxPageCache.h"
+#include "tables/cdx/CdxPageCache.h"
 
 #include <algorithm>
 #include <cstdint>

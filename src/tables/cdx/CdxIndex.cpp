@@ -1,11 +1,11 @@
 // The compound index file: creation, the tag directory, tag headers, flush.
-#include "tables/engine/cdx/CdxIndex.h"
+#include "tables/cdx/CdxIndex.h"
 
 #include <algorithm>
 #include <set>
 
-#include "tables/engine/cdx/CdxIndexImpl.h"
-#include "tables/engine/cdx/CdxKey.h"
+#include "tables/cdx/CdxIndexImpl.h"
+#include "tables/cdx/CdxKey.h"
 
 namespace engine {
 

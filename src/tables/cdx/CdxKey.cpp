@@ -1,4 +1,4 @@
-#include "tables/engine/cdx/CdxKey.h"
+#include "tables/cdx/CdxKey.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,8 +2,8 @@
 // emptied nodes, and the bulk rebuild.
 #include <algorithm>
 
-#include "tables/engine/cdx/CdxIndexImpl.h"
-#include "tables/engine/cdx/CdxPairBuffer.h"
+#include "tables/cdx/CdxIndexImpl.h"
+#include "tables/cdx/CdxPairBuffer.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "tables/engine/cdx/CdxNode.h"
+#include "tables/cdx/CdxNode.h"
 
 #include <algorithm>
 #include <cstring>

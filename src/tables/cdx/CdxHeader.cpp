@@ -1,4 +1,4 @@
-#include "tables/engine/cdx/CdxHeader.h"
+#include "tables/cdx/CdxHeader.h"
 
 #include <cstring>
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/File.h"
-#include "tables/engine/error/EngineError.h"
+#include "tables/error/EngineError.h"
 
 namespace engine {
 

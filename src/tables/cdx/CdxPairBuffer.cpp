@@ -1,4 +1,4 @@
-#include "tables/engine/cdx/CdxPairBuffer.h"
+#include "tables/cdx/CdxPairBuffer.h"
 
 #include <algorithm>
 #include <array>

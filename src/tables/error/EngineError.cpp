@@ -1,4 +1,4 @@
-#include "tables/engine/error/EngineError.h"
+#include "tables/error/EngineError.h"
 
 namespace engine {
 
