@@ -2,7 +2,6 @@
 #include "tables/engine/Table.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "platform/File.h"
 #include "tables/engine/Field4info.h"

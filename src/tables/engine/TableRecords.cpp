@@ -1,7 +1,6 @@
 // Moving through a table's records, appending, marking and packing.
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 
 #include "platform/File.h"
 #include "tables/engine/Data4.h"
