@@ -1,6 +1,6 @@
 #!/bin/sh
 # The demo's disc changer. "changer.sh F 2" makes drive F show the sample disc
-# of slot 2: drives/F, the directory behind QUENNET_DRIVE_F, becomes a link to
+# of slot 2: drives/F, drive F's directory in CTL/DRIVES, becomes a link to
 # discs/SLOT2. Run in the data directory, as quennet runs its changer command.
 drive=$1
 slot=$2

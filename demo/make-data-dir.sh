@@ -2,12 +2,12 @@
 # Makes a fresh demo data directory DIR for quennet:
 #   DIR/CTL         the control tables, made by korvett: drive E (a plain
 #                   drive) and drive F (a changer of two slots), with the
-#                   changer command "sh changer.sh %DRIVE% %DISKNUM%"
+#                   changer command "sh changer.sh %DRIVE% %DISKNUM%", and
+#                   the drive file CTL/DRIVES: E on discs/PLAIN, F on drives/F
 #   DIR/discs       the sample discs, with fixed dates, a 150,000,000-byte
 #                   file made sparse, a dot-file and a dot-directory
 #   DIR/drives/F    the link that the changer switches between the slots
 #   DIR/changer.sh  the changer
-#   DIR/drives.env  the drive variables to export before running quennet
 # usage: make-data-dir.sh DIR KORVETT
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,8 +31,8 @@ stamp "$dir/discs/SLOT2" "1999-12-31 23:59:58"
 
 mkdir -p "$dir/drives"
 ln -s ../discs/SLOT1 "$dir/drives/F"
-"$korvett" --command "sh changer.sh %DRIVE% %DISKNUM%" --drive E --changer F:2 "$dir" >/dev/null
-cat > "$dir/drives.env" <<VARS
-export QUENNET_DRIVE_E='$dir/discs/PLAIN'
-export QUENNET_DRIVE_F='$dir/drives/F'
-VARS
+"$korvett" --command "sh changer.sh %DRIVE% %DISKNUM%" --drive "E=$dir/discs/PLAIN" --changer F:2 "$dir" >/dev/null
+# The changer's drive is the link, a plain directory source: given after the
+# tables exist, only its line of CTL/DRIVES is written (a changer's own
+# =SOURCE would be a folder of images).
+"$korvett" --drive "F=$dir/drives/F" "$dir" >/dev/null

@@ -13,10 +13,12 @@ bash scripts/build.sh quennet korvett dbfdump quenfind
 data="$root/demo/work"
 bash demo/make-data-dir.sh "$data" build/tools/korvett/korvett
 cd "$data"
-. ./drives.env
 dump="$root/build/tools/dbfdump/dbfdump"
 
-echo "== quennet /C in $data (drive E: $QUENNET_DRIVE_E, drive F: $QUENNET_DRIVE_F)"
+echo "== The drives, as CTL/DRIVES records where each finds its disc"
+grep -v '^#' CTL/DRIVES
+echo
+echo "== quennet /C in $data"
 "$root/build/src/app/quennet" /C
 echo
 echo "== The changer table: the catalogue found in each drive and slot"
@@ -36,4 +38,4 @@ echo
 echo "== quenfind 'readme*': where each README is, on which disc and in which drive"
 "$root/build/tools/qfind/quenfind" 'readme*'
 echo
-echo "Run it again to see every disc verified:  (cd demo/work && . ./drives.env && ../../build/src/app/quennet /C)"
+echo "Run it again to see every disc verified:  (cd demo/work && ../../build/src/app/quennet /C)"

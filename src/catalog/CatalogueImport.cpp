@@ -1,9 +1,7 @@
 #include "catalog/CatalogueImport.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "catalog/CatalogNames.h"
+#include "core/DecimalField.h"
 #include "library/DiscRecorder.h"
 #include "platform/CalendarTime.h"
 #include "platform/Cp437.h"
@@ -32,21 +30,24 @@ std::vector<RWCString> registeredCatalogues() {
   return names;
 }
 
+// A size is digits alone: empty, asterisks (too large for the field), a sign
+// or a number beyond 64 bits leave it unknown.
 bool parseSize(const RWCString& text, uint64_t& size) {
-  if (text.isNull()) return false;
-  char* end = nullptr;
-  const unsigned long long value = std::strtoull(text.data(), &end, 10);
-  if (*end != '\0') return false;  // asterisks: too large for the field
-  size = value;
+  const core::DecimalField number =
+      core::readDecimalField(text.view(), UINT64_MAX, core::DecimalBlanks::Around);
+  if (!number.isNumber()) return false;
+  size = number.value;
   return true;
 }
 
+// A date is eight digits, YYYYMMDD.
 bool parseDate(const RWCString& text, int64_t& seconds) {
   if (text.length() != 8) return false;
-  for (size_t i = 0; i < 8; ++i)
-    if (text[i] < '0' || text[i] > '9') return false;
-  const int number = std::atoi(text.data());
-  return localMidnight(number / 10000, number / 100 % 100, number % 100, seconds);
+  const core::DecimalField number =
+      core::readDecimalField(text.view(), 99999999, core::DecimalBlanks::Refused);
+  if (!number.isNumber()) return false;
+  const auto date = static_cast<int>(number.value);
+  return localMidnight(date / 10000, date / 100 % 100, date % 100, seconds);
 }
 
 // Gives each directory on `path` a row the first time it is met.

@@ -31,10 +31,13 @@ void removeProgramPath(const RWCString& path) {
   if (host) removeFile(*host);
 }
 
-bool renameProgramPath(const RWCString& from, const RWCString& to) {
+// False on failure, with the system's error number in `systemError` (0 when
+// a path has no host form).
+bool renameProgramPath(const RWCString& from, const RWCString& to, int& systemError) {
+  systemError = 0;
   const std::optional<std::string> hostFrom = hostPath(from.view());
   const std::optional<std::string> hostTo = hostPath(to.view());
-  return hostFrom && hostTo && renameFile(*hostFrom, *hostTo);
+  return hostFrom && hostTo && renameFile(*hostFrom, *hostTo, &systemError);
 }
 
 void showProgress() {
@@ -138,10 +141,13 @@ void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter
   if (table.close() != 0) failWriting(finalPath);
   unfinished.markFinished();
   // The index first: a table under its own name always has its index beside it.
-  if (!renameProgramPath(indexPathOf(temporaryPath), indexPathOf(finalPath)) ||
-      !renameProgramPath(temporaryPath, finalPath)) {
+  int renameError = 0;
+  const bool indexNamed = renameProgramPath(indexPathOf(temporaryPath), indexPathOf(finalPath), renameError);
+  if (!indexNamed || !renameProgramPath(temporaryPath, finalPath, renameError)) {
     unfinished.removeUnfinishedFiles();
-    abortCheckAfterPause("cannot create " + finalPath, kCreateFailurePauseMs);
+    // An index that took the name without its table belongs to no table.
+    if (indexNamed) removeProgramPath(indexPathOf(finalPath));
+    abortCheckAfterPause(withSystemReason("cannot create " + finalPath, renameError), kCreateFailurePauseMs);
   }
 }
 

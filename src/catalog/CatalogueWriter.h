@@ -33,8 +33,9 @@ class CatalogueWriter {
   // Failures end the run, after a message, a pause of three seconds and
   // the run-abort KeepOutput; the unfinished files are removed, so the next
   // check catalogues the disc again:
-  //   - a catalogue that cannot be created or given its name:
-  //     "Aborting: cannot create " + cataloguePath;
+  //   - a catalogue that cannot be created (the engine's report gives the
+  //     reason): "Aborting: cannot create " + cataloguePath; one that cannot
+  //     be given its name: the same + ": " + the system's reason;
   //   - a record, the index or the header that cannot be written (a full
   //     disc, a file size limit, a device error):
   //     "Aborting: cannot write " + cataloguePath + ": " + the system's reason;

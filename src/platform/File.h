@@ -39,8 +39,9 @@ class File {
 std::string systemErrorText(int errorNumber);
 
 // File system helpers on host paths.
-bool pathExists(const std::string& hostPath);                     // file or directory
-bool isDirectory(const std::string& hostPath);                    // an existing directory
-bool makeDirectory(const std::string& hostPath);                  // false when it exists or fails
-bool removeFile(const std::string& hostPath);                     // false when missing or fails
-bool renameFile(const std::string& from, const std::string& to);  // replaces `to`
+bool pathExists(const std::string& hostPath);     // file or directory
+bool isDirectory(const std::string& hostPath);    // an existing directory
+bool makeDirectory(const std::string& hostPath);  // false when it exists or fails
+bool removeFile(const std::string& hostPath);     // false when missing or fails
+// Replaces `to`; on failure `errnoOut` receives the system's error number.
+bool renameFile(const std::string& from, const std::string& to, int* errnoOut = nullptr);

@@ -17,6 +17,7 @@ enum class FileOperation {
   Write,          // File::write
   OpenDirectory,  // a directory search starting (or entering a directory)
   ReadDirectory,  // a directory search reading its next entry
+  Rename,         // renameFile (the path is the one renamed from)
 };
 
 // Makes the `nth` coming operation of kind `operation` on a path containing

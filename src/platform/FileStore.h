@@ -27,8 +27,10 @@ class FileStore {
   virtual bool exists(const std::string& name) const = 0;
   // False when there is no such file or it cannot be removed.
   virtual bool remove(const std::string& name) = 0;
-  // Gives the file `from` the name `to`, replacing a file of that name.
-  virtual bool rename(const std::string& from, const std::string& to) = 0;
+  // Gives the file `from` the name `to`, replacing a file of that name. On
+  // failure `*errnoOut` receives the system's error number (0 when a name
+  // has no place).
+  virtual bool rename(const std::string& from, const std::string& to, int* errnoOut) = 0;
   // The whole file mapped into memory for reading (see MappedFile.h), or
   // nullptr when it cannot be: the caller then reads through open.
   virtual std::unique_ptr<MappedFile> map(const std::string& name) const = 0;

@@ -27,10 +27,12 @@ class HostFileStore : public FileStore {
     return host && removeFile(*host);
   }
 
-  bool rename(const std::string& from, const std::string& to) override {
+  bool rename(const std::string& from, const std::string& to, int* errnoOut) override {
     std::optional<std::string> fromHost = hostPath(from);
     std::optional<std::string> toHost = hostPath(to);
-    return fromHost && toHost && renameFile(*fromHost, *toHost);
+    if (fromHost && toHost) return renameFile(*fromHost, *toHost, errnoOut);
+    if (errnoOut) *errnoOut = 0;
+    return false;
   }
 
   std::unique_ptr<MappedFile> map(const std::string& name) const override {

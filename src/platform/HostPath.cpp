@@ -1,5 +1,9 @@
 #include "platform/HostPath.h"
 
+namespace {
+
+// The directory of drive `letter` (A to Z, either case) from its variable;
+// none when the variable is unset or empty.
 std::optional<std::string> driveDirectory(char letter, const EnvironmentLookup& environment) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   if (letter < 'A' || letter > 'Z') return std::nullopt;
@@ -7,6 +11,8 @@ std::optional<std::string> driveDirectory(char letter, const EnvironmentLookup& 
   if (!directory || directory->empty()) return std::nullopt;
   return directory;
 }
+
+}  // namespace
 
 std::optional<std::string> hostPath(std::string_view path, const EnvironmentLookup& environment) {
   std::string mapped;

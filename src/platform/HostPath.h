@@ -5,8 +5,13 @@
 // either case) becomes the directory named by the environment variable
 // QUENNET_DRIVE_X. Nothing else changes (no case folding).
 //
+// Only the variable maps a drive here: the program's own files (tables, the
+// library, the lock) are named without one. A drive's disc is searched
+// through openDrive (DriveSource.h), which also takes the drive's source from
+// CTL/DRIVES and reads images and devices without mounting them.
+//
 // The mapping itself is pure: it reads the environment through the lookup it
-// is given. The forms without a lookup read this process's environment
+// is given. The form without a lookup reads this process's environment
 // (implemented under platform/posix).
 
 #include <functional>
@@ -21,7 +26,3 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const std::st
 // directory (variable unset or empty) or with a "drive letter" outside A to Z.
 std::optional<std::string> hostPath(std::string_view path, const EnvironmentLookup& environment);
 std::optional<std::string> hostPath(std::string_view path);
-
-// The directory of drive `letter` (A to Z, either case); none when unset.
-std::optional<std::string> driveDirectory(char letter, const EnvironmentLookup& environment);
-std::optional<std::string> driveDirectory(char letter);

@@ -29,8 +29,9 @@ std::unique_ptr<File> MemoryFileStore::open(const std::string& name, File::Mode 
   return std::make_unique<MemoryFile>(found->second, mode == File::Mode::ReadOnly);
 }
 
-bool MemoryFileStore::rename(const std::string& from, const std::string& to) {
+bool MemoryFileStore::rename(const std::string& from, const std::string& to, int* errnoOut) {
   auto found = files_.find(from);
+  if (errnoOut) *errnoOut = found == files_.end() ? ENOENT : 0;
   if (found == files_.end()) return false;
   std::shared_ptr<std::vector<uint8_t>> bytes = found->second;
   files_.erase(found);

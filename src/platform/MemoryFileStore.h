@@ -27,7 +27,7 @@ class MemoryFileStore : public FileStore {
   std::unique_ptr<File> open(const std::string& name, File::Mode mode, int* errnoOut) override;
   bool exists(const std::string& name) const override { return files_.count(name) != 0; }
   bool remove(const std::string& name) override { return files_.erase(name) != 0; }
-  bool rename(const std::string& from, const std::string& to) override;
+  bool rename(const std::string& from, const std::string& to, int* errnoOut) override;
   std::unique_ptr<MappedFile> map(const std::string&) const override { return nullptr; }
 
  private:

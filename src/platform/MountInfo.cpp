@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "core/DecimalField.h"
+
 namespace {
 
 struct MountLine {
@@ -42,11 +44,12 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
   return fields;
 }
 
+// A device number: digits alone, at most nine of them (Linux's majors and
+// minors have at most 12 and 20 bits).
 bool parseNumber(std::string_view text, unsigned& value) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos)
-    return false;
-  value = 0;
-  for (char c : text) value = value * 10 + static_cast<unsigned>(c - '0');
+  const core::DecimalField number = core::readDecimalField(text, 999999999, core::DecimalBlanks::Refused);
+  if (!number.isNumber()) return false;
+  value = static_cast<unsigned>(number.value);
   return true;
 }
 

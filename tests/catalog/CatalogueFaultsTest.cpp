@@ -22,9 +22,7 @@ const char* const kCatalogue = "DISKINFO\\CD000000.DBF";
 
 class CatalogueFaultsTest : public ::testing::Test {
  protected:
-  CatalogueFaultsTest() : fixture_(driveE()) {
-    disc_ = fixture_.disc("E");
-    fixture_.setDrive('E', disc_);
+  CatalogueFaultsTest() : fixture_(onePlainDrive('E')), disc_(fixture_.discInDrive('E')) {
     catalog::skipAbortPauses(true);
     // Enough records for the gathered appends to reach the file during the
     // scan, not only at close.
@@ -35,11 +33,6 @@ class CatalogueFaultsTest : public ::testing::Test {
   ~CatalogueFaultsTest() override {
     clearFileFaults();
     catalog::skipAbortPauses(false);
-  }
-  static KorvettOptions driveE() {
-    KorvettOptions options;
-    options.positions = {{'E', 0}};
-    return options;
   }
   // The catalogue of a check without faults, from a fresh start.
   std::vector<std::string> wholeCatalogue() {
@@ -88,6 +81,8 @@ const FaultCase kFaults[] = {
      "Aborting: cannot read E:\\DOCS\\", ": Cannot allocate memory"},
     {"a directory read failing part-way", FileOperation::ReadDirectory, EIO, "/DOCS",
      "Aborting: cannot read E:\\DOCS\\", ": Input/output error"},
+    {"the finished catalogue or its index not given its name", FileOperation::Rename, EACCES, "~CD000000",
+     "Aborting: cannot create DISKINFO\\CD000000.DBF", ": Permission denied"},
 };
 
 // Every write of the catalogue's files in turn (and every read of a

@@ -26,12 +26,7 @@ const char* const kFirstCatalogue = "DISKINFO\\CD000000.DBF";
 
 class CatalogueWriterTest : public ::testing::Test {
  protected:
-  CatalogueWriterTest() : fixture_(driveE()) { fixture_.setDrive('E', disc_ = fixture_.disc("E")); }
-  static KorvettOptions driveE() {
-    KorvettOptions options;
-    options.positions = {{'E', 0}};
-    return options;
-  }
+  CatalogueWriterTest() : fixture_(onePlainDrive('E')), disc_(fixture_.discInDrive('E')) {}
   void file(const std::string& relative, const std::string& contents = "") {
     writeFile(disc_ / relative, contents);
     setLocalTime(disc_ / relative, 1994, 3, 15, 12, 34, 56);

@@ -35,6 +35,13 @@
 
 namespace fs = std::filesystem;
 
+// Control tables with the one plain drive `letter`.
+inline KorvettOptions onePlainDrive(char letter) {
+  KorvettOptions options;
+  options.positions = {{letter, 0}};
+  return options;
+}
+
 struct CheckRun {
   std::string transcript;
   std::optional<EndMode> abort;  // the run-abort, when the check threw one
@@ -71,6 +78,12 @@ class CheckFixture {
   void setDrive(char letter, const fs::path& directory) {
     setenv(driveVariable(letter).c_str(), directory.c_str(), 1);
     drives_.push_back(letter);
+  }
+  // A sample disc named after drive `letter`, shown in that drive.
+  fs::path discInDrive(char letter) {
+    const fs::path directory = disc(std::string(1, letter));
+    setDrive(letter, directory);
+    return directory;
   }
 
   // Runs the check over the changer table as the entry function does, with

@@ -16,12 +16,7 @@ std::string libraryRows(const std::string& sql) {
 
 class CheckLibraryTest : public ::testing::Test {
  protected:
-  CheckLibraryTest() : fixture_(driveE()) { fixture_.setDrive('E', disc_ = fixture_.disc("E")); }
-  static KorvettOptions driveE() {
-    KorvettOptions options;
-    options.positions = {{'E', 0}};
-    return options;
-  }
+  CheckLibraryTest() : fixture_(onePlainDrive('E')), disc_(fixture_.discInDrive('E')) {}
   void file(const std::string& relative, const std::string& contents = "") {
     writeFile(disc_ / relative, contents);
     setLocalTime(disc_ / relative, 2019, 7, 13, 12, 0, 0);

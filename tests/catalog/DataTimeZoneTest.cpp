@@ -26,23 +26,16 @@ class ZoneOfTheEnvironment {
   std::string saved_;
 };
 
-KorvettOptions driveE() {
-  KorvettOptions options;
-  options.positions = {{'E', 0}};
-  return options;
-}
-
 std::vector<std::string> discRecords() { return tableRows("CTL\\_CDNDX.DBF", {"NDXFILE"}, {"ROOTDIR"}); }
 
 class DataTimeZoneTest : public ::testing::Test {
  protected:
   // The data directory is made, and the disc written, in New York.
-  DataTimeZoneTest() : zone_("America/New_York"), fixture_(driveE()) {
-    const fs::path disc = fixture_.disc("E");
+  DataTimeZoneTest() : zone_("America/New_York"), fixture_(onePlainDrive('E')) {
+    const fs::path disc = fixture_.discInDrive('E');
     writeFile(disc / "README.TXT", "r");
     // Half past midnight in New York: another day and hour in most zones.
     setLocalTime(disc / "README.TXT", 1994, 3, 15, 0, 30, 0);
-    fixture_.setDrive('E', disc);
   }
 
   ZoneOfTheEnvironment zone_;

@@ -8,24 +8,8 @@
 # file of the disc. The run after the last kill completes the library.
 # usage: killed_library.sh QUENNET KORVETT SOURCE_DIR
 set -euo pipefail
-quennet=$(realpath "$1")
-korvett=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-files=30000
-
-/usr/bin/python3 - "$work/disc" "$files" <<'PY'
-import os, sys
-root, count = sys.argv[1], int(sys.argv[2])
-for i in range(count):
-    d = os.path.join(root, "Folder with a longer name %03d" % (i // 100), "S%d" % (i % 3))
-    os.makedirs(d, exist_ok=True)
-    with open(os.path.join(d, "File number %05d of the disc.dat" % i), "w") as f:
-        f.write("x" * (i % 50))
-PY
-"$korvett" --drive E "$work/data" > /dev/null
-cd "$work/data"
-export QUENNET_DRIVE_E="$work/disc"
+source "$(dirname "$0")/killed_prelude.sh"
+make_data_folder "Folder with a longer name %03d" "File number %05d of the disc.dat"
 
 library_whole() {
   [ -e LIBRARY.DB ] || return 0

@@ -6,24 +6,8 @@
 # registered with.
 # usage: killed_scan.sh QUENNET KORVETT SOURCE_DIR
 set -euo pipefail
-quennet=$(realpath "$1")
-korvett=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-files=30000
-
-/usr/bin/python3 - "$work/disc" "$files" <<'PY'
-import os, sys
-root, count = sys.argv[1], int(sys.argv[2])
-for i in range(count):
-    d = os.path.join(root, "D%03d" % (i // 100), "S%d" % (i % 3))
-    os.makedirs(d, exist_ok=True)
-    with open(os.path.join(d, "F%05d.DAT" % i), "w") as f:
-        f.write("x" * (i % 50))
-PY
-"$korvett" --drive E "$work/data" > /dev/null
-cd "$work/data"
-export QUENNET_DRIVE_E="$work/disc"
+source "$(dirname "$0")/killed_prelude.sh"
+make_data_folder "D%03d" "F%05d.DAT"
 
 tables_read_cleanly() {
   /usr/bin/python3 - "$files" <<'PY'

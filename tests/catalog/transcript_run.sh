@@ -14,7 +14,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 bash "$source_dir/demo/make-data-dir.sh" "$work/data" "$korvett"
 cd "$work/data"
-. ./drives.env
 
 # The "Indexing " lines of a disc in the order the directory search meets
 # the directories (ls -U: the directory's own order), dot-directories left out.

@@ -81,4 +81,18 @@ TEST_F(FileFaultsTest, ARealFailureGivesItsReason) {
   EXPECT_EQ(readOnly->lastError(), EBADF);
 }
 
+// A rename gives its reason, injected or real, and a fault fires once.
+TEST_F(FileFaultsTest, RenameFailsWithItsReason) {
+  ASSERT_TRUE(File::open(path("~CD000001.DBF"), File::Mode::CreateTruncate));
+  injectFileFault(FileOperation::Rename, 1, EACCES, "~CD");
+  int errorNumber = 0;
+  EXPECT_FALSE(renameFile(path("~CD000001.DBF"), path("CD000001.DBF"), &errorNumber));
+  EXPECT_EQ(errorNumber, EACCES);
+  EXPECT_TRUE(renameFile(path("~CD000001.DBF"), path("CD000001.DBF"), &errorNumber));
+  EXPECT_EQ(errorNumber, 0);
+  EXPECT_FALSE(renameFile(path("~CD000001.DBF"), path("CD000001.DBF"), &errorNumber));
+  EXPECT_EQ(errorNumber, ENOENT);
+  EXPECT_TRUE(pathExists(path("CD000001.DBF")));
+}
+
 }  // namespace

@@ -50,20 +50,21 @@ std::vector<std::string> observe(FileStore& files, const std::string& folder) {
   std::unique_ptr<File> again = files.open(a, File::Mode::CreateTruncate, &openError);
   note("created over an open file, it sees", std::to_string(made->size()));
   writeText(*again, 0, "abc");
-  note("renamed", files.rename(a, b) ? "yes" : "no");
+  note("renamed", files.rename(a, b, nullptr) ? "yes" : "no");
   note("open file after the rename", readAll(*made));
   note("old name", files.exists(a) ? "exists" : "gone");
   note("new name", files.exists(b) ? "exists" : "gone");
 
   std::unique_ptr<File> other = files.open(c, File::Mode::CreateTruncate, &openError);
   writeText(*other, 0, "other");
-  note("renamed over another", files.rename(b, c) ? "yes" : "no");
+  note("renamed over another", files.rename(b, c, nullptr) ? "yes" : "no");
   note("the other's open file", readAll(*other));
   std::unique_ptr<File> replaced = files.open(c, File::Mode::ReadOnly, &openError);
   note("the name now", replaced ? readAll(*replaced) : "none");
   note("removed", files.remove(c) ? "yes" : "no");
   note("removed again", files.remove(c) ? "yes" : "no");
-  note("missing renamed", files.rename(c, a) ? "yes" : "no");
+  int renameError = -1;
+  note("missing renamed", files.rename(c, a, &renameError) ? "yes" : std::to_string(renameError));
   note("removed file still open", readAll(*replaced));
   return seen;
 }

@@ -63,3 +63,37 @@ TEST(MountInfoTest, DeviceMountedAtAPath) {
   EXPECT_FALSE(deviceMountedAt("", "/").has_value());
   EXPECT_FALSE(deviceMountedAt("1 2 3:4\n", "/").has_value());
 }
+
+// The device field of a line: digits alone on both sides of the colon, at
+// most nine of them; any other line is passed over.
+TEST(MountInfoTest, DeviceNumberTexts) {
+  struct Case {
+    const char* device;
+    bool read;
+    unsigned major, minor;
+  };
+  const Case cases[] = {
+      {"11:0", true, 11, 0},
+      {"011:00", true, 11, 0},
+      {"999999999:999999999", true, 999999999, 999999999},
+      {"1000000000:0", false, 0, 0},
+      {"4294967296:0", false, 0, 0},
+      {"18446744073709551617:0", false, 0, 0},
+      {"11:", false, 0, 0},
+      {":0", false, 0, 0},
+      {"11", false, 0, 0},
+      {"-1:0", false, 0, 0},
+      {"+1:0", false, 0, 0},
+      {"1x:0", false, 0, 0},
+      {"11:0:1", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string line = std::string("50 22 ") + c.device + " / /mnt/probe ro - iso9660 /dev/sr9 ro\n";
+    const auto found = deviceMountedAt(line, "/mnt/probe");
+    EXPECT_EQ(found.has_value(), c.read) << c.device;
+    if (found && c.read) {
+      EXPECT_EQ(found->major, c.major) << c.device;
+      EXPECT_EQ(found->minor, c.minor) << c.device;
+    }
+  }
+}

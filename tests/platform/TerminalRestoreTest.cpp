@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "SavedSignals.h"
 #include "platform/Terminal.h"
@@ -43,6 +45,26 @@ TEST(TerminalSignalsTest, StopAndResizeSignalsSetTheirFlags) {
   std::raise(SIGWINCH);
   EXPECT_TRUE(takeResizeFlag());
   EXPECT_FALSE(takeResizeFlag());
+}
+
+// What SavedSignals keeps must cover what installSignalHandlers changes, or
+// a test that installs them leaves the rest of the test program with the
+// program's handlers (SIGXFSZ ignored, say). Real-time signals are left out:
+// the handlers never touch them.
+TEST(TerminalSignalsTest, SavedSignalsPutBackEverySignalTheHandlersChange) {
+  auto handlerOf = [](int signal) {
+    struct sigaction action {};
+    sigaction(signal, nullptr, &action);
+    return action.sa_handler;
+  };
+  std::vector<void (*)(int)> before;
+  for (int signal = 1; signal < SIGRTMIN; ++signal) before.push_back(handlerOf(signal));
+  {
+    SavedSignals saved;
+    installSignalHandlers();
+  }
+  for (int signal = 1; signal < SIGRTMIN; ++signal)
+    EXPECT_EQ(handlerOf(signal), before[static_cast<size_t>(signal - 1)]) << strsignal(signal);
 }
 
 int markerFd = -1;

@@ -2,8 +2,8 @@
 // FaultingFileStore: a FileStore over another (a MemoryFileStore, say) whose
 // files fail as the FileFaults list says (see platform/FileFaults.h), the
 // way the files of this machine do: a waiting fault whose path part the
-// file's name contains fails the opening, read or write it names, with its
-// error number as the file's last error. Tests give the same faults to a
+// file's name contains fails the opening, read, write or rename it names,
+// with its error number as the reason. Tests give the same faults to a
 // table in memory and on disc and compare what reaches the caller.
 
 #include <memory>
@@ -27,7 +27,13 @@ class FaultingFileStore : public FileStore {
   }
   bool exists(const std::string& name) const override { return inner_.exists(name); }
   bool remove(const std::string& name) override { return inner_.remove(name); }
-  bool rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
+  bool rename(const std::string& from, const std::string& to, int* errnoOut) override {
+    if (const int injected = takeFileFault(FileOperation::Rename, from)) {
+      if (errnoOut) *errnoOut = injected;
+      return false;
+    }
+    return inner_.rename(from, to, errnoOut);
+  }
   std::unique_ptr<MappedFile> map(const std::string& name) const override { return inner_.map(name); }
 
  private:

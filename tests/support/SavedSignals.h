@@ -19,7 +19,8 @@ class SavedSignals {
   SavedSignals& operator=(const SavedSignals&) = delete;
 
  private:
-  static constexpr std::array<int, 10> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGSEGV,
-                                                   SIGBUS, SIGFPE,  SIGILL, SIGABRT,  SIGTSTP};
-  std::array<struct sigaction, 10> saved{};
+  // Every signal installSignalHandlers changes (TerminalRestoreTest checks it).
+  static constexpr std::array<int, 11> kSignals = {SIGINT, SIGTERM, SIGHUP,  SIGWINCH, SIGSEGV, SIGBUS,
+                                                   SIGFPE, SIGILL,  SIGABRT, SIGTSTP,  SIGXFSZ};
+  std::array<struct sigaction, kSignals.size()> saved{};
 };

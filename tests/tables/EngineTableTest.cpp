@@ -4,9 +4,12 @@
 // (the same bytes as on disc: MemoryTableTest).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 
+#include "FaultingFileStore.h"
 #include "TableTestSupport.h"
+#include "platform/FileFaults.h"
 #include "platform/MemoryFileStore.h"
 #include "tables/engine/Data4.h"
 #include "tables/engine/DbfFile.h"
@@ -20,10 +23,11 @@ using namespace tabletest;
 namespace {
 
 // A catalogue table FILENAME C(12), PATH C(45), SIZE N(8), DATE D with the
-// FILENAME tag, or with a memo field NOTE when asked, in memory.
+// FILENAME tag, or with a memo field NOTE when asked, in memory (failing
+// as the file faults say).
 struct Catalogue {
   explicit Catalogue(bool withMemo = false) {
-    rc.context.setFiles(files);
+    rc.context.setFiles(faultingFiles);
     Field4info fields(rc.context);
     fields.add("filename", 'C', 12, 0);
     fields.add("PATH", 'C', 45, 0);
@@ -63,6 +67,7 @@ struct Catalogue {
   }
 
   MemoryFileStore files;
+  FaultingFileStore faultingFiles{files};
   RecordingContext rc;
   std::string path = "CD000001.DBF";
   Data4 data;
@@ -223,6 +228,32 @@ TEST(EngineTableTest, PackRemovesMarkedRecordsAndRebuildsTheTag) {
   EXPECT_EQ(t.tagPairs(), (Pairs{{"B", 3}, {"C", 2}, {"D", 1}}));
   EXPECT_EQ(t.data.close(), 0);
   EXPECT_EQ(t.bytes(".DBF").size(), 32u + 4 * 32 + 1 + 3 * 74 + 1);
+}
+
+// A packed copy that cannot take the table's place is removed, the report
+// says why, and the table stays as it was, marked records included.
+TEST(EngineTableTest, APackWhoseCopyCannotBeRenamedSaysWhy) {
+  Catalogue t;
+  for (const char* file : {"C", "B", "A"}) t.add(file, 1);
+  t.data.go(2);
+  t.data.deleteRec();
+  injectFileFault(FileOperation::Rename, 1, EACCES, "CD000001.DBF");
+  EXPECT_NE(t.data.pack(), 0);
+  clearFileFaults();
+  ASSERT_EQ(t.rc.reporter.reports.size(), 1u);
+  EXPECT_NE(
+      t.rc.reporter.reports[0].find("the packed copy cannot take the place of the table: Permission denied"),
+      std::string::npos)
+      << t.rc.reporter.reports[0];
+  EXPECT_FALSE(t.files.exists(t.path + "~"));
+  t.rc.context.clearError();
+  EXPECT_EQ(t.data.close(), 0);
+  Data4 again;
+  ASSERT_EQ(again.open(t.rc.context, t.path.c_str()), 0);
+  EXPECT_EQ(again.recCount(), 3);
+  again.go(2);
+  EXPECT_NE(again.deleted(), 0);
+  again.close();
 }
 
 // A pack cut short after its copy took the table's place leaves the header's

@@ -214,6 +214,7 @@ TEST(MemoryTableTest, AFailingFileReachesTheCallerAsOnDisc) {
       {"the memo file at reopening", FileOperation::Open, 2, EMFILE, "T.FPT", -70},
       {"the packed copy", FileOperation::Open, 1, EACCES, "T.DBF~", -20},
       {"writing the packed copy", FileOperation::Write, 2, ENOSPC, "T.DBF~", -80},
+      {"the packed copy taking the table's place", FileOperation::Rename, 1, EACCES, "T.DBF~", -80},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the table tests: a temporary folder, fixture copies, byte-level
 // damage of a file, a reporter that records the engine's error reports, and
-// the record listings of the fixtures' MANIFEST.
+// the record listings of the fixtures.
 
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FixtureListings.h"
 #include "TempFolder.h"
 #include "core/FileNames.h"
 #include "tables/engine/Code4.h"
@@ -91,67 +92,8 @@ struct RecordingContext {
   Code4 context;
 };
 
-// One record of a MANIFEST listing: the quoted texts in order, unescaped
-// (\\, \xNN, \r, \n), and the bare words (such as a memo length) in `words`.
-struct ListedRecord {
-  long recNo = 0;
-  std::vector<std::string> texts;
-  std::vector<std::string> words;
-};
-
-inline std::string unquote(const std::string& line, size_t& pos) {
-  std::string out;
-  for (++pos; pos < line.size() && line[pos] != '\''; ++pos) {
-    if (line[pos] != '\\') {
-      out += line[pos];
-      continue;
-    }
-    char next = line[++pos];
-    if (next == 'x') {
-      out += static_cast<char>(std::strtol(line.substr(pos + 1, 2).c_str(), nullptr, 16));
-      pos += 2;
-    } else {
-      out += next == 'r' ? '\r' : next == 'n' ? '\n' : next;
-    }
-  }
-  ++pos;
-  return out;
-}
-
-inline bool parseListedRecord(const std::string& line, ListedRecord& out) {
-  size_t pos = line.find_first_not_of(' ');
-  if (pos == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[pos]))) return false;
-  out = ListedRecord();
-  out.recNo = std::strtol(line.c_str() + pos, nullptr, 10);
-  pos = line.find(' ', pos);
-  while (pos < line.size()) {
-    pos = line.find_first_not_of(' ', pos);
-    if (pos == std::string::npos || line[pos] == '[') break;
-    if (line[pos] == '\'') {
-      out.texts.push_back(unquote(line, pos));
-    } else {
-      size_t end = line.find(' ', pos);
-      out.words.push_back(line.substr(pos, end - pos));
-      pos = end;
-    }
-  }
-  return true;
-}
-
-// The records listed under "Records of <table>" in MANIFEST.txt, or in a
-// listing file of its own (CD000100.TXT).
-inline std::vector<ListedRecord> listedRecords(const std::string& table) {
-  bool ownListing = table == "CD000100.DBF";
-  std::ifstream in(fixturePath(ownListing ? "CD000100.TXT" : "MANIFEST.txt"));
-  std::vector<ListedRecord> records;
-  std::string line;
-  bool inside = ownListing;
-  while (std::getline(in, line)) {
-    if (line.rfind("Records of ", 0) == 0) inside = line == "Records of " + table;
-    ListedRecord record;
-    if (inside && parseListedRecord(line, record)) records.push_back(record);
-  }
-  return records;
-}
+// The fixtures' record listings.
+using fixtures::ListedRecord;
+using fixtures::listedRecords;
 
 }  // namespace tabletest

@@ -4,6 +4,7 @@
 
 #include "TableReader.h"
 #include "catalog/layout/TableLayouts.h"
+#include "core/DecimalField.h"
 
 namespace {
 
@@ -22,20 +23,15 @@ std::string stripAndUpper(const std::string& text) {
   return name;
 }
 
-// Decimal text of a numeric field; blanks, overflow stars or other text give 0.
+// The largest disc number shown: nine digits, far beyond any changer.
+constexpr uint64_t kLargestDiscNumber = 999999999;
+
+// Decimal text of a numeric field; blanks, overflow stars, more than nine
+// digits or other text give 0.
 long discNumber(const std::string& text) {
-  long value = 0;
-  bool digits = false;
-  for (char c : text) {
-    if (c == ' ') {
-      if (digits) break;
-      continue;
-    }
-    if (c < '0' || c > '9' || value > 99999999) return 0;
-    value = value * 10 + (c - '0');
-    digits = true;
-  }
-  return value;
+  const core::DecimalField number =
+      core::readDecimalField(text, kLargestDiscNumber, core::DecimalBlanks::Around);
+  return number.isNumber() ? static_cast<long>(number.value) : 0;
 }
 
 bool openTable(TableReader& table, const std::string& hostDirectory, const char* name, std::string& problem) {

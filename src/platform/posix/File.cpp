@@ -128,6 +128,9 @@ bool makeDirectory(const std::string& hostPath) { return ::mkdir(hostPath.c_str(
 
 bool removeFile(const std::string& hostPath) { return ::unlink(hostPath.c_str()) == 0; }
 
-bool renameFile(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+bool renameFile(const std::string& from, const std::string& to, int* errnoOut) {
+  int failure = takeFileFault(FileOperation::Rename, from);
+  if (failure == 0 && ::rename(from.c_str(), to.c_str()) != 0) failure = errno;
+  if (errnoOut) *errnoOut = failure;
+  return failure == 0;
 }

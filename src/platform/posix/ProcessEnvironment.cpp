@@ -14,5 +14,3 @@ std::optional<std::string> processVariable(const std::string& name) {
 }  // namespace
 
 std::optional<std::string> hostPath(std::string_view path) { return hostPath(path, processVariable); }
-
-std::optional<std::string> driveDirectory(char letter) { return driveDirectory(letter, processVariable); }

@@ -160,9 +160,13 @@ void Table::setDeleted(bool deleted) {
 // Puts the packed copy in place of the data file and opens it. The old file
 // stays open until the new one is: the table is closed when that fails.
 bool Table::replaceData(const std::string& copy, EngineError& error) {
-  if (!files_->rename(copy, name_)) {
+  int renameError = 0;
+  if (!files_->rename(copy, name_, &renameError)) {
     files_->remove(copy);
-    error.set(kErrWrite, {"File Name:", name_, "the packed copy cannot take the place of the table"});
+    error.set(
+        kErrWrite,
+        {"File Name:", name_, withReason("the packed copy cannot take the place of the table", renameError)},
+        renameError);
     return false;
   }
   int errnoValue = 0;

@@ -9,61 +9,27 @@ checks the changer table afterwards with an independent xBase reader.
 """
 import fcntl
 import os
-import re
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
-import time
 
-import dbfread
-
-MARKER = "\u00bb"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from tmux_pane import MARKER, Pane, changer_records, check, check_soon, run_scenario
 
 
-class Terminal:
+class Terminal(Pane):
+    """quennet alone in the pane, started from a shell line that keeps the
+    terminal's modes before and after it and its exit status."""
+
     def __init__(self, quennet, folder):
-        self.server = "quennet-interactive-%d" % os.getpid()
-        self.folder = folder
         # The program's own process id goes to "pid" (exec keeps it), for the
         # scenarios that kill it.
         command = ("stty -g > before; LC_ALL=C.UTF-8 sh -c 'echo $$ > pid; exec \"$0\"' '%s'; "
                    "echo $? > status; stty -g > after; sleep 60" % quennet)
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-c", folder, command)
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-u", "-L", self.server] + list(args), check=True,
-                              capture_output=True, text=True).stdout
-
-    def screen(self):
-        return self.tmux("capture-pane", "-p").split("\n")[:25]
-
-    def row(self, number):
-        """Screen row, 1-based, padded to 80 columns."""
-        return self.screen()[number - 1].ljust(80)
-
-    def keys(self, *names):
-        for name in names:
-            self.tmux("send-keys", name)
-            time.sleep(0.12)  # one key at a time: a lone Esc must stay lone
-
-    def wait_for(self, text, seconds=10):
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            if any(text in line for line in self.screen()):
-                return True
-            time.sleep(0.05)
-        raise AssertionError("never on screen: %r\n%s" % (text, "\n".join(self.screen())))
+        super().__init__("interactive", folder, command)
 
     def wait_for_exit(self, seconds=10):
-        after = os.path.join(self.folder, "after")
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            if os.path.exists(after) and os.path.getsize(after) > 0:
-                return
-            time.sleep(0.05)
-        raise AssertionError("the program did not end\n" + "\n".join(self.screen()))
+        self.wait_for_file("after", seconds, "the program did not end")
 
     def kill(self):
         """SIGKILL: no exit handler runs, nothing is closed or written."""
@@ -71,39 +37,13 @@ class Terminal:
             os.kill(int(f.read()), signal.SIGKILL)
         self.wait_for_exit()
 
-    def close(self):
-        subprocess.run(["tmux", "-L", self.server, "kill-server"], capture_output=True)
-
-
-failures = []
-
-
-def check(what, got, want):
-    if got != want:
-        failures.append("%s: got %r, want %r" % (what, got, want))
-
-
-def check_screen(what, read, want, seconds=5):
-    """Like check, for a screen that may still be catching up with the keys."""
-    deadline = time.time() + seconds
-    got = read()
-    while got != want and time.time() < deadline:
-        time.sleep(0.05)
-        got = read()
-    check(what, got, want)
-
-
-def changer_records(folder):
-    table = dbfread.DBF(os.path.join(folder, "CTL", "_MDC.DBF"), load=True)
-    return [(r["DRIVELTR"], r["DISKNUM"]) for r in table.records], len(table.deleted)
-
 
 def check_clean_end(term, folder):
     term.wait_for_exit()
     read = lambda name: open(os.path.join(folder, name)).read().strip()
     check("exit status", read("status"), "0")
     check("terminal settings", read("after"), read("before"))
-    check("alternate screen", term.tmux("display", "-p", "#{alternate_on}").strip(), "0")
+    check("alternate screen", term.flag("alternate_on"), "0")
     check("screen", "".join(term.screen()).strip(), "")
 
 
@@ -123,7 +63,7 @@ def scenario_declined(term, folder):
     check("dialog title", term.row(6)[21:57], "\u2561 Multi-Disk Changer Configuration \u255e")
     term.keys("x", "n")
     check_clean_end(term, folder)
-    check("changer table", changer_records(folder), ([], 0))
+    check("changer table", changer_records(folder), ([], []))
 
 
 def scenario_first_drive(term, folder):
@@ -134,25 +74,25 @@ def scenario_first_drive(term, folder):
     term.wait_for("Disk Number:")
     term.keys("0", "Enter")
     term.wait_for("Disk Changer Config")
-    check_screen("editor line", lambda: list_line(term, 0), " " + MARKER + "E   0")
+    check_soon("editor line", lambda: list_line(term, 0), " " + MARKER + "E   0")
     check("editor prompt", term.row(4)[6:29], "<A>dd, <E>dit, <D>elete")
     term.keys("Escape")
     check_clean_end(term, folder)
-    check("changer table", changer_records(folder), ([("E", 0)], 0))
+    check("changer table", changer_records(folder), ([("E", 0)], []))
 
 
 def scenario_edit_and_mark(term, folder):
     term.wait_for("Disk Changer Config")
-    check_screen("first line", lambda: list_line(term, 0), " " + MARKER + "A   0")
+    check_soon("first line", lambda: list_line(term, 0), " " + MARKER + "A   0")
     term.keys("a", "g", "Enter", "5", "Escape")       # add G 5 as the fourth line
-    check_screen("added line", lambda: list_line(term, 3), " " + MARKER + "G   5")
+    check_soon("added line", lambda: list_line(term, 3), " " + MARKER + "G   5")
     term.keys("e", "h", "Down", "1", "2", "Escape")    # edit it to H 12
-    check_screen("edited line", lambda: list_line(term, 3), " " + MARKER + "H  12")
+    check_soon("edited line", lambda: list_line(term, 3), " " + MARKER + "H  12")
     term.keys("Home", "d", "Down", "d")
-    check_screen("marked lines", lambda: [list_line(term, i)[0] for i in range(3)], ["D", "D", " "])
+    check_soon("marked lines", lambda: [list_line(term, i)[0] for i in range(3)], ["D", "D", " "])
     term.keys("Escape")
     check_clean_end(term, folder)
-    check("changer table", changer_records(folder), ([("C", 0), ("H", 12)], 0))
+    check("changer table", changer_records(folder), ([("C", 0), ("H", 12)], []))
 
 
 # Killed while the editor is open: whatever was added, changed or marked on
@@ -160,21 +100,19 @@ def scenario_edit_and_mark(term, folder):
 def scenario_killed_after_add(term, folder):
     term.wait_for("Disk Changer Config")
     term.keys("a", "g", "Enter", "5", "Escape")
-    check_screen("added line", lambda: list_line(term, 2), " " + MARKER + "G   5")
+    check_soon("added line", lambda: list_line(term, 2), " " + MARKER + "G   5")
     term.kill()
-    check("changer table", changer_records(folder), ([("A", 0), ("B", 0), ("G", 5)], 0))
+    check("changer table", changer_records(folder), ([("A", 0), ("B", 0), ("G", 5)], []))
 
 
 def scenario_killed_after_edit(term, folder):
     term.wait_for("Disk Changer Config")
     term.keys("e", "h", "Down", "1", "2", "Escape")    # the first line to H 12
-    check_screen("edited line", lambda: list_line(term, 0), " " + MARKER + "H  12")
+    check_soon("edited line", lambda: list_line(term, 0), " " + MARKER + "H  12")
     term.keys("Down", "d")
-    check_screen("marked line", lambda: list_line(term, 1)[0], "D")
+    check_soon("marked line", lambda: list_line(term, 1)[0], "D")
     term.kill()
-    check("changer table", changer_records(folder), ([("H", 12)], 1))
-    table = dbfread.DBF(os.path.join(folder, "CTL", "_MDC.DBF"), load=True)
-    check("marked record", [(r["DRIVELTR"], r["DISKNUM"]) for r in table.deleted], [("B", 0)])
+    check("changer table", changer_records(folder), ([("H", 12)], [("B", 0)]))
 
 
 def scenario_killed_after_first_run(term, folder):
@@ -185,9 +123,9 @@ def scenario_killed_after_first_run(term, folder):
     term.wait_for("Disk Number:")
     term.keys("3", "Enter")
     term.wait_for("Disk Changer Config")
-    check_screen("editor line", lambda: list_line(term, 0), " " + MARKER + "E   3")
+    check_soon("editor line", lambda: list_line(term, 0), " " + MARKER + "E   3")
     term.kill()
-    check("changer table", changer_records(folder), ([("E", 3)], 0))
+    check("changer table", changer_records(folder), ([("E", 3)], []))
 
 
 # One writer per data directory: the editor finds the directory locked by
@@ -197,7 +135,7 @@ def scenario_locked(term, folder):
     check("first line", term.row(10)[14:65].rstrip(), " Another Quennet run (process %d)" % os.getpid())
     term.keys("x")
     check_clean_end(term, folder)
-    check("changer table", changer_records(folder), ([("A", 0)], 0))
+    check("changer table", changer_records(folder), ([("A", 0)], []))
 
 
 def hold_lock(folder):
@@ -234,12 +172,12 @@ def scenario_navigate(term, folder):
     term.wait_for("Disk Changer Config")
     for step, (key, top, row) in enumerate(NAVIGATION):
         term.keys(key)
-        check_screen("step %d %s: top record and marker row" % (step, key),
+        check_soon("step %d %s: top record and marker row" % (step, key),
                      lambda: (list_line(term, 0)[4:7].strip(), marker_row(term)), (str(top), row))
     term.keys("Escape")
     check_clean_end(term, folder)
     records, deleted = changer_records(folder)
-    check("records kept", (len(records), deleted), (40, 0))
+    check("records kept", (len(records), len(deleted)), (40, 0))
 
 
 SCENARIOS = {
@@ -258,27 +196,19 @@ SCENARIOS = {
 def main():
     quennet, korvett, name = sys.argv[1:4]
     options, run = SCENARIOS[name]
-    folder = tempfile.mkdtemp(prefix="quennet-e2e-")
-    term = None
-    try:
-        subprocess.run([korvett] + options + [folder], check=True, capture_output=True)
+    quennet = os.path.realpath(quennet)
+
+    def scenario(folder):
         lock = hold_lock(folder) if name == "locked" else None
-        term = Terminal(os.path.realpath(quennet), folder)
+        term = Terminal(quennet, folder)
         if name == "check_while_editing":
-            run(term, folder, os.path.realpath(quennet))
+            run(term, folder, quennet)
         else:
             run(term, folder)
         if lock:
             lock.close()
-    except AssertionError as error:
-        failures.append(str(error))
-    finally:
-        if term:
-            term.close()
-        shutil.rmtree(folder, ignore_errors=True)
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
+
+    return run_scenario("quennet-e2e-", korvett, options, scenario)
 
 
 if __name__ == "__main__":

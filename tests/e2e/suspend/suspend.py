@@ -10,35 +10,21 @@ screen drawn anew (on the alternate screen for the editor), its cursor
 hidden, and keys answered at once.
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
-import dbfread
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from tmux_pane import MARKER, Pane, changer_records, check, check_soon, run_scenario
 
-MARKER = "\u00bb"
 
+class Shell(Pane):
+    """A job-control shell (bash, interactive) in the pane."""
 
-class Shell:
     def __init__(self, folder):
-        self.server = "quennet-suspend-%d" % os.getpid()
-        self.folder = folder
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "-c", folder,
-                  "env -i PATH=/usr/bin:/bin HOME=%s TERM=screen LC_ALL=C.UTF-8 PS1='$ ' "
-                  "bash --norc --noprofile -i" % folder)
+        super().__init__("suspend", folder,
+                         "env -i PATH=/usr/bin:/bin HOME=%s TERM=screen LC_ALL=C.UTF-8 PS1='$ ' "
+                         "bash --norc --noprofile -i" % folder)
         self.wait_for("$")
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-u", "-L", self.server] + list(args), check=True,
-                              capture_output=True, text=True).stdout
-
-    def screen(self):
-        return self.tmux("capture-pane", "-p").split("\n")[:25]
-
-    def flag(self, name):
-        return self.tmux("display", "-p", "#{%s}" % name).strip()
 
     def run_job(self, command):
         """Runs the program alone as the job (a list typed at the prompt
@@ -49,52 +35,6 @@ class Shell:
 
     def finish_job(self):
         self.type("echo $? > status; stty -g > after")
-
-    def type(self, line):
-        self.tmux("send-keys", "-l", line)
-        self.tmux("send-keys", "Enter")
-
-    def keys(self, *names):
-        for name in names:
-            self.tmux("send-keys", name)
-            time.sleep(0.12)
-
-    def wait_for(self, text, seconds=10):
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            if any(text in line for line in self.screen()):
-                return
-            time.sleep(0.05)
-        raise AssertionError("never on screen: %r\n%s" % (text, "\n".join(self.screen())))
-
-    def wait_for_file(self, name, seconds=10):
-        path = os.path.join(self.folder, name)
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            if os.path.exists(path) and os.path.getsize(path) > 0:
-                return open(path).read().strip()
-            time.sleep(0.05)
-        raise AssertionError("%s never written\n%s" % (name, "\n".join(self.screen())))
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.server, "kill-server"], capture_output=True)
-
-
-failures = []
-
-
-def check(what, got, want):
-    if got != want:
-        failures.append("%s: got %r, want %r" % (what, got, want))
-
-
-def check_soon(what, read, want, seconds=5):
-    deadline = time.time() + seconds
-    got = read()
-    while got != want and time.time() < deadline:
-        time.sleep(0.05)
-        got = read()
-    check(what, got, want)
 
 
 def suspend_and_check_shell(shell, tag):
@@ -126,8 +66,7 @@ def scenario_editor(shell, quennet, folder):
     shell.finish_job()
     check("exit status", shell.wait_for_file("status"), "0")
     check("terminal modes at the end", shell.wait_for_file("after"), shell.wait_for_file("before"))
-    table = dbfread.DBF(os.path.join(folder, "CTL", "_MDC.DBF"), load=True)
-    check("changer table", [(r["DRIVELTR"], r["DISKNUM"]) for r in table.records], [("A", 0), ("G", 5)])
+    check("changer table", changer_records(folder), ([("A", 0), ("G", 5)], []))
 
 
 def scenario_check(shell, quennet, folder):
@@ -170,21 +109,8 @@ SCENARIOS = {
 def main():
     quennet, korvett, name = sys.argv[1:4]
     options, run = SCENARIOS[name]
-    folder = tempfile.mkdtemp(prefix="quennet-suspend-")
-    shell = None
-    try:
-        subprocess.run([korvett] + options + [folder], check=True, capture_output=True)
-        shell = Shell(folder)
-        run(shell, os.path.realpath(quennet), folder)
-    except AssertionError as error:
-        failures.append(str(error))
-    finally:
-        if shell:
-            shell.close()
-        shutil.rmtree(folder, ignore_errors=True)
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
+    quennet = os.path.realpath(quennet)
+    return run_scenario("quennet-suspend-", korvett, options, lambda folder: run(Shell(folder), quennet, folder))
 
 
 if __name__ == "__main__":

@@ -2,9 +2,12 @@
 // as a damaged index naming the file and what was wrong, never a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 #include "CdxTestSupport.h"
+#include "core/ByteOrder.h"
 #include "tables/cdx/CdxNode.h"
 
 namespace engine {
@@ -14,9 +17,21 @@ using namespace cdxtest;
 
 constexpr size_t kTagHeader = 1536;  // the first tag's header in a new file
 
-uint32_t readU32(const Bytes& b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+// `offset`, when the `width` bytes there are inside the file. A fault aimed
+// outside the file is a mistake in the test, not damage to test: it throws,
+// and the test fails.
+size_t inside(const Bytes& b, size_t offset, size_t width) {
+  if (offset > b.size() || width > b.size() - offset)
+    throw std::out_of_range("bytes " + std::to_string(offset) + "+" + std::to_string(width) +
+                            " are not inside a file of " + std::to_string(b.size()));
+  return offset;
 }
+
+uint16_t readU16(const Bytes& b, size_t at) { return getLe16(&b[inside(b, at, 2)]); }
+uint32_t readU32(const Bytes& b, size_t at) { return getLe32(&b[inside(b, at, 4)]); }
+uint32_t readU32BE(const Bytes& b, size_t at) { return getBe32(&b[inside(b, at, 4)]); }
+void writeU32(Bytes& b, size_t at, uint32_t v) { putLe32(&b[inside(b, at, 4)], v); }
+void writeU32BE(Bytes& b, size_t at, uint32_t v) { putBe32(&b[inside(b, at, 4)], v); }
 
 Bytes breakByte(Bytes bytes, size_t offset, uint8_t value) {
   bytes.at(offset) = value;
@@ -24,16 +39,8 @@ Bytes breakByte(Bytes bytes, size_t offset, uint8_t value) {
 }
 
 Bytes shrinkSize(Bytes bytes, size_t by) {
-  bytes.resize(bytes.size() - by);
+  bytes.resize(bytes.size() - std::min(by, bytes.size()));
   return bytes;
-}
-
-void writeU32BE(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * (3 - i)));
-}
-
-void writeU32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
 
 // Tag NAME, key length 8, three levels: 40 keys at most four a node.
@@ -54,13 +61,12 @@ GoodFile goodFile() {
   GoodFile good;
   good.bytes = m.file->bytes();
   good.root = readU32(good.bytes, kTagHeader);
-  auto firstChild = [&](uint32_t node) {
-    uint8_t* p = good.bytes.data() + node + 12 + 8 + 4;  // first entry's child, big-endian
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-  };
+  // An interior node's first entry (after the 12-byte node header): the key,
+  // the record number, then the child's offset, big-endian.
+  auto firstChild = [&](uint32_t node) { return readU32BE(good.bytes, node + 12 + 8 + 4); };
   good.firstInterior = good.root;
   good.firstLeaf = firstChild(good.root);
-  while ((good.bytes[good.firstLeaf] & 2) == 0) {
+  while ((good.bytes.at(good.firstLeaf) & 2) == 0) {
     good.firstInterior = good.firstLeaf;
     good.firstLeaf = firstChild(good.firstLeaf);
   }
@@ -94,7 +100,8 @@ const std::vector<Fault>& faults() {
        Step::Open,
        [](const GoodFile&) { return std::string("tag NAME: order 2 is neither ascending nor descending"); }},
       {"root off the page grid",
-       [](const GoodFile& g) { return breakByte(g.bytes, kTagHeader, g.bytes[kTagHeader] | 1); }, Step::Walk,
+       [](const GoodFile& g) { return breakByte(g.bytes, kTagHeader, g.bytes.at(kTagHeader) | 1); },
+       Step::Walk,
        [](const GoodFile& g) { return "node offset " + at(g.root | 1) + " is not a page of the file"; }},
       {"root past the end",
        [](const GoodFile& g) {
@@ -109,11 +116,13 @@ const std::vector<Fault>& faults() {
       {"root attributes", [](const GoodFile& g) { return breakByte(g.bytes, g.root, 4); }, Step::Walk,
        [](const GoodFile& g) { return "node at " + at(g.root) + ": node attributes 4 are not 0 to 3"; }},
       {"leaf free count",
-       [](const GoodFile& g) { return breakByte(g.bytes, g.firstLeaf + 12, g.bytes[g.firstLeaf + 12] ^ 1); },
+       [](const GoodFile& g) {
+         return breakByte(g.bytes, g.firstLeaf + 12, g.bytes.at(g.firstLeaf + 12) ^ 1);
+       },
        Step::Walk,
        [](const GoodFile& g) {
-         unsigned stated = (g.bytes[g.firstLeaf + 12] ^ 1u) | unsigned(g.bytes[g.firstLeaf + 13]) << 8;
-         unsigned actual = g.bytes[g.firstLeaf + 12] | unsigned(g.bytes[g.firstLeaf + 13]) << 8;
+         const unsigned actual = readU16(g.bytes, g.firstLeaf + 12);
+         const unsigned stated = actual ^ 1u;
          return "node at " + at(g.firstLeaf) + ": leaf free byte count " + std::to_string(stated) +
                 " should be " + std::to_string(actual);
        }},

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 
 #include "CdxTestSupport.h"
+#include "FixtureListings.h"
 #include "tables/cdx/CdxKey.h"
 
 namespace engine {
@@ -22,65 +22,14 @@ Bytes readFile(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// One listed record: its quoted texts in order (escapes \\ \' \r \n \xNN
-// decoded), the deletion byte first where the listing has one.
-struct Record {
-  uint32_t recNo = 0;
-  std::vector<std::string> texts;
-};
-
-std::string unquote(const std::string& line, size_t& i) {
-  std::string text;
-  for (++i; i < line.size() && line[i] != '\''; ++i) {
-    if (line[i] != '\\') {
-      text += line[i];
-      continue;
-    }
-    char c = line[++i];
-    if (c == 'x') {
-      text += char(std::stoi(line.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      text += c == 'r' ? '\r' : c == 'n' ? '\n' : c;
-    }
-  }
-  ++i;
-  return text;
-}
-
-bool parseRecord(const std::string& line, Record& record) {
-  size_t i = line.find_first_not_of(' ');
-  if (i == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[i]))) return false;
-  record.recNo = uint32_t(std::stoul(line.substr(i)));
-  record.texts.clear();
-  for (i = line.find(' ', i); i < line.size() && line[i] != '['; ++i) {
-    if (line[i] == '\'') record.texts.push_back(unquote(line, i));
-  }
-  return true;
-}
-
-// Listings by table name: the "Records of NAME.DBF" sections of the
-// manifest, and the separate listing of the big catalogue.
-const std::map<std::string, std::vector<Record>>& listings() {
-  static const std::map<std::string, std::vector<Record>> kListings = [] {
-    std::map<std::string, std::vector<Record>> all;
-    Bytes text = readFile(kDir + "MANIFEST.txt");
-    std::istringstream manifest(std::string(text.begin(), text.end()));
-    std::string line;
-    std::string table;
-    Record record;
-    while (std::getline(manifest, line)) {
-      if (line.rfind("Records of ", 0) == 0) table = line.substr(11, line.find('.') - 11);
-      if (!table.empty() && parseRecord(line, record)) all[table].push_back(record);
-    }
-    Bytes big = readFile(kDir + "CD000100.TXT");
-    std::istringstream listing(std::string(big.begin(), big.end()));
-    while (std::getline(listing, line)) {
-      if (parseRecord(line, record)) {
-        record.texts.insert(record.texts.begin(), " ");  // no deletion byte listed: none deleted
-        all["CD000100"].push_back(record);
-      }
-    }
+// The listing of each sample table by its name ("CD000041"). The big
+// catalogue's own listing names no deletion byte: none is deleted.
+const std::map<std::string, std::vector<fixtures::ListedRecord>>& listings() {
+  static const std::map<std::string, std::vector<fixtures::ListedRecord>> kListings = [] {
+    std::map<std::string, std::vector<fixtures::ListedRecord>> all;
+    for (const char* table : {"CD000041", "CD000042", "CD000100", "CTL_CDNDX", "LOGNUM"})
+      all[table] = fixtures::listedRecords(std::string(table) + ".DBF");
+    for (fixtures::ListedRecord& record : all["CD000100"]) record.texts.insert(record.texts.begin(), " ");
     return all;
   }();
   return kListings;
@@ -93,7 +42,7 @@ struct TagCase {
   const char* filter;
   uint16_t keyLength;
   char keyType;
-  size_t field;  // index into Record::texts (0 is the deletion byte)
+  size_t field;  // index into ListedRecord::texts (0 is the deletion byte)
   bool unique;
   bool descending;
   bool onlyActive;  // the FOR ACTIVE tag
@@ -129,7 +78,8 @@ std::string keyOf(const TagCase& c, const std::string& text) {
 
 TagModel expectedPairs(const TagCase& c) {
   TagModel model(c.unique, c.descending);
-  for (const Record& r : listings().at(c.table)) {  // record order: the first record of a key wins
+  for (const fixtures::ListedRecord& r :
+       listings().at(c.table)) {  // record order: the first record of a key wins
     if (c.onlyActive && r.texts.at(2) != "T") continue;
     model.insert(keyOf(c, r.texts.at(c.field)), r.recNo);
   }
@@ -190,7 +140,7 @@ TEST(CdxFixtureTest, SeeksAndChangesOnTheThreeLevelSample) {
     }
   }
   for (uint32_t r = 1; r <= 3000; r += 3) {
-    const Record& record = listings().at(c.table)[r - 1];
+    const fixtures::ListedRecord& record = listings().at(c.table)[r - 1];
     ASSERT_TRUE(tag.remove(keyOf(c, record.texts[1]), r, error));
     model.remove(keyOf(c, record.texts[1]), r);
   }

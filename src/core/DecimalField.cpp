@@ -1,0 +1,29 @@
+#include "core/DecimalField.h"
+
+namespace core {
+
+DecimalField readDecimalField(std::string_view text, uint64_t limit, DecimalBlanks blanks) {
+  if (blanks == DecimalBlanks::Around) {
+    const size_t first = text.find_first_not_of(' ');
+    text = first == std::string_view::npos ? std::string_view()
+                                           : text.substr(first, text.find_last_not_of(' ') - first + 1);
+  }
+  using Status = DecimalField::Status;
+  if (text.empty()) return {Status::Blank, 0};
+  uint64_t value = 0;
+  bool tooLarge = false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return {Status::NotANumber, 0};
+    const auto digit = static_cast<uint64_t>(c - '0');
+    // value * 10 + digit > limit, asked without overflowing.
+    if (tooLarge || value > (limit - digit) / 10 || digit > limit) {
+      tooLarge = true;
+      continue;  // the rest must still be digits for the text to be a number
+    }
+    value = value * 10 + digit;
+  }
+  if (tooLarge) return {Status::TooLarge, limit};
+  return {Status::Number, value};
+}
+
+}  // namespace core
