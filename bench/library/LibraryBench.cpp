@@ -1,13 +1,19 @@
 // Speed and size of the library.
 //
-//   bench_library [DIR] [DISCS] [FILES]
+//   bench_library [--tree] [DIR] [DISCS] [FILES]
 //
 // In DIR (default /tmp/library-bench, made afresh) it
-//   1. makes a tree of 100,000 files in 5,000 directories, times the walk
-//      floor over it (readdir and one fstatat per entry) and the recording
-//      of the same entries as one disc of the library, and shows the peak
-//      memory of the process;
-//   2. records DISCS (1000) discs of FILES (1000) files with realistic long
+//   1. makes a tree of 100,000 files with realistic long names in 5,000
+//      directories and times, best of three:
+//      - the walk floor over it (readdir and one fstatat per entry);
+//      - the recording of the same entries as one disc, alone (the work the
+//        recorder thread does);
+//      - the catalogue of the tree as the check writes it, without the
+//        library and with it (recorded beside the scan, committed after the
+//        catalogue's rename, the library closed), the difference being what
+//        the library adds to the check, as a multiple of the floor;
+//      - "quennet /C" over the tree, for its time and its peak memory;
+//   2. (not with --tree) records DISCS (1000) discs of FILES (1000) files with realistic long
 //      names, writes the same full paths to a text file, and times, best of
 //      five after a warm-up, `grep -c -F` on that file against the library
 //      search for patterns with three or more literal characters, an exact
@@ -17,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +35,9 @@
 #include <string>
 #include <vector>
 
+#include "ControlTables.h"
+#include "catalog/CatalogueWriter.h"
+#include "catalog/CheckLibrary.h"
 #include "library/DiscRecorder.h"
 #include "library/Library.h"
 #include "library/LibrarySearch.h"
@@ -48,12 +58,6 @@ double bestOf(int runs, const std::function<void()>& work) {
   double best = 1e9;
   for (int i = 0; i < runs; ++i) best = std::min(best, secondsOf(work));
   return best;
-}
-
-long peakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 const std::vector<std::string> kWords = {
@@ -121,6 +125,64 @@ void record(library::Library& lib, const std::string& disc, const std::vector<En
   if (!recorder.commit(library::DiscPlace{"E", 0}, true)) std::fprintf(stderr, "commit failed\n");
 }
 
+// A fresh data directory `data` with drive E showing `tree`, made current.
+void freshDataDirectory(const fs::path& data, const fs::path& tree) {
+  fs::current_path(data.parent_path());
+  fs::remove_all(data);
+  KorvettOptions options;
+  options.directory = data.string();
+  options.positions = {{'E', 0}};
+  std::string error;
+  if (!createControlTables(options, error)) std::fprintf(stderr, "korvett: %s\n", error.c_str());
+  fs::create_directories(data / "DISKINFO");
+  fs::current_path(data);
+  setenv("QUENNET_DRIVE_E", tree.c_str(), 1);
+}
+
+// The catalogue of drive E as the check writes it, with the library beside
+// it or not; the library's part ends with its connection closed.
+double timeCatalogue(const fs::path& data, const fs::path& tree, bool withLibrary) {
+  freshDataDirectory(data, tree);
+  return secondsOf([&] {
+    catalog::CheckLibrary library;
+    catalog::CatalogueWriter writer;
+    if (withLibrary) {
+      library.open();
+      writer.setObserver(library.startDisc("CD000000.DBF"));
+    }
+    writer.catalogueDisc("DISKINFO\\CD000000.DBF", 'E');
+    if (withLibrary) library.finishDisc('E', 0);
+  });
+}
+
+struct ProgramRun {
+  double seconds = 0;
+  long peakKilobytes = 0;
+  int status = -1;
+};
+
+// "quennet /C" over drive E in a fresh data directory, output thrown away.
+ProgramRun timeCheckProgram(const fs::path& data, const fs::path& tree) {
+  freshDataDirectory(data, tree);
+  ProgramRun run;
+  const auto start = Clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    execl(QUENNET_PROGRAM, QUENNET_PROGRAM, "/C", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage;
+  wait4(child, &status, 0, &usage);
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  run.peakKilobytes = usage.ru_maxrss;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
 void treeCost(const fs::path& dir) {
   const fs::path tree = dir / "tree";
   std::mt19937 random(7);
@@ -132,6 +194,15 @@ void treeCost(const fs::path& dir) {
       const int fd = open((folder / longName(random, d * 20 + f)).c_str(), O_CREAT | O_WRONLY, 0644);
       if (fd >= 0) close(fd);
     }
+  }
+  // The program first, while this process is small: a child's peak memory
+  // counts what it shared with its parent before its exec.
+  const fs::path data = dir / "data";
+  ProgramRun program;
+  program.seconds = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    const ProgramRun run = timeCheckProgram(data, tree);
+    if (run.seconds < program.seconds) program = run;
   }
   std::vector<Entry> entries;
   double floor = 1e9;
@@ -146,18 +217,37 @@ void treeCost(const fs::path& dir) {
     lib.openForWriting((dir / "TREE.DB").string());
     recording = std::min(recording, secondsOf([&] { record(lib, "CD000000.DBF", entries); }));
   }
+  // The runs with and without the library alternate, so that a change of
+  // the machine's load touches both alike.
+  double without = 1e9, with = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    without = std::min(without, timeCatalogue(data, tree, false));
+    with = std::min(with, timeCatalogue(data, tree, true));
+  }
+  fs::current_path(dir);
   std::printf(
-      "100,000-file tree (%zu entries): walk floor %.3f s, library recording %.3f s = %.2fx the floor "
-      "(target <= 0.30x); peak memory of this benchmark %.1f MB, the tree's entries held in memory "
-      "included (quennet /C's own peak: /usr/bin/time -v)\n",
-      entries.size(), floor, recording, recording / floor, peakKilobytes() / 1024.0);
+      "100,000-file tree (%zu entries): walk floor %.3f s\n"
+      "  the recording alone (the recorder thread's work): %.3f s = %.2fx the floor\n"
+      "  the check's catalogue without the library %.3f s = %.2fx the floor, with it %.3f s = %.2fx\n"
+      "  the library adds %.2fx the floor to the check (target at most 0.30x: %s)\n"
+      "  quennet /C: %.3f s = %.2fx the floor, peak memory %ld KB (target at most 32768 KB: %s), exit %d\n",
+      entries.size(), floor, recording, recording / floor, without, without / floor, with, with / floor,
+      (with - without) / floor, with - without <= 0.3 * floor ? "met" : "NOT met", program.seconds,
+      program.seconds / floor, program.peakKilobytes, program.peakKilobytes <= 32768 ? "met" : "NOT met",
+      program.status);
   fs::remove_all(tree);
+  fs::remove_all(data);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path dir = argc > 1 ? argv[1] : "/tmp/library-bench";
+  const bool treeOnly = argc > 1 && std::string(argv[1]) == "--tree";
+  if (treeOnly) {
+    --argc;
+    ++argv;
+  }
+  const fs::path dir = fs::absolute(argc > 1 ? argv[1] : "/tmp/library-bench");
   const int discs = argc > 2 ? std::atoi(argv[2]) : 1000;
   const int files = argc > 3 ? std::atoi(argv[3]) : 1000;
   fs::remove_all(dir);
@@ -166,6 +256,10 @@ int main(int argc, char** argv) {
   if (getloadavg(load, 3) > 0) std::printf("load average at start: %.2f\n", load[0]);
 
   treeCost(dir);
+  if (treeOnly) {
+    if (getloadavg(load, 3) > 0) std::printf("load average at end: %.2f\n", load[0]);
+    return 0;
+  }
 
   // The library and the text file of the same full paths.
   const std::string libraryPath = (dir / "LIBRARY.DB").string();

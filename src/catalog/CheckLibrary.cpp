@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "catalog/CatalogueImport.h"
 #include "library/LibrarySchema.h"
@@ -30,27 +31,36 @@ void CheckLibrary::open() {
 }
 
 ScanObserver* CheckLibrary::startDisc(const RWCString& name) {
-  scan_.reset();
   recorder_.reset();
   if (!library_.isOpen()) return nullptr;
-  recorder_ = std::make_unique<library::DiscRecorder>(library_);
   discName_ = name;
-  if (!recorder_->begin(name.data())) {
-    recorder_.reset();
-    report(RWCString("Library: cannot record ") + name);
+  try {
+    recorder_ = std::make_unique<LibraryScanRecorder>(library_, name.data());
+  } catch (const std::system_error& error) {
+    // No thread to be had: the catalogue is written all the same.
+    leaveOut(error.what());
     return nullptr;
   }
-  scan_ = std::make_unique<LibraryScanRecorder>(*recorder_);
-  return scan_.get();
+  return recorder_.get();
 }
 
 void CheckLibrary::finishDisc(char driveLetter, int discNumber) {
   if (!recorder_) return;
-  if (!recorder_->commit(library::DiscPlace{std::string(1, driveLetter), discNumber}, true,
-                         lastDriveLabel(driveLetter)))
-    report(RWCString("Library: cannot record ") + discName_);
-  scan_.reset();
+  const bool recorded = recorder_->commit(library::DiscPlace{std::string(1, driveLetter), discNumber}, true,
+                                          lastDriveLabel(driveLetter));
+  const std::string problem = recorder_->problem();
   recorder_.reset();
+  if (!recorded) leaveOut(problem);
+}
+
+void CheckLibrary::leaveOut(const std::string& problem) {
+  // The catalogue is written anew: rows the disc had from before would
+  // stand for it as complete. Without them the next check imports the new
+  // catalogue.
+  RWCString line = RWCString("Library: cannot record ") + discName_;
+  if (!problem.empty()) line += RWCString(": ") + problem.c_str();
+  if (!library_.removeDisc(discName_.data())) line += "; its earlier rows are kept";
+  report(line);
 }
 
 void CheckLibrary::discVerified(const RWCString& name, char driveLetter, int discNumber) {

@@ -1,28 +1,104 @@
 #include "catalog/LibraryScanRecorder.h"
 
+#include <utility>
+
+#include "platform/WorkerThread.h"
+
 namespace catalog {
 
-library::LibraryEntry LibraryScanRecorder::rowOf(const DirectoryEntry& entry, bool isDirectory) const {
-  library::LibraryEntry row;
-  row.path = path_;
-  row.name = entry.hostName;
-  row.size = entry.size;
-  row.mtime = entry.mtime;
-  row.isDirectory = isDirectory;
-  return row;
+namespace {
+
+// The directory path of the entries that follow, from the disc's root in
+// host bytes: "/" for the root, "/DOCS/IMAGES" below it.
+class ScanPath {
+ public:
+  const std::string& text() const { return path_; }
+  void enter(std::string_view name) {
+    if (path_.size() > 1) path_ += '/';
+    path_ += name;
+  }
+  void leave() {
+    const size_t slash = path_.find_last_of('/');
+    path_.resize(slash == 0 || slash == std::string::npos ? 1 : slash);
+  }
+
+ private:
+  std::string path_ = "/";
+};
+
+}  // namespace
+
+LibraryScanRecorder::LibraryScanRecorder(library::Library& library, std::string catalogue)
+    : recorder_(library), catalogue_(std::move(catalogue)), filling_(queue_.firstBatch()) {
+  thread_ = startWorkerThread([this] { record(); });
 }
 
-void LibraryScanRecorder::fileFound(const DirectoryEntry& entry) { recorder_.add(rowOf(entry, false)); }
+LibraryScanRecorder::~LibraryScanRecorder() {
+  queue_.cancel();
+  join();
+  // recorder_ rolls back whatever it added, on this thread, now that the
+  // recorder thread has ended.
+}
+
+void LibraryScanRecorder::join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void LibraryScanRecorder::handOverIfFull() {
+  if (filling_->full()) queue_.handOver(filling_);
+}
+
+void LibraryScanRecorder::fileFound(const DirectoryEntry& entry) {
+  filling_->add(ScanEvent::Kind::File, entry);
+  handOverIfFull();
+}
 
 void LibraryScanRecorder::directoryEntered(const DirectoryEntry& entry) {
-  recorder_.add(rowOf(entry, true));
-  if (path_.size() > 1) path_ += '/';
-  path_ += entry.hostName;
+  filling_->add(ScanEvent::Kind::DirectoryEntered, entry);
+  handOverIfFull();
 }
 
 void LibraryScanRecorder::directoryLeft() {
-  const size_t slash = path_.find_last_of('/');
-  path_.resize(slash == 0 ? 1 : slash);
+  filling_->addDirectoryLeft();
+  handOverIfFull();
+}
+
+void LibraryScanRecorder::record() {
+  if (!recorder_.begin(catalogue_)) {
+    queue_.stop();
+    return;
+  }
+  ScanPath path;
+  library::LibraryEntry row;
+  std::unique_ptr<ScanBatch> batch;
+  while ((batch = queue_.next(std::move(batch)))) {
+    for (const ScanEvent& event : batch->events()) {
+      if (event.kind == ScanEvent::Kind::DirectoryLeft) {
+        path.leave();
+        continue;
+      }
+      row.path = path.text();
+      row.name = batch->nameOf(event);
+      row.size = event.size;
+      row.mtime = event.mtime;
+      row.isDirectory = event.kind == ScanEvent::Kind::DirectoryEntered;
+      recorder_.add(row);
+      // The row keeps a view of the path: it is changed only after the add.
+      if (row.isDirectory) path.enter(row.name);
+    }
+    // A recorder that failed takes nothing more; the scan goes on without it.
+    if (recorder_.failed()) {
+      queue_.stop();
+      return;
+    }
+  }
+}
+
+bool LibraryScanRecorder::commit(const library::DiscPlace& place, bool complete, const std::string& label) {
+  if (!filling_->empty()) queue_.handOver(filling_);
+  queue_.close();
+  join();
+  return recorder_.commit(place, complete, label);
 }
 
 }  // namespace catalog

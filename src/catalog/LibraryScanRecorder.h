@@ -1,30 +1,72 @@
 #pragma once
-// LibraryScanRecorder: hands what a catalogue scan finds to the library.
-// It follows the scan's directories to give each entry its full path from
-// the disc's root in host bytes, and writes every file and directory through
-// a DiscRecorder; the disc is committed only once its catalogue has its own
-// name (see DriveChecker).
+// LibraryScanRecorder: writes what a catalogue scan finds into the library,
+// on a thread of its own beside the scan.
+//
+// The scan's calls (ScanObserver) only copy each entry into a ScanBatch;
+// the recorder thread takes the batches in order, follows the scan's
+// directories to give each entry its full path from the disc's root in host
+// bytes, and writes every file and directory through a DiscRecorder, whose
+// transaction first removes the rows the disc had. At most kBatches batches
+// exist at once: a recorder that falls that far behind makes the scan wait,
+// so the memory stays bounded whatever the disc's size.
+//
+// The disc becomes visible only through commit(), which the check calls once
+// the catalogue has its own name (see CheckLibrary). A recorder destroyed
+// without commit() (the scan failed or was stopped) stops its thread and
+// rolls everything back. A recorder that fails (the library's file cannot
+// be written) stops taking entries, never stops the scan, and says why at
+// commit().
+//
+// The library's connection belongs to the recorder thread from the
+// constructor until commit() or the destructor: nothing else may use it
+// meanwhile.
 
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "catalog/ScanBatchQueue.h"
 #include "catalog/ScanObserver.h"
 #include "library/DiscRecorder.h"
+#include "library/Library.h"
 
 namespace catalog {
 
 class LibraryScanRecorder : public ScanObserver {
  public:
-  explicit LibraryScanRecorder(library::DiscRecorder& recorder) : recorder_(recorder) {}
+  // Batches in flight: enough for the recorder to catch up after a pause of
+  // tens of thousands of entries, a couple of megabytes at most.
+  static constexpr size_t kBatches = 8;
+
+  // Starts recording disc `catalogue` ("CD000041.DBF") into `library`.
+  LibraryScanRecorder(library::Library& library, std::string catalogue);
+  ~LibraryScanRecorder() override;
+  LibraryScanRecorder(const LibraryScanRecorder&) = delete;
+  LibraryScanRecorder& operator=(const LibraryScanRecorder&) = delete;
 
   void fileFound(const DirectoryEntry& entry) override;
   void directoryEntered(const DirectoryEntry& entry) override;
   void directoryLeft() override;
 
- private:
-  library::LibraryEntry rowOf(const DirectoryEntry& entry, bool isDirectory) const;
+  // The scan is over: waits until every entry is written, then adds the disc
+  // row and commits. False when anything failed, with problem() saying why;
+  // the library then holds nothing of the disc (not even its earlier rows'
+  // removal). Called once.
+  bool commit(const library::DiscPlace& place, bool complete, const std::string& label);
+  const std::string& problem() const { return recorder_.problem(); }
 
-  library::DiscRecorder& recorder_;
-  std::string path_ = "/";
+ private:
+  void handOverIfFull();
+  // The recorder thread: replays the batches into recorder_.
+  void record();
+  // Waits for the recorder thread to end (draining or cancelled).
+  void join();
+
+  library::DiscRecorder recorder_;
+  const std::string catalogue_;
+  ScanBatchQueue queue_{kBatches};
+  std::unique_ptr<ScanBatch> filling_;  // the scan's
+  std::thread thread_;
 };
 
 }  // namespace catalog

@@ -40,21 +40,24 @@ void sortByGram(std::vector<uint64_t>& pairs, std::vector<uint64_t>& space) {
 
 DiscRecorder::~DiscRecorder() { abandon(); }
 
+void DiscRecorder::fail() {
+  // The connection's message is that of its last call: taken before a
+  // rollback replaces it.
+  if (!failed_) problem_ = db_.errorText();
+  failed_ = true;
+}
+
 bool DiscRecorder::begin(const std::string& catalogue) {
   catalogue_ = catalogue;
   if (!db_.execute("BEGIN IMMEDIATE")) {
-    failed_ = true;
+    fail();
     return false;
   }
   open_ = true;
-  for (const char* sql : {"DELETE FROM name_gram WHERE disc = ?1", "DELETE FROM file WHERE disc = ?1",
-                          "DELETE FROM disc WHERE catalogue = ?1"}) {
-    Statement remove = db_.prepare(sql);
-    if (!remove.bind(1, catalogue).run()) failed_ = true;
-  }
+  if (!Library::deleteDiscRows(db_, catalogue)) fail();
   insertFile_ = db_.prepare(kInsertFile);
   insertGram_ = db_.prepare(kInsertGram);
-  if (!insertFile_.valid() || !insertGram_.valid()) failed_ = true;
+  if (!insertFile_.valid() || !insertGram_.valid()) fail();
   if (failed_) abandon();
   return !failed_;
 }
@@ -98,7 +101,7 @@ void DiscRecorder::add(const LibraryEntry& entry) {
   const bool inserted = insertFile_.run();
   insertFile_.reset();
   if (!inserted) {
-    failed_ = true;
+    fail();
     return;
   }
   if (entry.isDirectory) return;
@@ -139,7 +142,7 @@ void DiscRecorder::flushSegment() {
         .bind(2, segmentFirstId_)
         .bind(3, catalogue_)
         .bindBlob(4, std::string_view(reinterpret_cast<const char*>(postings_.data()), postings_.size()));
-    if (!insertGram_.run()) failed_ = true;
+    if (!insertGram_.run()) fail();
     insertGram_.reset();
   }
   segmentGrams_.clear();
@@ -169,7 +172,7 @@ bool DiscRecorder::commit(const DiscPlace& place, bool complete, const std::stri
     disc.bind(8, label);
   }
   if (failed_ || !disc.run() || !db_.execute("COMMIT")) {
-    failed_ = true;
+    fail();
     abandon();
     return false;
   }

@@ -49,9 +49,14 @@ class DiscRecorder {
   void abandon();
 
   bool failed() const { return failed_; }
+  // Why the first failure happened, in SQLite's words ("database or disk
+  // is full"); empty while nothing failed.
+  const std::string& problem() const { return problem_; }
   int64_t files() const { return files_; }
 
  private:
+  // Marks the disc failed, keeping the first failure's reason.
+  void fail();
   void storeText(int textColumn, int bytesColumn, std::string_view bytes);
   void flushSegment();
 
@@ -61,6 +66,7 @@ class DiscRecorder {
   Statement insertGram_;
   bool open_ = false;
   bool failed_ = false;
+  std::string problem_;
   int64_t files_ = 0;
   uint64_t bytes_ = 0;
   // The path of the entry before, with its display form: entries of one

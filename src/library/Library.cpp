@@ -152,6 +152,24 @@ bool Library::markSeen(const std::string& catalogue, const std::string& drive, i
   return update.run();
 }
 
+bool Library::deleteDiscRows(Database& db, const std::string& catalogue) {
+  for (const char* sql : {"DELETE FROM name_gram WHERE disc = ?1", "DELETE FROM file WHERE disc = ?1",
+                          "DELETE FROM disc WHERE catalogue = ?1"}) {
+    Statement remove = db.prepare(sql);
+    if (!remove.bind(1, catalogue).run()) return false;
+  }
+  return true;
+}
+
+bool Library::removeDisc(const std::string& catalogue) {
+  if (!db_.execute("BEGIN IMMEDIATE")) return false;
+  if (!deleteDiscRows(db_, catalogue) || !db_.execute("COMMIT")) {
+    db_.execute("ROLLBACK");
+    return false;
+  }
+  return true;
+}
+
 std::map<std::string, std::string> Library::labels() {
   std::map<std::string, std::string> found;
   Statement rows = db_.prepare("SELECT catalogue, label FROM disc WHERE label IS NOT NULL AND label <> ''");

@@ -48,6 +48,12 @@ class Library {
                 const std::string& label = "");
   // The volume label of each disc that has one, by catalogue name.
   std::map<std::string, std::string> labels();
+  // Removes every row of disc `catalogue`, in a transaction of its own (a
+  // disc whose new rows could not be written must not keep its old ones);
+  // false when the library cannot be written.
+  bool removeDisc(const std::string& catalogue);
+  // The same inside a transaction already open on `db`.
+  static bool deleteDiscRows(Database& db, const std::string& catalogue);
 
  private:
   enum class Check { Usable, Empty, Foreign, Unavailable };

@@ -3,9 +3,15 @@
 // library lacks them, a damaged library set aside and rebuilt.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "CheckFixture.h"
+#include "SqliteWriteFaults.h"
+#include "catalog/CheckAbort.h"
+#include "catalog/LibraryScanRecorder.h"
+#include "library/Library.h"
+#include "platform/FileFaults.h"
 
 namespace {
 
@@ -20,6 +26,33 @@ class CheckLibraryTest : public ::testing::Test {
   void file(const std::string& relative, const std::string& contents = "") {
     writeFile(disc_ / relative, contents);
     setLocalTime(disc_ / relative, 2019, 7, 13, 12, 0, 0);
+  }
+
+  // More entries than the scan may hand to the library's recorder before it
+  // waits: kFolders folders of kFilesPerFolder files, each file named after
+  // its folder ("File 007-00123 ...").
+  static constexpr int kFolders = 40;
+  static constexpr int kFilesPerFolder = 450;
+  static constexpr int kLargeDiscFiles = kFolders * kFilesPerFolder;
+  void largeDisc() {
+    static_assert(
+        kLargeDiscFiles + kFolders > catalog::LibraryScanRecorder::kBatches * catalog::ScanBatch::kEvents,
+        "the disc must not fit in the recorder's queue");
+    for (int folder = 0; folder < kFolders; ++folder) {
+      char name[96];
+      std::snprintf(name, sizeof name, "Folder %03d", folder);
+      const fs::path directory = disc_ / name;
+      fs::create_directories(directory);
+      for (int n = 0; n < kFilesPerFolder; ++n) {
+        std::snprintf(name, sizeof name, "File %03d-%05d with a name longer than twelve.dat", folder, n);
+        writeFile(directory / name);
+      }
+      setLocalTime(directory, 2019, 7, 13, 12, 0, 0);
+    }
+  }
+  static void removeCatalogue() {
+    fs::remove("DISKINFO/CD000000.DBF");
+    fs::remove("DISKINFO/CD000000.CDX");
   }
 
   CheckFixture fixture_;
@@ -121,4 +154,117 @@ TEST_F(CheckLibraryTest, ADiscCataloguedAgainReplacesItsRows) {
   ASSERT_FALSE(fixture_.runCheck().abort);
   EXPECT_EQ(libraryRows("SELECT name FROM file WHERE is_dir = 0 ORDER BY name"), "new name.txt\nroot.txt\n");
   EXPECT_EQ(libraryRows("SELECT count(*), sum(files), sum(complete) FROM disc"), "1|2|1\n");
+}
+
+// A disc of more entries than the recorder's queue holds: the scan waits for
+// the recorder when it falls behind, and every row arrives, each under the
+// folder it was found in.
+TEST_F(CheckLibraryTest, ADiscLargerThanTheRecordersQueueArrivesWhole) {
+  largeDisc();
+  const CheckRun run = fixture_.runCheck();
+  ASSERT_FALSE(run.abort) << run.transcript;
+  EXPECT_EQ(run.transcript.find("Library:"), std::string::npos) << run.transcript;
+  EXPECT_EQ(libraryRows("SELECT files, complete FROM disc"), std::to_string(kLargeDiscFiles) + "|1\n");
+  EXPECT_EQ(libraryRows("SELECT sum(is_dir = 0), sum(is_dir), sum(is_dir = 0 AND path <> '/Folder ' || "
+                        "substr(name, 6, 3)), sum(is_dir AND path <> '/') FROM file"),
+            std::to_string(kLargeDiscFiles) + "|" + std::to_string(kFolders) + "|0|0\n");
+}
+
+// A catalogue that fails part-way through a disc catalogued again: the
+// recorder under way is rolled back, and the library keeps the disc's rows
+// of before, untouched.
+TEST_F(CheckLibraryTest, AnUnfinishedCatalogueLeavesTheLibraryAsItWas) {
+  largeDisc();
+  ASSERT_FALSE(fixture_.runCheck().abort);
+  const std::string disc = "SELECT files, complete, catalogued FROM disc";
+  const std::string rows = "SELECT count(*), sum(size), max(id) FROM file";
+  const std::string before = libraryRows(disc) + libraryRows(rows);
+  removeCatalogue();
+  catalog::skipAbortPauses(true);
+  injectFileFault(FileOperation::Write, 5, ENOSPC, "~CD000000.DBF");
+  const CheckRun run = fixture_.runCheck();
+  clearFileFaults();
+  catalog::skipAbortPauses(false);
+  ASSERT_TRUE(run.abort);
+  // The scan had gone some way into the disc.
+  EXPECT_NE(run.transcript.find("Indexing E:\\Folder "), std::string::npos) << run.transcript;
+  EXPECT_EQ(run.transcript.substr(run.transcript.rfind('\n') + 1),
+            "Aborting: cannot write DISKINFO\\CD000000.DBF: No space left on device");
+  EXPECT_EQ(libraryRows(disc) + libraryRows(rows), before);
+  EXPECT_EQ(libraryRows("PRAGMA integrity_check"), "ok\n");
+}
+
+// The library's log cannot be written (a full disc) at some moment of a
+// disc's recording: the check goes on and finishes the catalogue, says why
+// the disc is not in the library, and the library holds none of its rows:
+// not the new ones, nor those of an earlier cataloguing. The next check
+// imports the catalogue.
+TEST_F(CheckLibraryTest, ADiscThatCannotBeRecordedWholeHasNoRows) {
+  largeDisc();
+  ASSERT_FALSE(fixture_.runCheck().abort);
+  const std::vector<std::string> catalogue = tableRows("DISKINFO\\CD000000.DBF", {"FILENAME", "PATH"});
+  ASSERT_EQ(catalogue.size(), static_cast<size_t>(kLargeDiscFiles));
+  // How many writes of the log recording the disc takes, in a library that
+  // has the disc already (its rows replaced) and in one without it.
+  const auto countWrites = [&](bool discHeld) {
+    removeCatalogue();
+    if (!discHeld) {
+      for (const char* name : {"LIBRARY.DB", "LIBRARY.DB-wal", "LIBRARY.DB-shm"}) fs::remove(name);
+      library::Library().openForWriting("LIBRARY.DB");
+    }
+    SqliteWriteFaults counting("LIBRARY.DB-wal", 1 << 30);
+    EXPECT_FALSE(fixture_.runCheck().abort);
+    return SqliteWriteFaults::writes();
+  };
+  const int writesReplacing = countWrites(true);
+  const int writesNew = countWrites(false);
+  ASSERT_GT(writesNew, 10) << "the recording should spill pages before its commit";
+
+  struct Case {
+    const char* what;
+    bool discHeld;  // the library held the disc from an earlier cataloguing
+    double at;      // the first failing write, as a fraction of all
+    int failing;    // how many writes fail from there
+    bool rowsKept;  // the earlier rows could not be removed either
+  };
+  const Case cases[] = {
+      {"the first write failing, a new disc", false, 0.0, 1, false},
+      {"a write in the middle failing", false, 0.5, 1, false},
+      {"the commit failing", false, 1.0, 1, false},
+      {"every write failing from the middle on", false, 0.5, 1 << 30, false},
+      {"a disc catalogued again, every write failing", true, 0.0, 1 << 30, true},
+      {"a disc catalogued again, a write failing", true, 0.5, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.discHeld) {
+      for (const char* name : {"LIBRARY.DB", "LIBRARY.DB-wal", "LIBRARY.DB-shm"}) fs::remove(name);
+      library::Library().openForWriting("LIBRARY.DB");
+    } else {
+      ASSERT_FALSE(fixture_.runCheck().abort);  // imports the catalogue: the disc is held
+    }
+    removeCatalogue();
+    const int writes = c.discHeld ? writesReplacing : writesNew;
+    CheckRun run;
+    {
+      SqliteWriteFaults faults("LIBRARY.DB-wal", 1 + static_cast<int>(c.at * (writes - 1)), c.failing);
+      run = fixture_.runCheck();
+      EXPECT_GE(SqliteWriteFaults::failed(), 1);
+    }
+    ASSERT_FALSE(run.abort) << run.transcript;
+    const std::string line = std::string("Library: cannot record CD000000.DBF: database or disk is full") +
+                             (c.rowsKept ? "; its earlier rows are kept" : "");
+    EXPECT_NE((run.transcript + "\n").find("\n" + line + "\n"), std::string::npos) << run.transcript;
+    EXPECT_EQ(tableRows("DISKINFO\\CD000000.DBF", {"FILENAME", "PATH"}), catalogue);
+    EXPECT_EQ(libraryRows("PRAGMA integrity_check"), "ok\n");
+    const std::string held = c.rowsKept ? std::to_string(kLargeDiscFiles + kFolders) : "0";
+    EXPECT_EQ(libraryRows("SELECT count(*) FROM file"), held + "\n");
+    EXPECT_EQ(libraryRows("SELECT count(*) FROM disc"), (c.rowsKept ? "1" : "0") + std::string("\n"));
+    if (!c.rowsKept) {
+      EXPECT_EQ(libraryRows("SELECT count(*) FROM name_gram"), "0\n");
+    }
+  }
+  // With room again, the catalogue is imported.
+  ASSERT_FALSE(fixture_.runCheck().abort);
+  EXPECT_EQ(libraryRows("SELECT files, complete FROM disc"), std::to_string(kLargeDiscFiles) + "|0\n");
 }

@@ -1,0 +1,55 @@
+#pragma once
+// ScanBatch: a run of what a catalogue scan found, copied out of the scan so
+// that the library can be written on a thread of its own. Each event keeps
+// only what the library stores of an entry (its host name, size and time)
+// and whether the scan entered a directory, found a file or left a
+// directory; the names lie end to end in one buffer. A batch is filled to
+// about kEvents events or kNameBytes bytes of names and is then handed
+// over whole, so the scan pays one copy of each name and one hand-over per
+// batch, not a lock per entry.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/DirectorySearch.h"
+
+namespace catalog {
+
+struct ScanEvent {
+  enum class Kind : uint8_t { File, DirectoryEntered, DirectoryLeft };
+  Kind kind = Kind::File;
+  uint32_t nameLength = 0;
+  uint32_t nameOffset = 0;  // in the batch's names
+  uint64_t size = 0;
+  int64_t mtime = 0;  // seconds since 1970
+};
+
+class ScanBatch {
+ public:
+  static constexpr size_t kEvents = 2048;
+  static constexpr size_t kNameBytes = 128 * 1024;
+
+  ScanBatch();
+
+  // Appends a file or an entered directory (with its entry) or a left one.
+  void add(ScanEvent::Kind kind, const DirectoryEntry& entry);
+  void addDirectoryLeft();
+  // Holds as much as one hand-over should carry.
+  bool full() const { return events_.size() >= kEvents || names_.size() >= kNameBytes; }
+  bool empty() const { return events_.empty(); }
+  // Empties the batch, keeping its room for the next use.
+  void clear();
+
+  const std::vector<ScanEvent>& events() const { return events_; }
+  std::string_view nameOf(const ScanEvent& event) const {
+    return std::string_view(names_).substr(event.nameOffset, event.nameLength);
+  }
+
+ private:
+  std::vector<ScanEvent> events_;
+  std::string names_;
+};
+
+}  // namespace catalog

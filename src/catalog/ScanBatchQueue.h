@@ -1,0 +1,65 @@
+#pragma once
+// ScanBatchQueue: the hand-over of ScanBatches from the scan to the thread
+// that records them in the library. At most a fixed number of batches exist
+// at once and emptied ones come back for reuse, so the memory stays the same
+// whatever the size of the disc: when the recorder falls that far behind,
+// the scan waits for it.
+//
+// One thread fills and hands over (the scan), one takes (the recorder).
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "catalog/ScanBatch.h"
+
+namespace catalog {
+
+class ScanBatchQueue {
+ public:
+  // `batches`: how many may exist at once, the scan's own included (at least 2).
+  explicit ScanBatchQueue(size_t batches);
+
+  // The scan's side.
+  // A batch to fill first.
+  std::unique_ptr<ScanBatch> firstBatch();
+  // Hands over the filled `batch` and puts an empty one in its place. When
+  // every batch is out, it waits until the recorder has given back half of
+  // them: a scan that ran ahead then goes on for several batches at a time
+  // rather than waking for each one (on a busy machine each wake-up costs a
+  // turn of the scheduler). Once the recorder has
+  // stopped, nothing is handed over: `batch` is emptied for reuse and false
+  // comes back.
+  bool handOver(std::unique_ptr<ScanBatch>& batch);
+  // No more batches: the recorder takes what is waiting, then gets none.
+  void close();
+  // The recorder is to stop at once, leaving what waits unrecorded.
+  void cancel();
+
+  // The recorder's side.
+  // Gives back `done` (may be null) for reuse and waits for the next batch;
+  // null once the queue is closed and taken empty, or cancelled.
+  std::unique_ptr<ScanBatch> next(std::unique_ptr<ScanBatch> done);
+  // The recorder takes no more batches (it failed): those waiting are
+  // dropped and every hand-over from now on returns at once.
+  void stop();
+
+ private:
+  std::unique_ptr<ScanBatch> emptyBatchLocked();
+
+  std::mutex mutex_;
+  std::condition_variable filled_;   // a batch waits, or the queue was closed or cancelled
+  std::condition_variable emptied_;  // a batch came back, or the recorder stopped
+  std::deque<std::unique_ptr<ScanBatch>> waiting_;
+  std::vector<std::unique_ptr<ScanBatch>> spare_;
+  const size_t limit_;
+  const size_t resumeAt_;  // spare batches that wake a waiting scan
+  size_t made_ = 0;
+  bool closed_ = false;
+  bool cancelled_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace catalog
