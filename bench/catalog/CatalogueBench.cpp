@@ -41,6 +41,19 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// The machine's load average (1, 5, 15 minutes) as /proc/loadavg gives it:
+// on a shared machine, the figures mean little without it.
+std::string loadAverage() {
+  char text[64] = "unknown";
+  if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+    float one = 0, five = 0, fifteen = 0;
+    if (std::fscanf(file, "%f %f %f", &one, &five, &fifteen) == 3)
+      std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
+    std::fclose(file);
+  }
+  return text;
+}
+
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -160,7 +173,8 @@ ScanFigures measureScan(const fs::path& work, const fs::path& tree, int files) {
       if (run.seconds < best.seconds) best = run;
     }
   }
-  std::printf("%7d files: floor %.3f s (%ld entries)\n", files, figures.floor, entries);
+  std::printf("%7d files: floor %.3f s (%ld entries), load average %s\n", files, figures.floor, entries,
+              loadAverage().c_str());
   std::printf("   quennet /C: %.3f s = %.2fx the floor, peak %ld KB, exit %d\n", figures.check.seconds,
               figures.check.seconds / figures.floor, figures.check.peakKilobytes, figures.check.status);
   std::printf("   quennet /C on processor 0 alone: %.3f s = %.2fx the floor, exit %d\n",

@@ -10,6 +10,7 @@
 #include "catalog/CheckAbort.h"
 #include "console/Console.h"
 #include "core/EndMode.h"
+#include "platform/DosDateTime.h"
 #include "platform/File.h"
 #include "platform/HostPath.h"
 #include "platform/Terminal.h"
@@ -57,12 +58,11 @@ constexpr size_t kDateDigits = 8;
 
 // The DATE field's YYYYMMDD written at `out`; 0 bytes (a blank date) when
 // the stamp has no date.
-size_t writeDate(const FileFinder& entry, char* out) {
-  if (entry.packedDate() == 0) return 0;
-  const CalendarDate date = entry.date();
-  writeDigits(date.year, 4, out);
-  writeDigits(date.month, 2, out + 4);
-  writeDigits(date.day, 2, out + 6);
+size_t writeDate(const DirectoryEntry& entry, char* out) {
+  if (entry.date == 0) return 0;
+  writeDigits(packedYear(entry.date), 4, out);
+  writeDigits(packedMonth(entry.date), 2, out + 4);
+  writeDigits(packedDay(entry.date), 2, out + 6);
   return kDateDigits;
 }
 
@@ -104,6 +104,12 @@ RWCString withSystemReason(const RWCString& what, int systemError) {
   return what + ": " + RWCString(systemErrorText(systemError).c_str());
 }
 
+// "what: why the scan failed".
+RWCString withScanFailure(const RWCString& what, const ScanFailure& failure) {
+  if (failure.errorNumber != 0) return withSystemReason(what, failure.errorNumber);
+  return what + ": " + RWCString(failure.text.c_str());
+}
+
 }  // namespace
 
 struct CatalogueWriter::Fields {
@@ -134,7 +140,12 @@ void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter
   table.buildTagsAtClose();
   {
     Fields fields(table, finalPath);
-    scanDirectory(RWCString(1, driveLetter) + ":\\", nullptr, fields);
+    // The workers read ahead; the records are written here, in depth-first
+    // order. Leaving early stops the workers.
+    ScanFeed feed;
+    const RWCString root = RWCString(1, driveLetter) + ":\\";
+    const std::shared_ptr<ScanFeed::Directory> top = feed.start(root + "*.*");
+    scanDirectory(root, feed, *top, feed.open(*top), true, fields);
   }
   // A catalogue whose last records, index or header did not reach the file
   // is no catalogue: it is removed as unfinished.
@@ -156,44 +167,48 @@ void CatalogueWriter::failWriting(const RWCString& finalPath) {
                        kCreateFailurePauseMs);
 }
 
-void CatalogueWriter::scanDirectory(const RWCString& directoryPath, const FileFinder* parent,
-                                    Fields& fields) {
-  FileFinder finder;
-  finder.includeDirectories(true);
-  bool none = parent ? finder.firstBelow(*parent) : finder.first(directoryPath + "*.*");
+void CatalogueWriter::scanDirectory(const RWCString& directoryPath, ScanFeed& feed,
+                                    ScanFeed::Directory& directory, const ScanFeed::Opening& opening,
+                                    bool isRoot, Fields& fields) {
   // A directory that is not entered (a link cycle, no permission) is not
   // indexed; the root always is, an empty or missing one too.
-  if (parent && !finder.entered() && finder.error() == 0) return;
+  if (!isRoot && !opening.entered && !opening.failure.failed()) return;
   theTextWin.newline().write("Indexing ").write(directoryPath);
   showProgress();
   const RWCString pathText = directoryPath.substr(2);
-  for (; !none; none = finder.next()) {
-    if (stopRequested()) throw EndMode::KeepOutput;
-    // The fields are filled from the entry's own bytes and digits written in
-    // place: no text is built for a file.
-    const std::string& name = finder.entry().name;
-    if (finder.isDirectory()) {
-      if (!name.empty() && name[0] == '.') continue;
-      if (observer_) observer_->directoryEntered(finder.entry());
-      scanDirectory(directoryPath + finder.name() + "\\", &finder, fields);
-      if (observer_) observer_->directoryLeft();
-      continue;
+  ScanFeed::Batch batch;
+  while (feed.next(directory, batch)) {
+    for (const ScanFeed::Item& item : batch) {
+      if (stopRequested()) throw EndMode::KeepOutput;
+      // The fields are filled from the entry's own bytes and digits written
+      // in place: no text is built for a file.
+      const DirectoryEntry& entry = item.entry;
+      if (entry.attributes & kAttrDirectory) {
+        // Directories whose name begins with "." have no entries to scan.
+        if (!item.below) continue;
+        // Opened first: the directory's date and identity come with its opening.
+        const ScanFeed::Opening below = feed.open(*item.below);
+        if (observer_) observer_->directoryEntered(below.entry);
+        scanDirectory(directoryPath + RWCString(entry.name) + "\\", feed, *item.below, below, false, fields);
+        if (observer_) observer_->directoryLeft();
+        continue;
+      }
+      if (fields.table.appendStart(0) != 0) failWriting(fields.finalPath);
+      fields.fileName.assign(entry.name.data(), entry.name.size());
+      fields.path.assign(pathText.data(), pathText.length());
+      // More than eight digits cannot be stored; the engine marks any such
+      // size with asterisks, also one past the range of its integer.
+      fields.size.assignInt(static_cast<long>(std::min<uint64_t>(entry.size, INT_MAX)));
+      char date[kDateDigits];
+      fields.date.assign(date, writeDate(entry, date));
+      if (fields.table.append() != 0) failWriting(fields.finalPath);
+      if (observer_) observer_->fileFound(entry);
     }
-    if (fields.table.appendStart(0) != 0) failWriting(fields.finalPath);
-    fields.fileName.assign(name.data(), name.size());
-    fields.path.assign(pathText.data(), pathText.length());
-    // More than eight digits cannot be stored; the engine marks any such size
-    // with asterisks, also one past the range of its integer.
-    fields.size.assignInt(static_cast<long>(std::min<uint64_t>(finder.size(), INT_MAX)));
-    char date[kDateDigits];
-    fields.date.assign(date, writeDate(finder, date));
-    if (fields.table.append() != 0) failWriting(fields.finalPath);
-    if (observer_) observer_->fileFound(finder.entry());
   }
   // A directory read only in part would make a catalogue that looks whole.
-  if (finder.error() != 0) {
-    abortCheckAfterPause(withSystemReason("cannot read " + directoryPath, finder.error()),
-                         kCreateFailurePauseMs);
+  const ScanFailure failure = feed.failure(directory);
+  if (failure.failed()) {
+    abortCheckAfterPause(withScanFailure("cannot read " + directoryPath, failure), kCreateFailurePauseMs);
   }
 }
 

@@ -18,6 +18,7 @@
 //   DATE      YYYYMMDD of the last-write date; blank when the stamp has no date
 
 #include "catalog/FileFinder.h"
+#include "catalog/ScanFeed.h"
 #include "catalog/ScanObserver.h"
 #include "core/RWCString.h"
 #include "core/RWLocaleSnapshot.h"
@@ -49,18 +50,20 @@ class CatalogueWriter {
   // that an earlier check left behind.
   static void clearUnfinished();
 
-  // Has `observer` (or none) told of every file and scanned directory.
+  // Has `observer` (or none) told of every file and scanned directory, on
+  // the thread that calls catalogueDisc, in the order of the records.
   void setObserver(ScanObserver* observer) { observer_ = observer; }
 
  private:
   // The catalogue's field accessors, bound once for the whole scan.
   struct Fields;
   // Writes "Indexing " + `directoryPath` ("E:\DOCS\") and one record per
-  // file of that directory, scanning each subdirectory as it is met. The root
-  // is searched by its path (`parent` null), every other directory as the
-  // current entry of `parent`; a directory that is not entered (a link
-  // cycle, no permission) gets no line.
-  void scanDirectory(const RWCString& directoryPath, const FileFinder* parent, Fields& fields);
+  // file of `directory`, opened as `opening` tells, as `feed` hands its
+  // entries over, scanning each subdirectory as it is met. A directory other
+  // than the root that is not entered (a link cycle, no permission) gets no
+  // line.
+  void scanDirectory(const RWCString& directoryPath, ScanFeed& feed, ScanFeed::Directory& directory,
+                     const ScanFeed::Opening& opening, bool isRoot, Fields& fields);
   // Ends the run because the catalogue `finalPath` cannot be written, with
   // the reason of the engine's last error.
   [[noreturn]] static void failWriting(const RWCString& finalPath);

@@ -84,6 +84,28 @@ bool FileFinder::firstBelow(const FileFinder& parent) {
   return !search_.startBelow(parent.search_, "*.*", searchAttributes_);
 }
 
+bool FileFinder::firstBelow(const Below& below) {
+  endSearches();
+  if (below.disc) {
+    onDisc_ = true;
+    discBelow_ = below.entry;
+    return !discSearch_.startAt(below.disc, below.node, "*.*", searchAttributes_);
+  }
+  return !search_.startBelow(below.parent, below.entry, "*.*", searchAttributes_);
+}
+
+FileFinder::Below FileFinder::below() const {
+  Below below;
+  below.entry = entry();
+  if (onDisc_) {
+    below.disc = discSearch_.disc();
+    below.node = discSearch_.currentNode();
+  } else {
+    below.parent = search_.place();
+  }
+  return below;
+}
+
 bool FileFinder::next() { return onDisc_ ? !discSearch_.next() : !search_.next(); }
 
 CalendarDate FileFinder::date() const {

@@ -39,6 +39,16 @@ struct TimeOfDay {
 
 class FileFinder {
  public:
+  // What a search of a directory entry needs of the search that gave it,
+  // kept to start that search later (firstBelow), on any thread, after the
+  // search above has moved on or ended.
+  struct Below {
+    DirectoryPlace parent;                 // on this machine: the directory the entry is in
+    DirectoryEntry entry;                  // the entry itself
+    std::shared_ptr<const DiscTree> disc;  // on a disc in memory: the entry's node
+    const DiscNode* node = nullptr;
+  };
+
   static constexpr uint8_t kDefaultAttributes = kAttrReadOnly | kAttrArchived;
 
   // Search attributes 0x21: read-only and archived files.
@@ -57,11 +67,26 @@ class FileFinder {
   // nothing was found, or that directory already lies on the chain of
   // searches above. `parent` must stay under way while this search runs.
   bool firstBelow(const FileFinder& parent);
+  // The same for the directory that `below` describes (see below()).
+  bool firstBelow(const Below& below);
+  // What firstBelow needs to search the current entry later.
+  Below below() const;
+  // The directory the last firstBelow searched, as its entry, described in
+  // full (see describeDirectoriesWhenOpened).
+  const DirectoryEntry& entryBelow() const { return onDisc_ ? discBelow_ : search_.below(); }
+
+  // On this machine, directories are listed without a stat of their own and
+  // described when a search opens them (DirectorySearch.h): for a scan that
+  // opens every directory it lists.
+  void describeDirectoriesWhenOpened(bool late) { search_.describeDirectoriesWhenOpened(late); }
   // Moves to the next entry; true when there is none.
   bool next();
 
   // Whether the last first / firstBelow opened its directory: false for a
   // directory that is missing, may not be read, or lies on the chain above.
+  // Whether the search under way reads a disc held in memory (DiscTree.h)
+  // rather than a directory of this machine.
+  bool onDisc() const { return onDisc_; }
   bool entered() const { return onDisc_ ? discSearch_.entered() : search_.entered(); }
   // The system's error number when the search ended because a directory
   // could not be opened or read (out of descriptors or memory, a device
@@ -90,6 +115,7 @@ class FileFinder {
 
   DirectorySearch search_;
   DiscSearch discSearch_;
-  bool onDisc_ = false;  // the search under way is discSearch_
+  DirectoryEntry discBelow_;  // the directory of the disc the last firstBelow searched
+  bool onDisc_ = false;       // the search under way is discSearch_
   uint8_t searchAttributes_ = kDefaultAttributes;
 };

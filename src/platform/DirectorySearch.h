@@ -20,6 +20,10 @@
 // - A search below another search's current entry never enters a directory
 //   whose device and inode already lie on the chain of searches above it, so a
 //   tree with symbolic-link cycles is walked to an end.
+// - A search below may also start later, on any thread, from a DirectoryPlace
+//   kept of the search above (place()) and the entry it gave: the place holds
+//   that directory open and its chain known while it is kept, so directories
+//   can be read ahead of the order they are used in.
 // - Failures: a directory that may not be read (no permission) or is gone
 //   gives no entries and no error, as an empty one. Any other failure to open
 //   or read a directory (an input/output error, no descriptors or memory
@@ -45,6 +49,16 @@ struct FileId {
   bool operator==(const FileId& other) const { return device == other.device && inode == other.inode; }
 };
 
+struct DirectoryNode;
+struct OpenDirectoryFd;
+
+// Where a search reads: its directory, kept open, and the chain of
+// directories above it. Copies are cheap and may be used on any thread.
+struct DirectoryPlace {
+  std::shared_ptr<const DirectoryNode> node;
+  std::shared_ptr<const OpenDirectoryFd> directory;
+};
+
 struct DirectoryEntry {
   std::string name;      // code page 437 (see fileNameToCp437)
   std::string hostName;  // the name's own bytes, to reach the entry on this machine
@@ -55,6 +69,10 @@ struct DirectoryEntry {
   int64_t mtime = 0;  // last write, seconds since 1970 (UTC), unpacked
   FileId id;
   std::string linkTarget;  // for a link followed inside the root: its target's real path
+  // False for a directory listed without a stat of its own (see
+  // describeDirectoriesWhenOpened): read-only bit, date, time and identity
+  // not read yet.
+  bool described = true;
 };
 
 class DirectorySearch {
@@ -75,6 +93,23 @@ class DirectorySearch {
   // that directory lies on the chain of `parent` and the searches above it.
   // `parent` must outlive this search while it is under way.
   bool startBelow(const DirectorySearch& parent, const std::string& pattern, uint8_t mask);
+  // The same for the directory `below`, an entry that a search of `parent`
+  // gave (that search may have moved on or ended since).
+  bool startBelow(const DirectoryPlace& parent, const DirectoryEntry& below, const std::string& pattern,
+                  uint8_t mask);
+
+  // Where this search reads; empty when no search is under way.
+  DirectoryPlace place() const;
+
+  // With `late`, entries that the file system names as directories are not
+  // described by a stat of their own (described false): the search that
+  // opens one reads its description (below()), so a scan that opens every
+  // directory it lists asks once a directory, not twice.
+  void describeDirectoriesWhenOpened(bool late) { late_ = late; }
+  // The directory the last startBelow searched, as the entry it was given,
+  // described in full: from the directory opened, or from the directory
+  // above when it could not be opened.
+  const DirectoryEntry& below() const { return below_; }
 
   // Moves to the next matching entry; false when there is none (or a read
   // failed part-way: the search then ends).
@@ -95,13 +130,14 @@ class DirectorySearch {
 
  private:
   struct Handle;
-  bool open(int directoryFd, const DirectorySearch* parent, std::string realPath, const std::string& pattern,
-            uint8_t mask);
-  bool onChain(const FileId& id) const;
+  bool open(int directoryFd, const DirectoryPlace* parent, const DirectoryEntry* below, std::string realPath,
+            const std::string& pattern, uint8_t mask);
   bool fail(int errorNumber);
 
   std::unique_ptr<Handle> handle_;
   DirectoryEntry entry_;
+  DirectoryEntry below_;
+  bool late_ = false;
   bool entered_ = false;
   int error_ = 0;
 };

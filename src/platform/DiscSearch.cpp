@@ -40,8 +40,11 @@ bool DiscSearch::start(std::shared_ptr<const DiscTree> disc, const std::string& 
 }
 
 bool DiscSearch::startBelow(const DiscSearch& parent, const std::string& pattern, uint8_t mask) {
-  const std::shared_ptr<const DiscTree> disc = parent.disc_;
-  const DiscNode* directory = parent.current_;
+  return startAt(parent.disc_, parent.current_, pattern, mask);
+}
+
+bool DiscSearch::startAt(std::shared_ptr<const DiscTree> disc, const DiscNode* directory,
+                         const std::string& pattern, uint8_t mask) {
   end();
   entered_ = false;
   if (!disc || !directory || !(directory->attributes & kAttrDirectory)) return false;

@@ -25,6 +25,14 @@ class DiscSearch {
 
   // Starts a search of the directory that is `parent`'s current entry.
   bool startBelow(const DiscSearch& parent, const std::string& pattern, uint8_t mask);
+  // Starts a search of `directory`, a node of `disc` that an earlier search
+  // gave (currentNode()); the tree is only read, so any thread may do so.
+  bool startAt(std::shared_ptr<const DiscTree> disc, const DiscNode* directory, const std::string& pattern,
+               uint8_t mask);
+
+  // The disc searched and the node of the current entry (null when none).
+  const std::shared_ptr<const DiscTree>& disc() const { return disc_; }
+  const DiscNode* currentNode() const { return current_; }
 
   // Moves to the next matching entry; false when there is none.
   bool next();

@@ -1,6 +1,8 @@
 #include "platform/FileFaults.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -12,6 +14,11 @@ struct WaitingFault {
   std::string pathPart;
 };
 
+// Directories are read on several threads at once: the list is guarded, and
+// a count read without the lock keeps the usual case (no faults) free.
+std::mutex faultsLock;
+std::atomic<int> faultCount{0};
+
 std::vector<WaitingFault>& waitingFaults() {
   static std::vector<WaitingFault> faults;
   return faults;
@@ -20,16 +27,23 @@ std::vector<WaitingFault>& waitingFaults() {
 }  // namespace
 
 void injectFileFault(FileOperation operation, int nth, int errorNumber, const std::string& pathPart) {
+  const std::lock_guard<std::mutex> guard(faultsLock);
   waitingFaults().push_back({operation, nth < 1 ? 1 : nth, errorNumber, pathPart});
+  faultCount = static_cast<int>(waitingFaults().size());
 }
 
-void clearFileFaults() { waitingFaults().clear(); }
+void clearFileFaults() {
+  const std::lock_guard<std::mutex> guard(faultsLock);
+  waitingFaults().clear();
+  faultCount = 0;
+}
 
-int waitingFileFaults() { return static_cast<int>(waitingFaults().size()); }
+int waitingFileFaults() { return faultCount; }
 
 int takeFileFault(FileOperation operation, const std::string& hostPath) {
+  if (faultCount.load(std::memory_order_relaxed) == 0) return 0;
+  const std::lock_guard<std::mutex> guard(faultsLock);
   std::vector<WaitingFault>& faults = waitingFaults();
-  if (faults.empty()) return 0;
   int errorNumber = 0;
   for (WaitingFault& fault : faults) {
     if (fault.operation != operation || hostPath.find(fault.pathPart) == std::string::npos) continue;
@@ -38,5 +52,6 @@ int takeFileFault(FileOperation operation, const std::string& hostPath) {
   faults.erase(
       std::remove_if(faults.begin(), faults.end(), [](const WaitingFault& f) { return f.remaining <= 0; }),
       faults.end());
+  faultCount = static_cast<int>(faults.size());
   return errorNumber;
 }

@@ -13,6 +13,7 @@
 
 #include "CheckFixture.h"
 #include "catalog/CheckAbort.h"
+#include "catalog/ScanFeed.h"
 #include "platform/FileFaults.h"
 
 namespace {
@@ -33,6 +34,7 @@ class CatalogueFaultsTest : public ::testing::Test {
   ~CatalogueFaultsTest() override {
     clearFileFaults();
     catalog::skipAbortPauses(false);
+    catalog::ScanFeed::setDefaultOptions(catalog::ScanFeed::Options());
   }
   // The catalogue of a check without faults, from a fresh start.
   std::vector<std::string> wholeCatalogue() {
@@ -85,41 +87,58 @@ const FaultCase kFaults[] = {
      "Aborting: cannot create DISKINFO\\CD000000.DBF", ": Permission denied"},
 };
 
+// How the directories below the root are read: by the writer alone, or by
+// workers ahead of it (a directory that fails is then read on a worker).
+struct FeedCase {
+  const char* what;
+  catalog::ScanFeed::Options options;
+};
+
+const FeedCase kFeeds[] = {
+    {"the writer alone", {0, 4096, 256}},
+    {"as many workers as processors", catalog::ScanFeed::Options()},
+    {"four workers, a window of one entry", {4, 1, 1}},
+};
+
 // Every write of the catalogue's files in turn (and every read of a
 // directory) fails once; each such check ends unfinished, and the next one
 // writes the whole catalogue.
 TEST_F(CatalogueFaultsTest, AFailedCatalogueIsWrittenAgainByTheNextCheck) {
   const std::vector<std::string> whole = wholeCatalogue();
   ASSERT_EQ(whole.size(), 1202u);
-  for (const FaultCase& c : kFaults) {
-    for (int nth = 1;; ++nth) {
-      SCOPED_TRACE(std::string(c.what) + ", operation " + std::to_string(nth));
-      injectFileFault(c.operation, nth, c.errorNumber, c.pathPart);
-      const CheckRun failed = fixture_.runCheck();
-      if (waitingFileFaults() > 0) {
-        // No such operation any more: every one of them has failed once.
-        clearFileFaults();
-        EXPECT_GT(nth, 1);
+  for (const FeedCase& feed : kFeeds) {
+    SCOPED_TRACE(feed.what);
+    catalog::ScanFeed::setDefaultOptions(feed.options);
+    for (const FaultCase& c : kFaults) {
+      for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(std::string(c.what) + ", operation " + std::to_string(nth));
+        injectFileFault(c.operation, nth, c.errorNumber, c.pathPart);
+        const CheckRun failed = fixture_.runCheck();
+        if (waitingFileFaults() > 0) {
+          // No such operation any more: every one of them has failed once.
+          clearFileFaults();
+          EXPECT_GT(nth, 1);
+          fs::remove_all("DISKINFO");
+          break;
+        }
+        ASSERT_TRUE(failed.abort.has_value());
+        EXPECT_EQ(*failed.abort, EndMode::KeepOutput);
+        const std::string last = lastLine(failed.transcript);
+        // The first write of the table or its index is part of its creation.
+        if (last != "Aborting: cannot create DISKINFO\\CD000000.DBF") {
+          EXPECT_EQ(last.rfind(c.message, 0), 0u) << last;
+          EXPECT_EQ(last.substr(last.size() - std::min(last.size(), std::strlen(c.reason))), c.reason);
+        }
+        EXPECT_EQ(failed.transcript.find("~CD"), std::string::npos) << failed.transcript;
+        EXPECT_FALSE(leftovers());
+        // The disc stays registered under its one name; it is catalogued again.
+        const CheckRun next = fixture_.runCheck();
+        EXPECT_FALSE(next.abort.has_value()) << next.transcript;
+        EXPECT_EQ(next.transcript.find("verified"), std::string::npos);
+        EXPECT_EQ(tableRows(kCatalogue, kCatalogueFields), whole);
+        EXPECT_EQ(tableRows("CTL\\_CDNDX.DBF", {"NDXFILE"}), std::vector<std::string>{"CD000000.DBF"});
         fs::remove_all("DISKINFO");
-        break;
       }
-      ASSERT_TRUE(failed.abort.has_value());
-      EXPECT_EQ(*failed.abort, EndMode::KeepOutput);
-      const std::string last = lastLine(failed.transcript);
-      // The first write of the table or its index is part of its creation.
-      if (last != "Aborting: cannot create DISKINFO\\CD000000.DBF") {
-        EXPECT_EQ(last.rfind(c.message, 0), 0u) << last;
-        EXPECT_EQ(last.substr(last.size() - std::min(last.size(), std::strlen(c.reason))), c.reason);
-      }
-      EXPECT_EQ(failed.transcript.find("~CD"), std::string::npos) << failed.transcript;
-      EXPECT_FALSE(leftovers());
-      // The disc stays registered under its one name; it is catalogued again.
-      const CheckRun next = fixture_.runCheck();
-      EXPECT_FALSE(next.abort.has_value()) << next.transcript;
-      EXPECT_EQ(next.transcript.find("verified"), std::string::npos);
-      EXPECT_EQ(tableRows(kCatalogue, kCatalogueFields), whole);
-      EXPECT_EQ(tableRows("CTL\\_CDNDX.DBF", {"NDXFILE"}), std::vector<std::string>{"CD000000.DBF"});
-      fs::remove_all("DISKINFO");
     }
   }
 }

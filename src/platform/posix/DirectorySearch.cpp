@@ -19,34 +19,48 @@
 #include "platform/Wildcard.h"
 #include "platform/posix/LocalTime.h"
 
+// One directory a search has opened, with the chain of directories above it
+// (for the link-cycle check) and what its entries' descriptions need.
+struct DirectoryNode {
+  std::shared_ptr<const DirectoryNode> parent;
+  FileId id;
+  std::string realPath;  // this directory, every link resolved
+  std::string rootPath;  // the directory the chain of searches started from
+  bool fatAttributes = false;
+};
+
+// The descriptor of an open directory: closed when the last search reading it
+// and the last place kept of it are gone.
+struct OpenDirectoryFd {
+  explicit OpenDirectoryFd(int descriptor) : fd(descriptor) {}
+  ~OpenDirectoryFd() { close(fd); }
+  OpenDirectoryFd(const OpenDirectoryFd&) = delete;
+  OpenDirectoryFd& operator=(const OpenDirectoryFd&) = delete;
+  const int fd;
+};
+
 // Entries are read with getdents64 straight into a buffer of the search's
 // own: no directory stream (whose set-up costs an fstat and an fcntl a
 // directory), one system call for a few hundred entries, in the order the
 // file system gives them, as readdir would give them.
 struct DirectorySearch::Handle {
   static constexpr size_t kBufferBytes = 32 * 1024;
-  int fd = -1;
+  DirectoryPlace place;
   std::unique_ptr<char[]> buffer{new char[kBufferBytes]};
   size_t filled = 0;  // bytes the last getdents64 gave
   size_t at = 0;      // the next record in the buffer
-  FileId id;
-  const DirectorySearch* parent = nullptr;
-  std::string realPath;  // this directory, every link resolved
-  std::string rootPath;  // the directory the chain of searches started from
   std::string pattern;
   bool matchAll = true;
   uint8_t mask = 0;
-  bool fatAttributes = false;
 
-  ~Handle() {
-    if (fd >= 0) close(fd);
-  }
+  int fd() const { return place.directory->fd; }
+  const DirectoryNode& node() const { return *place.node; }
   // The next raw entry, or null at the end (`errorNumber` 0) or on a failed
   // read (`errorNumber` set).
   const struct dirent64* nextRaw(int& errorNumber) {
     errorNumber = 0;
     if (at >= filled) {
-      const ssize_t got = getdents64(fd, buffer.get(), kBufferBytes);
+      const ssize_t got = getdents64(fd(), buffer.get(), kBufferBytes);
       if (got <= 0) {
         if (got < 0) errorNumber = errno;
         return nullptr;
@@ -61,6 +75,14 @@ struct DirectorySearch::Handle {
 };
 
 namespace {
+
+// Whether the directory `id` is `node` or lies above it.
+bool onChain(const DirectoryNode* node, const FileId& id) {
+  for (; node; node = node->parent.get()) {
+    if (node->id == id) return true;
+  }
+  return false;
+}
 
 bool isDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
@@ -134,6 +156,36 @@ struct Place {
   bool fatAttributes;
 };
 
+// The description `info` gives: directory and read-only bits (the others
+// kept), size, date, time and identity.
+void describeFromStat(const struct stat& info, DirectoryEntry& entry) {
+  const bool directory = S_ISDIR(info.st_mode);
+  entry.attributes = static_cast<uint8_t>(entry.attributes & ~(kAttrDirectory | kAttrReadOnly));
+  if (directory) entry.attributes |= kAttrDirectory;
+  if (!(info.st_mode & S_IWUSR)) entry.attributes |= kAttrReadOnly;
+  entry.size = directory || info.st_size < 0 ? 0 : static_cast<uint64_t>(info.st_size);
+  const PackedDateTime packed = packedLocalTime(info.st_mtim.tv_sec);
+  entry.date = packed.date;
+  entry.time = packed.time;
+  entry.mtime = info.st_mtim.tv_sec;
+  entry.id.device = info.st_dev;
+  entry.id.inode = info.st_ino;
+  entry.described = true;
+}
+
+// A directory entry left to be described when it is opened: only what its
+// name and type tell.
+void describeUnread(const Place& h, const char* hostName, DirectoryEntry& entry) {
+  entry.linkTarget.clear();
+  entry.attributes = kAttrDirectory;
+  if (h.fatAttributes) entry.attributes |= fatAttributeBits(h.fd, hostName);
+  entry.size = 0;
+  entry.date = entry.time = 0;
+  entry.mtime = 0;
+  entry.id = FileId{};
+  entry.described = false;
+}
+
 // Fills `entry` from the information of one directory entry; false when it
 // cannot be read (`errorNumber` set unless the entry merely counts as absent).
 bool describe(const Place& h, const char* hostName, DirectoryEntry& entry, int& errorNumber) {
@@ -146,17 +198,9 @@ bool describe(const Place& h, const char* hostName, DirectoryEntry& entry, int& 
   entry.linkTarget.clear();
   if (S_ISLNK(info.st_mode) && !followInside(h.realPath, h.rootPath, hostName, info, entry, errorNumber))
     return false;
-  const bool directory = S_ISDIR(info.st_mode);
-  entry.attributes = directory ? kAttrDirectory : 0;
-  if (!(info.st_mode & S_IWUSR)) entry.attributes |= kAttrReadOnly;
+  entry.attributes = 0;
   if (h.fatAttributes) entry.attributes |= fatAttributeBits(h.fd, hostName);
-  entry.size = directory || info.st_size < 0 ? 0 : static_cast<uint64_t>(info.st_size);
-  const PackedDateTime packed = packedLocalTime(info.st_mtim.tv_sec);
-  entry.date = packed.date;
-  entry.time = packed.time;
-  entry.mtime = info.st_mtim.tv_sec;
-  entry.id.device = info.st_dev;
-  entry.id.inode = info.st_ino;
+  describeFromStat(info, entry);
   return true;
 }
 
@@ -166,6 +210,8 @@ DirectorySearch::DirectorySearch() = default;
 DirectorySearch::~DirectorySearch() = default;
 
 void DirectorySearch::end() { handle_.reset(); }
+
+DirectoryPlace DirectorySearch::place() const { return handle_ ? handle_->place : DirectoryPlace(); }
 
 bool DirectorySearch::fail(int errorNumber) {
   if (!meansAbsent(errorNumber)) error_ = errorNumber;
@@ -188,75 +234,96 @@ bool DirectorySearch::start(const std::string& hostDirectory, const std::string&
     close(fd);
     return fail(errorNumber);
   }
-  return open(fd, nullptr, std::move(realPath), pattern, mask);
+  return open(fd, nullptr, nullptr, std::move(realPath), pattern, mask);
 }
 
 bool DirectorySearch::startBelow(const DirectorySearch& parent, const std::string& pattern, uint8_t mask) {
+  if (!parent.handle_) {
+    end();
+    entered_ = false;
+    error_ = 0;
+    return false;
+  }
+  return startBelow(parent.handle_->place, parent.entry_, pattern, mask);
+}
+
+bool DirectorySearch::startBelow(const DirectoryPlace& parent, const DirectoryEntry& below,
+                                 const std::string& pattern, uint8_t mask) {
+  // `below` may be this search's own entry: what is needed of it is taken
+  // before the search ends.
+  const DirectoryPlace above = parent;
+  if (&below != &below_) below_ = below;
   end();
   entered_ = false;
   error_ = 0;
-  if (!parent.handle_ || !(parent.entry_.attributes & kAttrDirectory)) return false;
-  if (parent.onChain(parent.entry_.id)) return false;
-  const DirectoryEntry& below = parent.entry_;
+  if (!above.node || !above.directory || !(below_.attributes & kAttrDirectory)) return false;
+  if (below_.described && onChain(above.node.get(), below_.id)) return false;
   std::string realPath =
-      below.linkTarget.empty() ? parent.handle_->realPath + "/" + below.hostName : below.linkTarget;
-  if (const int injected = takeFileFault(FileOperation::OpenDirectory, realPath)) return fail(injected);
-  const int fd = openat(parent.handle_->fd, below.hostName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail(errno);
-  return open(fd, &parent, std::move(realPath), pattern, mask);
+      below_.linkTarget.empty() ? above.node->realPath + "/" + below_.hostName : below_.linkTarget;
+  int fd = -1;
+  int openError = takeFileFault(FileOperation::OpenDirectory, realPath);
+  if (openError == 0) {
+    fd = openat(above.directory->fd, below_.hostName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) openError = errno;
+  }
+  if (openError != 0) {
+    // Not opened (no permission, gone): described from the directory above,
+    // as the listing would have described it.
+    struct stat info;
+    if (!below_.described &&
+        fstatat(above.directory->fd, below_.hostName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+      describeFromStat(info, below_);
+    return fail(openError);
+  }
+  return open(fd, &above, &below_, std::move(realPath), pattern, mask);
 }
 
-bool DirectorySearch::open(int directoryFd, const DirectorySearch* parent, std::string realPath,
-                           const std::string& pattern, uint8_t mask) {
+bool DirectorySearch::open(int directoryFd, const DirectoryPlace* parent, const DirectoryEntry* below,
+                           std::string realPath, const std::string& pattern, uint8_t mask) {
+  auto directory = std::make_shared<const OpenDirectoryFd>(directoryFd);
   struct stat info;
-  if (fstat(directoryFd, &info) != 0) {
-    const int errorNumber = errno;
-    close(directoryFd);
-    return fail(errorNumber);
-  }
+  if (fstat(directoryFd, &info) != 0) return fail(errno);
   // The directory actually opened may differ from the entry described (a
   // link changed in between): only the directory described is entered, and
   // the chain check holds for what was opened.
   const FileId id{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-  if (parent && (!(id == parent->entry_.id) || parent->onChain(id))) {
-    close(directoryFd);
+  if (parent && !below_.described) {
+    describeFromStat(info, below_);
+  } else if (parent && !(id == below->id)) {
     return false;
   }
+  if (parent && onChain(parent->node.get(), id)) return false;
+  auto node = std::make_shared<DirectoryNode>();
+  node->id = id;
+  node->rootPath = parent ? parent->node->rootPath : realPath;
+  node->realPath = std::move(realPath);
+  // One device, one file system: it is asked once, where a search first
+  // meets the device.
+  if (parent && parent->node->id.device == id.device) {
+    node->fatAttributes = parent->node->fatAttributes;
+  } else {
+    struct statfs fileSystem;
+    node->fatAttributes = fstatfs(directoryFd, &fileSystem) == 0 && fileSystem.f_type == MSDOS_SUPER_MAGIC;
+  }
+  if (parent) node->parent = parent->node;
   handle_ = std::make_unique<Handle>();
-  handle_->fd = directoryFd;
-  handle_->id = id;
-  handle_->parent = parent;
-  handle_->rootPath = parent ? parent->handle_->rootPath : realPath;
-  handle_->realPath = std::move(realPath);
+  handle_->place = DirectoryPlace{std::move(node), std::move(directory)};
   handle_->pattern = pattern;
   handle_->matchAll = pattern == "*.*" || pattern == "*";
   handle_->mask = mask;
-  // One device, one file system: it is asked once, where a search first
-  // meets the device.
-  if (parent && parent->handle_->id.device == id.device) {
-    handle_->fatAttributes = parent->handle_->fatAttributes;
-  } else {
-    struct statfs fileSystem;
-    handle_->fatAttributes = fstatfs(directoryFd, &fileSystem) == 0 && fileSystem.f_type == MSDOS_SUPER_MAGIC;
-  }
   entered_ = true;
   return next();
-}
-
-bool DirectorySearch::onChain(const FileId& id) const {
-  for (const DirectorySearch* search = this; search && search->handle_; search = search->handle_->parent) {
-    if (search->handle_->id == id) return true;
-  }
-  return false;
 }
 
 bool DirectorySearch::next() {
   if (!handle_) return false;
   Handle& h = *handle_;
   const uint8_t excluded = static_cast<uint8_t>((kAttrHidden | kAttrSystem | kAttrDirectory) & ~h.mask);
-  const Place place{h.fd, h.realPath, h.rootPath, h.fatAttributes};
+  const DirectoryNode& node = h.node();
+  const Place place{h.fd(), node.realPath, node.rootPath, node.fatAttributes};
   for (;;) {
-    if (const int injected = takeFileFault(FileOperation::ReadDirectory, h.realPath)) return fail(injected);
+    if (const int injected = takeFileFault(FileOperation::ReadDirectory, node.realPath))
+      return fail(injected);
     int readError = 0;
     const struct dirent64* raw = h.nextRaw(readError);
     if (!raw) {
@@ -269,7 +336,9 @@ bool DirectorySearch::next() {
     entry_.name = fileNameToCp437(entry_.hostName);
     if (!h.matchAll && !wildcardMatch(h.pattern, entry_.name)) continue;
     int errorNumber = 0;
-    if (!describe(place, raw->d_name, entry_, errorNumber)) {
+    if (late_ && raw->d_type == DT_DIR) {
+      describeUnread(place, raw->d_name, entry_);
+    } else if (!describe(place, raw->d_name, entry_, errorNumber)) {
       if (errorNumber != 0 && !meansAbsent(errorNumber)) return fail(errorNumber);
       continue;
     }

@@ -53,10 +53,13 @@ void writeInteger(long value, int width, int decimals, char* out) {
 
 }  // namespace
 
-std::shared_ptr<engine::Table> Field4::boundTable() const {
-  std::shared_ptr<engine::Table> table = table_.lock();
-  if (!table || !table->isOpen() || index_ < 0) return nullptr;
-  return table;
+// A field is used on the thread that owns its table, and no call of a field
+// ends the table's life: seeing that it still lives is enough, without
+// holding it for the call (a lock of the weak pointer costs two atomic
+// operations a call once the process has other threads).
+engine::Table* Field4::boundTable() const {
+  if (index_ < 0 || table_.expired() || !tableInUse_->isOpen()) return nullptr;
+  return tableInUse_;
 }
 
 int Field4::init(Data4& data, const char* name) {
@@ -68,41 +71,43 @@ int Field4::init(Data4& data, const char* name) {
   int index = table->fieldIndex(wanted);
   if (index < 0) return context_->raise(engine::kErrFieldName, {wanted});
   table_ = table;
+  tableInUse_ = table.get();
   index_ = index;
   return 0;
 }
 
 void Field4::unbind() {
   table_.reset();
+  tableInUse_ = nullptr;
   index_ = -1;
 }
 
 bool Field4::isBound() const { return boundTable() != nullptr; }
 
 const std::string& Field4::name() const {
-  std::shared_ptr<engine::Table> table = boundTable();
+  engine::Table* table = boundTable();
   return table ? table->field(index_).name : noName();
 }
 
 char Field4::type() const {
-  std::shared_ptr<engine::Table> table = boundTable();
+  engine::Table* table = boundTable();
   if (!table) return 0;
   char t = table->field(index_).type;
   return t == 'F' ? 'N' : t;
 }
 
 int Field4::length() const {
-  std::shared_ptr<engine::Table> table = boundTable();
+  engine::Table* table = boundTable();
   return table ? table->field(index_).length : 0;
 }
 
 int Field4::decimals() const {
-  std::shared_ptr<engine::Table> table = boundTable();
+  engine::Table* table = boundTable();
   return table ? table->field(index_).decimals : 0;
 }
 
 const char* Field4::text() const {
-  std::shared_ptr<engine::Table> table = boundTable();
+  engine::Table* table = boundTable();
   sharedText[0] = 0;
   if (!table) return sharedText;
   if (engine::isMemoType(table->field(index_).type)) {
@@ -121,13 +126,13 @@ const char* Field4::text() const {
 }
 
 char Field4::firstChar() const {
-  std::shared_ptr<engine::Table> table = boundTable();
+  engine::Table* table = boundTable();
   if (!table || table->field(index_).length == 0) return 0;
   return table->fieldText(index_)[0];
 }
 
 long Field4::intValue() const {
-  std::shared_ptr<engine::Table> table = boundTable();
+  engine::Table* table = boundTable();
   if (!table) return 0;
   std::string contents =
       engine::isMemoType(table->field(index_).type) ? std::string() : table->fieldText(index_);
@@ -137,7 +142,7 @@ long Field4::intValue() const {
 void Field4::assign(const char* text) { assign(text ? text : "", text ? std::strlen(text) : 0); }
 
 void Field4::assign(const char* data, size_t length) {
-  std::shared_ptr<engine::Table> table = boundTable();
+  engine::Table* table = boundTable();
   if (!table || context_->errorCode() < 0) return;
   if (engine::isMemoType(table->field(index_).type))
     table->assignMemo(index_, data, length);
@@ -146,7 +151,7 @@ void Field4::assign(const char* data, size_t length) {
 }
 
 void Field4::assignInt(long value) {
-  std::shared_ptr<engine::Table> table = boundTable();
+  engine::Table* table = boundTable();
   if (!table || context_->errorCode() < 0) return;
   const engine::DbfField& f = table->field(index_);
   if (engine::isMemoType(f.type)) return;
@@ -156,7 +161,7 @@ void Field4::assignInt(long value) {
 }
 
 size_t Field4memo::textLength() const {
-  std::shared_ptr<engine::Table> table = boundTable();
+  engine::Table* table = boundTable();
   if (!table) return 0;
   if (!engine::isMemoType(table->field(index_).type)) return std::strlen(text());
   engine::EngineError error;

@@ -51,9 +51,11 @@ class Field4 {
   void assignInt(long value);
 
  protected:
-  std::shared_ptr<engine::Table> boundTable() const;
+  // The bound table while it lives and is open, else null.
+  engine::Table* boundTable() const;
 
-  std::weak_ptr<engine::Table> table_;
+  std::weak_ptr<engine::Table> table_;   // tells whether the table still lives
+  engine::Table* tableInUse_ = nullptr;  // the same table, for the calls
   Code4* context_ = nullptr;
   int index_ = -1;
 };

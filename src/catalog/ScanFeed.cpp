@@ -1,0 +1,338 @@
+#include "catalog/ScanFeed.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <system_error>
+
+#include "platform/Processors.h"
+#include "platform/ThreadSignals.h"
+
+namespace catalog {
+
+namespace {
+
+// More workers than this only queue on the one writer.
+constexpr int kMostWorkers = 4;
+// Most directories are small: a batch grows from this room as it needs.
+constexpr size_t kFirstBatchCapacity = 32;
+
+// Directories whose name begins with "." are not scanned.
+bool entersDirectory(const DirectoryEntry& entry) {
+  return (entry.attributes & kAttrDirectory) != 0 && !(entry.name.size() > 0 && entry.name[0] == '.');
+}
+
+// The failure an exception out of a directory's reading stands for.
+ScanFailure failureOf(std::exception_ptr exception) {
+  ScanFailure failure;
+  try {
+    std::rethrow_exception(exception);
+  } catch (const std::bad_alloc&) {
+    failure.errorNumber = ENOMEM;
+  } catch (const std::system_error& error) {
+    if (error.code().category() == std::generic_category() ||
+        error.code().category() == std::system_category())
+      failure.errorNumber = error.code().value();
+    if (failure.errorNumber == 0) failure.text = error.what();
+  } catch (const std::exception& error) {
+    failure.text = error.what();
+  } catch (...) {
+    failure.text = "an unexpected failure";
+  }
+  if (!failure.failed()) failure.text = "an unexpected failure";
+  return failure;
+}
+
+}  // namespace
+
+struct ScanFeed::Directory : std::enable_shared_from_this<Directory> {
+  // The place in depth-first order: the parent's, then the index among the
+  // parent's scanned subdirectories.
+  std::vector<uint32_t> order;
+  RWCString rootPattern;    // the root's search; empty below it
+  FileFinder::Below below;  // how to open it, until it is opened
+
+  // The reader's own (one reader a directory, worker or writer).
+  FileFinder finder;
+  bool started = false;
+  bool atEnd = false;
+  uint32_t subdirectories = 0;
+
+  // Under the feed's lock.
+  enum class Reader { None, Worker, Writer } reader = Reader::None;
+  bool opened = false;
+  Opening opening;
+  std::deque<Batch> batches;
+  bool finished = false;
+  ScanFailure failure;
+
+  // The writer's own.
+  Batch ready;  // handed over with the opening, for the first next()
+  bool readyHeld = false;
+  bool ended = false;  // every batch handed over: next() needs no lock
+};
+
+bool ScanFeed::DepthFirst::operator()(const std::shared_ptr<Directory>& a,
+                                      const std::shared_ptr<Directory>& b) const {
+  return std::lexicographical_compare(a->order.begin(), a->order.end(), b->order.begin(), b->order.end());
+}
+
+namespace {
+ScanFeed::Options defaultOptions;
+}  // namespace
+
+void ScanFeed::setDefaultOptions(const Options& options) { defaultOptions = options; }
+
+ScanFeed::ScanFeed() : ScanFeed(defaultOptions) {}
+
+ScanFeed::ScanFeed(Options options) : options_(options) {
+  options_.batchEntries = std::max<size_t>(options_.batchEntries, 1);
+}
+
+ScanFeed::~ScanFeed() {
+  {
+    const std::lock_guard<std::mutex> guard(lock_);
+    stopping_ = true;
+    current_ = nullptr;
+  }
+  workerWake_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+std::shared_ptr<ScanFeed::Directory> ScanFeed::start(const RWCString& rootPattern) {
+  auto root = std::make_shared<Directory>();
+  root->rootPattern = rootPattern;
+  root->reader = Directory::Reader::Writer;
+  std::unique_lock<std::mutex> lock(lock_);
+  setCurrent(root.get());
+  readBatch(root, lock);
+  const bool onThisMachine = root->opening.entered && !root->finder.onDisc();
+  lock.unlock();
+  if (onThisMachine) {
+    startWorkers(options_.workers >= 0 ? options_.workers
+                                       : std::clamp(processorsAvailable(), 1, kMostWorkers));
+  }
+  return root;
+}
+
+void ScanFeed::startWorkers(int count) {
+  // The stop signal stays with the writer, which looks at the stop flag.
+  startWithoutSignals([this, count] {
+    for (int i = 0; i < count; ++i) {
+      try {
+        threads_.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        // No thread to be had: the writer reads what the workers would have.
+        break;
+      }
+    }
+  });
+}
+
+ScanFeed::Opening ScanFeed::open(Directory& directory) {
+  std::unique_lock<std::mutex> lock(lock_);
+  releaseDone();
+  awaitEntries(directory, lock);
+  // The first batch goes with the opening: a small directory costs the
+  // writer one turn of the lock.
+  directory.readyHeld = handOver(directory, directory.ready);
+  return directory.opening;
+}
+
+bool ScanFeed::next(Directory& directory, Batch& batch) {
+  done_ += batch.size();
+  batch.clear();
+  if (directory.readyHeld) {
+    directory.readyHeld = false;
+    batch.swap(directory.ready);
+    return true;
+  }
+  if (directory.ended) return false;
+  std::unique_lock<std::mutex> lock(lock_);
+  releaseDone();
+  awaitEntries(directory, lock);
+  return handOver(directory, batch);
+}
+
+ScanFailure ScanFeed::failure(Directory& directory) {
+  // Set before the directory was seen to end, under the lock, and never
+  // again: the writer reads it as it stands.
+  return directory.ended ? directory.failure : ScanFailure();
+}
+
+void ScanFeed::awaitEntries(Directory& directory, std::unique_lock<std::mutex>& lock) {
+  setCurrent(&directory);
+  while (directory.batches.empty() && !directory.finished) {
+    if (directory.reader == Directory::Reader::Worker) {
+      writerWaiting_ = true;
+      writerWake_.wait(lock);
+      writerWaiting_ = false;
+      continue;
+    }
+    // No worker has taken it yet: the writer reads it itself.
+    if (directory.reader == Directory::Reader::None) {
+      unread_.erase(directory.shared_from_this());
+      directory.reader = Directory::Reader::Writer;
+    }
+    readBatch(directory.shared_from_this(), lock);
+  }
+}
+
+bool ScanFeed::handOver(Directory& directory, Batch& batch) {
+  if (directory.batches.empty()) {
+    directory.ended = true;
+    current_ = nullptr;
+    return false;
+  }
+  batch = std::move(directory.batches.front());
+  directory.batches.pop_front();
+  if (directory.batches.empty() && directory.finished) directory.ended = true;
+  return true;
+}
+
+void ScanFeed::releaseDone() {
+  release(done_);
+  done_ = 0;
+}
+
+void ScanFeed::release(size_t entries) {
+  const size_t before = buffered_;
+  buffered_ -= std::min(buffered_, entries);
+  // Stalled workers go on once a good part of the window is free again, not
+  // at every batch: they are woken when the count falls below that mark.
+  const size_t mark = options_.windowEntries - options_.windowEntries / 4;
+  if (workersStalled_ > 0 && before >= mark && buffered_ < mark) workerWake_.notify_all();
+}
+
+void ScanFeed::setCurrent(Directory* directory) {
+  if (current_ == directory) return;
+  current_ = directory;
+  // The worker reading the directory the writer has come to may be stalled
+  // on the window; it goes on, as the writer now takes what it reads.
+  if (directory && workersStalled_ > 0 && directory->reader == Directory::Reader::Worker &&
+      !directory->finished)
+    workerWake_.notify_all();
+}
+
+void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::unique_lock<std::mutex>& lock) {
+  Directory& d = *directory;
+  lock.unlock();
+  Batch batch;
+  std::vector<std::shared_ptr<Directory>> found;
+  bool opened = false;
+  Opening opening;
+  bool finished = false;
+  ScanFailure failure;
+  try {
+    batch.reserve(std::min<size_t>(options_.batchEntries, kFirstBatchCapacity));
+    if (!d.started) {
+      d.started = true;
+      d.finder.includeDirectories(true);
+      d.finder.describeDirectoriesWhenOpened(true);
+      if (d.rootPattern.isNull()) {
+        opening.entry = d.below.entry;
+        d.atEnd = d.finder.firstBelow(d.below);
+        opening.entry = d.finder.entryBelow();
+      } else {
+        d.atEnd = d.finder.first(d.rootPattern);
+      }
+      // The directory above may be closed once each directory below it is open.
+      d.below = FileFinder::Below();
+      opened = true;
+      opening.entered = d.finder.entered();
+      opening.failure.errorNumber = d.finder.error();
+    }
+    while (!d.atEnd && batch.size() < options_.batchEntries) {
+      Item item;
+      item.entry = d.finder.entry();
+      if (entersDirectory(item.entry)) {
+        auto below = std::make_shared<Directory>();
+        below->order.reserve(d.order.size() + 1);
+        below->order = d.order;
+        below->order.push_back(d.subdirectories++);
+        below->below = d.finder.below();
+        item.below = below;
+        found.push_back(std::move(below));
+      }
+      batch.push_back(std::move(item));
+      d.atEnd = d.finder.next();
+    }
+    if (d.atEnd) {
+      finished = true;
+      failure.errorNumber = d.finder.error();
+    }
+  } catch (...) {
+    finished = true;
+    failure = failureOf(std::current_exception());
+  }
+  if (finished && !opened && !d.opened) {
+    opened = true;
+    opening.failure = failure;
+  }
+  lock.lock();
+  if (opened) {
+    d.opened = true;
+    d.opening = opening;
+  }
+  if (!batch.empty()) {
+    buffered_ += batch.size();
+    d.batches.push_back(std::move(batch));
+  }
+  unread_.insert(found.begin(), found.end());
+  if (finished) {
+    d.finished = true;
+    d.failure = std::move(failure);
+  }
+  if (writerWaiting_ && current_ == &d) writerWake_.notify_one();
+  if (!found.empty() && workersIdle_ > 0) workerWake_.notify_all();
+}
+
+std::shared_ptr<ScanFeed::Directory> ScanFeed::takeable() {
+  if (unread_.empty()) return nullptr;
+  std::shared_ptr<Directory> first = *unread_.begin();
+  if (pastWindow() && first.get() != current_) return nullptr;
+  unread_.erase(unread_.begin());
+  first->reader = Directory::Reader::Worker;
+  return first;
+}
+
+void ScanFeed::work() {
+  std::unique_lock<std::mutex> lock(lock_);
+  while (!stopping_) {
+    std::shared_ptr<Directory> directory = takeable();
+    if (!directory) {
+      int& waiting = unread_.empty() ? workersIdle_ : workersStalled_;
+      ++waiting;
+      workerWake_.wait(lock);
+      --waiting;
+      continue;
+    }
+    while (!stopping_ && !directory->finished) {
+      if (pastWindow() && current_ != directory.get()) {
+        ++workersStalled_;
+        workerWake_.wait(lock);
+        --workersStalled_;
+        continue;
+      }
+      try {
+        readBatch(directory, lock);
+      } catch (...) {
+        // Handing the batch over failed (no memory): the directory ends
+        // there, and the writer says so.
+        if (!lock.owns_lock()) lock.lock();
+        if (!directory->opened) {
+          directory->opened = true;
+          directory->opening.failure.errorNumber = ENOMEM;
+        }
+        directory->finished = true;
+        directory->failure.errorNumber = ENOMEM;
+        if (writerWaiting_ && current_ == directory.get()) writerWake_.notify_one();
+      }
+    }
+  }
+}
+
+}  // namespace catalog

@@ -1,0 +1,144 @@
+#pragma once
+// ScanFeed: reads the directories of a disc ahead of the catalogue writer and
+// hands them to it in depth-first order, whatever order they were read in.
+//
+// Directory workers (threads, as many as the processors this process may run
+// on, up to four) each take the directory that comes first in depth-first
+// order among those found and not yet read, and read it whole: its entries,
+// described (stat) as the directory search describes them, in batches. The
+// writer (the thread that owns the feed) asks for one directory's batches at
+// a time, in the order it catalogues them; a directory that no worker has
+// taken yet when the writer needs it is read by the writer itself, so a
+// process confined to one processor, or a disc read into memory (no workers
+// at all), gives the same result.
+//
+// Memory: the batches read but not yet handed over are bounded by a window
+// of entries. A worker past the window waits, unless it reads the directory
+// the writer is on, which the writer consumes (so the writer never waits for
+// a worker that waits for it).
+//
+// Failures: a directory that cannot be opened or read (for a reason other
+// than the ones the directory search counts as absent), and a worker that
+// fails (no memory, any exception), end that directory's entries with its
+// failure: the writer meets it after the entries read before it, as a
+// search that failed part-way.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalog/FileFinder.h"
+#include "core/RWCString.h"
+
+namespace catalog {
+
+// Why a directory's entries ended early: the system's error number, or for
+// a failure without one (an exception) its words.
+struct ScanFailure {
+  int errorNumber = 0;
+  std::string text;
+  bool failed() const { return errorNumber != 0 || !text.empty(); }
+};
+
+class ScanFeed {
+ public:
+  struct Directory;
+
+  // One entry of a directory. `below` is set for a directory the scan
+  // enters (every directory whose name does not begin with "."): its own
+  // entries, read or to be read.
+  struct Item {
+    DirectoryEntry entry;
+    std::shared_ptr<Directory> below;
+  };
+  using Batch = std::vector<Item>;
+
+  struct Options {
+    int workers = -1;             // -1: from the processors available
+    size_t windowEntries = 4096;  // entries read ahead, at most (a batch may cross it)
+    size_t batchEntries = 256;    // entries a worker hands over at once, at most
+  };
+
+  // How a directory's opening went (see FileFinder::entered, error), and
+  // the directory as its entry, described in full (directories are listed
+  // undescribed and described when opened: FileFinder::entryBelow).
+  struct Opening {
+    bool entered = false;
+    ScanFailure failure;
+    DirectoryEntry entry;
+  };
+
+  explicit ScanFeed(Options options);
+  // With the default options (see setDefaultOptions).
+  ScanFeed();
+  // Stops the workers (a scan that ends early leaves them nothing to do).
+  ~ScanFeed();
+  ScanFeed(const ScanFeed&) = delete;
+  ScanFeed& operator=(const ScanFeed&) = delete;
+
+  // Starts the scan at `rootPattern` ("E:\*.*"), searched on this thread
+  // (a drive's troubles are told on the line being written), and starts the
+  // workers when the root is a directory of this machine.
+  std::shared_ptr<Directory> start(const RWCString& rootPattern);
+
+  // Waits until `directory` has been opened, and tells how.
+  Opening open(Directory& directory);
+  // Hands over the next batch of `directory`'s entries in its own order, in
+  // place of what `batch` held (those entries are done with); false when none
+  // is left.
+  bool next(Directory& directory, Batch& batch);
+  // After next() gave false: why the entries ended early, if they did.
+  ScanFailure failure(Directory& directory);
+
+  // The number of workers started (0 for a disc in memory).
+  int workers() const { return static_cast<int>(threads_.size()); }
+
+  // The options of feeds made without options; tests set others (a count
+  // of workers, a small window) and set Options() back.
+  static void setDefaultOptions(const Options& options);
+
+ private:
+  struct DepthFirst {
+    bool operator()(const std::shared_ptr<Directory>& a, const std::shared_ptr<Directory>& b) const;
+  };
+
+  void startWorkers(int count);
+  void work();
+  // Reads the next batch of `directory` (opening it first) on the calling
+  // thread, the lock not held, and hands it over under the lock.
+  void readBatch(const std::shared_ptr<Directory>& directory, std::unique_lock<std::mutex>& lock);
+  // The directory a worker takes next, or null to wait.
+  std::shared_ptr<Directory> takeable();
+  // Under the lock, on the writer's thread: waits until `directory` has a
+  // batch to hand over or has ended, reading it here when no worker has.
+  void awaitEntries(Directory& directory, std::unique_lock<std::mutex>& lock);
+  // Under the lock: the front batch into `batch`; false when none is left.
+  bool handOver(Directory& directory, Batch& batch);
+  // Under the lock: the batches the writer is done with leave the window.
+  void releaseDone();
+  bool pastWindow() const { return buffered_ >= options_.windowEntries; }
+  void release(size_t entries);
+  void setCurrent(Directory* directory);
+
+  Options options_;
+  std::mutex lock_;
+  std::condition_variable writerWake_;
+  std::condition_variable workerWake_;
+  std::set<std::shared_ptr<Directory>, DepthFirst> unread_;  // found, not taken by a reader
+  Directory* current_ = nullptr;                             // the directory the writer is on
+  bool writerWaiting_ = false;
+  int workersIdle_ = 0;     // waiting for a directory to be found
+  int workersStalled_ = 0;  // waiting for room in the window
+  size_t buffered_ = 0;     // entries read and not yet done with
+  size_t done_ = 0;         // the writer's own: entries done with, not yet counted off
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace catalog
