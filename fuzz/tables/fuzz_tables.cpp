@@ -3,14 +3,13 @@
 // lengths (data file, memo file), then the data file bytes, the memo file
 // bytes and, in the rest, the compound index bytes (no index file when the
 // rest is empty). Every failure must end in the engine's error, never a
-// crash, a hang or a read out of bounds.
-#include <unistd.h>
-
+// crash, a hang or a read out of bounds. The files are held in memory: the
+// engine reads and writes them as it would files of this machine.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "platform/MemoryFileStore.h"
 #include "tables/engine/Code4.h"
 #include "tables/engine/Data4.h"
 #include "tables/engine/Field4.h"
@@ -24,22 +23,9 @@ class SilentReporter : public engine::ErrorReporter {
   void waitForKey() override {}
 };
 
-const std::string& folder() {
-  static const std::string path = [] {
-    char pattern[] = "/tmp/fuzz-tables-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::string(made ? made : "/tmp");
-  }();
-  return path;
-}
-
-void writeFile(const std::string& path, const uint8_t* data, size_t size, bool present) {
-  std::remove(path.c_str());
-  if (!present) return;
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return;
-  std::fwrite(data, 1, size, out);
-  std::fclose(out);
+void putFile(MemoryFileStore& files, const std::string& name, const uint8_t* data, size_t size,
+             bool present) {
+  if (present) files.put(name, std::vector<uint8_t>(data, data + size));
 }
 
 uint32_t le32(const uint8_t* p) {
@@ -49,14 +35,15 @@ uint32_t le32(const uint8_t* p) {
 void readEverything(Data4& data) {
   std::shared_ptr<engine::Table> table = data.table();
   if (!table) return;
-  int fieldCount = table->fieldCount();
+  // Bound once, not at every record: a binding is a search by name.
+  std::vector<Field4memo> fields(static_cast<size_t>(table->fieldCount()));
+  for (size_t i = 0; i < fields.size(); ++i)
+    fields[i].init(data, table->field(static_cast<int>(i)).name.c_str());
   long count = data.recCount();
   for (long recNo = 1; recNo <= count && recNo <= 2000; ++recNo) {
     if (data.go(recNo) != 0) return;
     data.deleted();
-    for (int i = 0; i < fieldCount; ++i) {
-      Field4memo field;
-      field.init(data, table->field(i).name.c_str());
+    for (Field4memo& field : fields) {
       field.text();
       field.intValue();
     }
@@ -95,16 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (dbfSize > size) dbfSize = size;
   if (fptSize > size - dbfSize) fptSize = size - dbfSize;
   size_t cdxSize = size - dbfSize - fptSize;
-  std::string base = folder() + "/T.";
-  writeFile(base + "DBF", bytes, dbfSize, true);
-  writeFile(base + "FPT", bytes + dbfSize, fptSize, fptSize > 0);
-  writeFile(base + "CDX", bytes + dbfSize + fptSize, cdxSize, cdxSize > 0);
+  MemoryFileStore files;
+  putFile(files, "T.DBF", bytes, dbfSize, true);
+  putFile(files, "T.FPT", bytes + dbfSize, fptSize, fptSize > 0);
+  putFile(files, "T.CDX", bytes + dbfSize + fptSize, cdxSize, cdxSize > 0);
 
   SilentReporter reporter;
   Code4 context;
   context.setReporter(&reporter);
+  context.setFiles(files);
   Data4 data;
-  if (data.open(context, (base + "DBF").c_str()) == 0) {
+  if (data.open(context, "T.DBF") == 0) {
     readEverything(data);
     if (context.errorCode() == 0) changeSomething(data);
     data.close();

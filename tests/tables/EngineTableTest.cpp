@@ -1,14 +1,16 @@
 // Table operations of the engine: positions and their results, appends,
 // marks, pack, field assignment, memos, index upkeep and the exact bytes of
-// the files it writes.
+// the files it writes. The catalogue table of most cases is held in memory
+// (the same bytes as on disc: MemoryTableTest).
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <climits>
-#include <filesystem>
 
+#include "FaultingFileStore.h"
 #include "TableTestSupport.h"
 #include "platform/FileFaults.h"
+#include "platform/MemoryFileStore.h"
 #include "tables/engine/Data4.h"
 #include "tables/engine/DbfFile.h"
 #include "tables/engine/Field4.h"
@@ -21,9 +23,11 @@ using namespace tabletest;
 namespace {
 
 // A catalogue table FILENAME C(12), PATH C(45), SIZE N(8), DATE D with the
-// FILENAME tag, or with a memo field NOTE when asked.
+// FILENAME tag, or with a memo field NOTE when asked, in memory (failing
+// as the file faults say).
 struct Catalogue {
   explicit Catalogue(bool withMemo = false) {
+    rc.context.setFiles(faultingFiles);
     Field4info fields(rc.context);
     fields.add("filename", 'C', 12, 0);
     fields.add("PATH", 'C', 45, 0);
@@ -32,7 +36,6 @@ struct Catalogue {
     if (withMemo) fields.add("NOTE", 'M', 0, 0);
     Tag4info tags(rc.context);
     tags.add("FILENAME", "FILENAME", nullptr, 0, 0);
-    path = dir.file("CD000001.DBF");
     EXPECT_EQ(data.create(rc.context, path.c_str(), fields, &tags), 0);
     name.init(data, "FILENAME");
     size.init(data, "SIZE");
@@ -54,9 +57,19 @@ struct Catalogue {
       pairs.emplace_back(entry.key.substr(0, entry.key.find_last_not_of(' ') + 1), entry.recNo);
     return pairs;
   }
-  TempDir dir;
+  // The bytes of the table's file with `extension` as they are now.
+  std::string bytes(const char* extension) const {
+    const std::vector<uint8_t>* held = files.bytes(core::replaceExtension(path, extension));
+    return held ? std::string(held->begin(), held->end()) : std::string();
+  }
+  void setBytes(const char* extension, const std::string& bytes) {
+    files.put(core::replaceExtension(path, extension), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  }
+
+  MemoryFileStore files;
+  FaultingFileStore faultingFiles{files};
   RecordingContext rc;
-  std::string path;
+  std::string path = "CD000001.DBF";
   Data4 data;
   Field4 name, size;
   Field4memo note;
@@ -214,7 +227,7 @@ TEST(EngineTableTest, PackRemovesMarkedRecordsAndRebuildsTheTag) {
   EXPECT_EQ(t.data.recCount(), 3);
   EXPECT_EQ(t.tagPairs(), (Pairs{{"B", 3}, {"C", 2}, {"D", 1}}));
   EXPECT_EQ(t.data.close(), 0);
-  EXPECT_EQ(readFile(t.path).size(), 32u + 4 * 32 + 1 + 3 * 74 + 1);
+  EXPECT_EQ(t.bytes(".DBF").size(), 32u + 4 * 32 + 1 + 3 * 74 + 1);
 }
 
 // A packed copy that cannot take the table's place is removed, the report
@@ -232,7 +245,7 @@ TEST(EngineTableTest, APackWhoseCopyCannotBeRenamedSaysWhy) {
       t.rc.reporter.reports[0].find("the packed copy cannot take the place of the table: Permission denied"),
       std::string::npos)
       << t.rc.reporter.reports[0];
-  EXPECT_FALSE(std::filesystem::exists(t.path + "~"));
+  EXPECT_FALSE(t.files.exists(t.path + "~"));
   t.rc.context.clearError();
   EXPECT_EQ(t.data.close(), 0);
   Data4 again;
@@ -250,8 +263,7 @@ TEST(EngineTableTest, APackCutShortIsCompletedByTheNextOpen) {
   Catalogue t;
   for (const char* file : {"E", "D", "C", "B", "A"}) t.add(file, 1);
   EXPECT_EQ(t.data.close(), 0);
-  const std::string indexPath = t.dir.file("CD000001.CDX");
-  const std::string oldIndex = readFile(indexPath);
+  const std::string oldIndex = t.bytes(".CDX");
   ASSERT_EQ(t.data.open(t.rc.context, t.path.c_str()), 0);
   for (long recNo : {2, 4}) {
     t.data.go(recNo);
@@ -259,16 +271,18 @@ TEST(EngineTableTest, APackCutShortIsCompletedByTheNextOpen) {
   }
   EXPECT_EQ(t.data.pack(), 0);
   EXPECT_EQ(t.data.close(), 0);
-  EXPECT_EQ(static_cast<unsigned char>(readFile(t.path)[14]), 0);
-  writeFile(indexPath, oldIndex);
-  setByte(t.path, 14, 1);
-  writeFile(t.path + "~", "half a copy");
+  std::string packed = t.bytes(".DBF");
+  EXPECT_EQ(static_cast<unsigned char>(packed[14]), 0);
+  t.setBytes(".CDX", oldIndex);
+  packed[14] = 1;
+  t.setBytes(".DBF", packed);
+  t.setBytes(".DBF~", "half a copy");
   ASSERT_EQ(t.data.open(t.rc.context, t.path.c_str()), 0);
-  EXPECT_FALSE(std::filesystem::exists(t.path + "~"));
+  EXPECT_FALSE(t.files.exists(t.path + "~"));
   EXPECT_EQ(t.data.recCount(), 3);
   EXPECT_EQ(t.tagPairs(), (Pairs{{"A", 3}, {"C", 2}, {"E", 1}}));
   EXPECT_EQ(t.data.close(), 0);
-  EXPECT_EQ(static_cast<unsigned char>(readFile(t.path)[14]), 0);
+  EXPECT_EQ(static_cast<unsigned char>(t.bytes(".DBF")[14]), 0);
   EXPECT_TRUE(t.rc.reporter.reports.empty());
 }
 
@@ -278,8 +292,9 @@ TEST(EngineTableTest, ARecordWrittenAheadOfAForwardWalkReadsAsWritten) {
   for (const char* file : {"A", "B", "C", "D"}) t.add(file, 1);
   EXPECT_EQ(t.data.close(), 0);
   engine::EngineError error;
-  int errnoValue = 0;
-  std::unique_ptr<engine::DbfFile> dbf = engine::DbfFile::open(t.path, "CD000001.DBF", error, &errnoValue);
+  std::unique_ptr<File> file = t.files.open(t.path, File::Mode::ReadWrite, nullptr);
+  ASSERT_NE(file, nullptr);
+  std::unique_ptr<engine::DbfFile> dbf = engine::DbfFile::open(std::move(file), t.path, error);
   ASSERT_NE(dbf, nullptr);
   std::vector<char> record(dbf->recordLength());
   ASSERT_TRUE(dbf->read(1, record.data(), error));
@@ -350,7 +365,7 @@ TEST(EngineTableTest, MemosWriteAndReadBack) {
     std::string want = recNo == 2 ? "replaced" : texts[recNo - 1];
     EXPECT_EQ(std::string(note.text(), note.textLength()), want) << recNo;
   }
-  std::string fpt = readFile(t.dir.file("CD000001.FPT"));
+  std::string fpt = t.bytes(".FPT");
   // Blocks 8 (1 block), 9 (1), 10-11 (2), 12-21 (10), 22 (1), then "replaced" at 23.
   EXPECT_EQ(fpt.substr(0, 4), std::string("\0\0\0\x18", 4));
   EXPECT_EQ(fpt.substr(6, 2), std::string("\0\x40", 2));
@@ -360,7 +375,7 @@ TEST(EngineTableTest, CreatedFilesHaveTheirExactBytes) {
   Catalogue t;
   t.add("README.TXT", 1234);
   EXPECT_EQ(t.data.close(), 0);
-  std::string dbf = readFile(t.path);
+  std::string dbf = t.bytes(".DBF");
   const size_t headerLength = 32 + 4 * 32 + 1;
   ASSERT_EQ(dbf.size(), headerLength + 74 + 1);
   struct Byte {
@@ -439,6 +454,7 @@ TEST(EngineTableTest, AMissingFileIsCodeSeventyOrAReport) {
     if (report) continue;
     Catalogue t;  // a later open starts from 0 again
     t.data.close();
+    rc.context.setFiles(t.files);
     EXPECT_EQ(data.open(rc.context, t.path.c_str()), 0);
     EXPECT_EQ(rc.context.errorCode(), 0);
   }
@@ -481,9 +497,9 @@ struct OnFile {
   size_t headerLength, recordLength;
 };
 
-OnFile onFile(const std::string& path) {
+OnFile onFile(const std::string& bytes) {
   OnFile f;
-  f.bytes = readFile(path);
+  f.bytes = bytes;
   auto byte = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(f.bytes[at])); };
   f.count = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
   f.headerLength = byte(8) | byte(9) << 8;
@@ -503,7 +519,7 @@ TEST(EngineTableTest, AppendsReachTheFileAtOnceUnlessGathered) {
       t.note.assign(file);
       ASSERT_EQ(t.data.append(), 0);
     }
-    OnFile f = onFile(t.path);
+    OnFile f = onFile(t.bytes(".DBF"));
     EXPECT_LE(f.count, f.records);  // never a count beyond the records written
     if (gathered) {
       EXPECT_EQ(f.count, 0u);
@@ -511,14 +527,14 @@ TEST(EngineTableTest, AppendsReachTheFileAtOnceUnlessGathered) {
       ASSERT_EQ(f.count, 3u);
       EXPECT_EQ(f.record(3).substr(1, 5), "C.TXT");
       // The record points at its memo, and the memo is on file as well.
-      const std::string fpt = readFile(t.dir.file("CD000001.FPT"));
+      const std::string fpt = t.bytes(".FPT");
       const size_t block = std::stoul(f.record(3).substr(f.recordLength - 10));
       EXPECT_EQ(fpt.substr(block * 64 + 8, 5), "C.TXT");
     }
     // flush: the changed current record and everything gathered.
     t.size.assignInt(77);
     ASSERT_EQ(t.data.flush(), 0);
-    f = onFile(t.path);
+    f = onFile(t.bytes(".DBF"));
     ASSERT_EQ(f.count, 3u);
     EXPECT_EQ(f.record(3).substr(58, 8), "      77");
     EXPECT_EQ(t.data.recNo(), 3);

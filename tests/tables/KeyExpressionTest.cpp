@@ -50,9 +50,10 @@ TEST(KeyExpressionTest, SupportedFormsGiveTheirKeys) {
 }
 
 TEST(KeyExpressionTest, UnsupportedFormsAreRefused) {
-  const char* cases[] = {"",           "NOSUCH",           "NAME+AMOUNT",    "LOWER(NAME)", "UPPER(AMOUNT)",
-                         "DTOS(NAME)", "STR(NAME)",        "NAME-CITY",      "UPPER(NAME",  "STR(AMOUNT,x)",
-                         "NAME CITY",  "SUBSTR(NAME,1,2)", "STR(AMOUNT,2,5)"};
+  const char* cases[] = {
+      "",           "NOSUCH",           "NAME+AMOUNT",     "LOWER(NAME)",      "UPPER(AMOUNT)",
+      "DTOS(NAME)", "STR(NAME)",        "NAME-CITY",       "UPPER(NAME",       "STR(AMOUNT,x)",
+      "NAME CITY",  "SUBSTR(NAME,1,2)", "STR(AMOUNT,2,5)", "STR(AMOUNT,1000)", "STR(AMOUNT,-8)"};
   for (const char* expression : cases) {
     std::string why;
     EXPECT_EQ(KeyExpression::compile(expression, kFields, why), nullptr) << expression;

@@ -1,9 +1,9 @@
 #include "KorvettOptions.h"
 
-#include <cstdlib>
 #include <optional>
 
 #include "catalog/layout/TableLayouts.h"
+#include "core/DecimalField.h"
 
 const char* const kKorvettUsage =
     "usage: korvett [--command TEXT] [--drive X[=SOURCE]]... [--changer X:N[=SOURCE]]... [DIR]\n"
@@ -47,11 +47,12 @@ bool parseLetter(const std::string& text, char& letter) {
   return true;
 }
 
+// Slots 1 to 999, as many as the changer table's DISKNUM holds.
 bool parseSlotCount(const std::string& text, int& count) {
-  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  count = std::atoi(text.c_str());
-  return count >= 1;
+  const core::DecimalField number = core::readDecimalField(text, 999, core::DecimalBlanks::Refused);
+  if (!number.isNumber() || number.value < 1) return false;
+  count = static_cast<int>(number.value);
+  return true;
 }
 
 bool parseLetterAndCount(const std::string& value, char& letter, int& count) {

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FileStore.h"
 #include "tables/engine/ErrorReporter.h"
 #include "tables/engine/Today.h"
 #include "tables/error/EngineError.h"
@@ -47,6 +48,11 @@ class Code4 {
   // on: the local clock after construction.
   void setToday(engine::Today today) { today_ = std::move(today); }
   const engine::Today& today() const { return today_; }
+  // Where tables opened or created from now on find their files: this
+  // machine's files (hostFileStore) after construction; another store, such
+  // as one in memory, must outlive those tables.
+  void setFiles(FileStore& files) { files_ = &files; }
+  FileStore& files() const { return *files_; }
 
   // The current error code: 0, the positive 70, or a negative engine code.
   int errorCode() const { return errorCode_; }
@@ -99,5 +105,6 @@ class Code4 {
   std::vector<std::pair<std::string, std::string>> shownNames_;  // (name, shown), normalised
   engine::ErrorReporter* reporter_ = nullptr;
   engine::Today today_ = localToday;
+  FileStore* files_ = &hostFileStore();
   std::vector<std::shared_ptr<engine::Table>> tables_;
 };

@@ -37,7 +37,7 @@ int Data4::open(Code4& context, const char* name) {
   std::string fileName = engine::tableFileName(name ? name : "");
   EngineError error;
   bool cannotOpen = false;
-  std::unique_ptr<Table> table = Table::open(fileName, context.today(), error, cannotOpen);
+  std::unique_ptr<Table> table = Table::open(context.files(), fileName, context.today(), error, cannotOpen);
   if (!table) {
     if (!cannotOpen) return context.raise(error);
     if (context.reportOpenFailure()) {
@@ -60,8 +60,8 @@ int Data4::create(Code4& context, const char* name, const Field4info& fields, co
   if (context.errorCode() < 0) return -1;
   context.setErrorCode(0);
   EngineError error;
-  std::unique_ptr<Table> table = Table::create(engine::tableFileName(name ? name : ""), fields.fields(),
-                                               tags ? tags->tags() : std::vector<TagDef>(),
+  std::unique_ptr<Table> table = Table::create(context.files(), engine::tableFileName(name ? name : ""),
+                                               fields.fields(), tags ? tags->tags() : std::vector<TagDef>(),
                                                context.refuseOverwrite(), context.today(), error);
   if (!table) return context.raise(error);
   table_ = std::move(table);

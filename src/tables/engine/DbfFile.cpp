@@ -69,10 +69,15 @@ uint64_t DbfFile::recordOffset(uint32_t recNo) const {
 
 std::unique_ptr<DbfFile> DbfFile::open(const std::string& hostPath, const std::string& name,
                                        EngineError& error, int* errnoOut, File::Mode mode) {
+  std::unique_ptr<File> file = File::open(hostPath, mode, errnoOut);
+  return file ? open(std::move(file), name, error) : nullptr;
+}
+
+std::unique_ptr<DbfFile> DbfFile::open(std::unique_ptr<File> file, const std::string& name,
+                                       EngineError& error) {
   std::unique_ptr<DbfFile> dbf(new DbfFile);
   dbf->name_ = name;
-  dbf->file_ = File::open(hostPath, mode, errnoOut);
-  if (!dbf->file_) return nullptr;
+  dbf->file_ = std::move(file);
   int64_t size = dbf->file_->size();
   if (size < static_cast<int64_t>(kHeaderSize)) {
     dbf->fail(kErrData, "the file is shorter than a table header", error);
@@ -159,7 +164,7 @@ bool DbfFile::parseFields(const std::vector<uint8_t>& header, EngineError& error
   return true;
 }
 
-std::unique_ptr<DbfFile> DbfFile::create(const std::string& hostPath, const std::string& name,
+std::unique_ptr<DbfFile> DbfFile::create(std::unique_ptr<File> file, const std::string& name,
                                          std::vector<DbfField> fields, bool withIndex, const Today& today,
                                          EngineError& error) {
   std::unique_ptr<DbfFile> dbf(new DbfFile);
@@ -197,12 +202,7 @@ std::unique_ptr<DbfFile> DbfFile::create(const std::string& hostPath, const std:
   bytes[dbf->headerLength_ - 1] = kTerminator;
   bytes[dbf->headerLength_] = kEndMark;
 
-  int openError = 0;
-  dbf->file_ = File::open(hostPath, File::Mode::CreateTruncate, &openError);
-  if (!dbf->file_) {
-    dbf->failFile(kErrCreate, "the file cannot be created", openError, error);
-    return nullptr;
-  }
+  dbf->file_ = std::move(file);
   if (!dbf->file_->write(0, bytes.data(), bytes.size())) {
     dbf->failFile(kErrCreate, "the header cannot be written", error);
     return nullptr;
@@ -386,18 +386,14 @@ bool DbfFile::writePackedHeader(File& out, uint32_t kept, bool indexStale, Engin
   return true;
 }
 
-bool DbfFile::writePacked(const std::string& hostPath, bool indexStale, uint32_t& kept, EngineError& error) {
+bool DbfFile::writePacked(File& out, bool indexStale, uint32_t& kept, EngineError& error) {
   kept = 0;
-  if (!flush(error)) return false;
-  int openError = 0;
-  std::unique_ptr<File> out = File::open(hostPath, File::Mode::CreateTruncate, &openError);
-  if (!out) return failFile(kErrCreate, "the packed copy cannot be created", openError, error);
-  bool ok = copyActiveRecords(*out, kept, error) && writePackedHeader(*out, kept, indexStale, error);
-  if (ok && !out->sync())
-    ok = failFile(kErrWrite, "the packed copy cannot be put on stable storage", out->lastError(), error);
-  out.reset();
-  if (!ok) removeFile(hostPath);
-  return ok;
+  if (!flush(error) || !copyActiveRecords(out, kept, error) ||
+      !writePackedHeader(out, kept, indexStale, error))
+    return false;
+  if (!out.sync())
+    return failFile(kErrWrite, "the packed copy cannot be put on stable storage", out.lastError(), error);
+  return true;
 }
 
 }  // namespace engine

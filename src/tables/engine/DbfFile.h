@@ -70,18 +70,22 @@ class DbfFile {
   static constexpr uint8_t kFlagMemo = 0x02;
   static constexpr uint8_t kCodePage437 = 0x01;
 
-  // Opens `hostPath` for reading and writing (or with `mode`: ReadOnly for
-  // readers that never write); `name` names the file in errors. A file that
+  // Reads the header of the table in `file` (open for reading and writing,
+  // or read-only for readers that never write); `name` names the file in
+  // errors. A damaged file: nullptr and kErrData with the file name and what
+  // was wrong.
+  static std::unique_ptr<DbfFile> open(std::unique_ptr<File> file, const std::string& name,
+                                       EngineError& error);
+  // The same for the file at `hostPath`, opened with `mode`. A file that
   // cannot be opened: nullptr, error untouched, `*errnoOut` set (the caller
-  // decides between 70 and -70). A damaged file: nullptr and kErrData with
-  // the file name and what was wrong.
+  // decides between 70 and -70).
   static std::unique_ptr<DbfFile> open(const std::string& hostPath, const std::string& name,
                                        EngineError& error, int* errnoOut,
                                        File::Mode mode = File::Mode::ReadWrite);
-  // Writes a new, empty table with `fields` (offsets are computed here),
-  // replacing any file. `withIndex` sets the production-index flag; the
-  // header is dated by `today`.
-  static std::unique_ptr<DbfFile> create(const std::string& hostPath, const std::string& name,
+  // Writes a new, empty table with `fields` (offsets are computed here) into
+  // `file`, just made empty. `withIndex` sets the production-index flag;
+  // the header is dated by `today`.
+  static std::unique_ptr<DbfFile> create(std::unique_ptr<File> file, const std::string& name,
                                          std::vector<DbfField> fields, bool withIndex, const Today& today,
                                          EngineError& error);
   ~DbfFile();
@@ -125,13 +129,13 @@ class DbfFile {
   // since the file was opened, puts the end mark right after the last record and cuts the
   // file there (dropping what an interrupted append may have left behind).
   bool finish(EngineError& error);
-  // Writes gathered records, then a new data file at `hostPath` (replacing
-  // any file there) that holds this file's header and, in order, the records
-  // whose deletion byte is blank, then the end mark. Its header counts them
-  // (`kept`), carries today's date and the index-update mark `indexStale`;
-  // every other header byte is copied. True once the new file is on stable
-  // storage; on failure the new file is removed. This file keeps its records.
-  bool writePacked(const std::string& hostPath, bool indexStale, uint32_t& kept, EngineError& error);
+  // Writes gathered records, then into `out` (a new, empty file) this
+  // file's header and, in order, the records whose deletion byte is blank,
+  // then the end mark. Its header counts them (`kept`), carries today's date
+  // and the index-update mark `indexStale`; every other header byte is
+  // copied. True once `out` is on stable storage. This file keeps its
+  // records.
+  bool writePacked(File& out, bool indexStale, uint32_t& kept, EngineError& error);
 
  private:
   DbfFile() = default;

@@ -36,14 +36,21 @@ bool FptFile::failFile(int code, const std::string& what, int systemError, Engin
 
 std::unique_ptr<FptFile> FptFile::open(const std::string& hostPath, const std::string& name,
                                        EngineError& error, File::Mode mode) {
-  std::unique_ptr<FptFile> fpt(new FptFile);
-  fpt->name_ = name;
   int openError = 0;
-  fpt->file_ = File::open(hostPath, mode, &openError);
-  if (!fpt->file_) {
-    fpt->failFile(kErrRead, "the memo file cannot be opened", openError, error);
+  std::unique_ptr<File> file = File::open(hostPath, mode, &openError);
+  if (!file) {
+    error.set(kErrRead, {"File Name:", name, withReason("the memo file cannot be opened", openError)},
+              openError);
     return nullptr;
   }
+  return open(std::move(file), name, error);
+}
+
+std::unique_ptr<FptFile> FptFile::open(std::unique_ptr<File> file, const std::string& name,
+                                       EngineError& error) {
+  std::unique_ptr<FptFile> fpt(new FptFile);
+  fpt->name_ = name;
+  fpt->file_ = std::move(file);
   int64_t size = fpt->file_->size();
   if (size < 0) {
     fpt->failFile(kErrRead, "the size of the memo file cannot be read", fpt->file_->lastError(), error);
@@ -68,19 +75,17 @@ std::unique_ptr<FptFile> FptFile::open(const std::string& hostPath, const std::s
   return fpt;
 }
 
-std::unique_ptr<FptFile> FptFile::create(const std::string& hostPath, const std::string& name,
+std::unique_ptr<FptFile> FptFile::create(std::unique_ptr<File> file, const std::string& name,
                                          EngineError& error) {
   std::unique_ptr<FptFile> fpt(new FptFile);
   fpt->name_ = name;
-  int openError = 0;
-  fpt->file_ = File::open(hostPath, File::Mode::CreateTruncate, &openError);
+  fpt->file_ = std::move(file);
   std::vector<uint8_t> header(kHeaderSize, 0);
   fpt->nextFree_ = kHeaderSize / fpt->blockSize_;
   putBe32(&header[kNextFreeOffset], fpt->nextFree_);
   putBe16(&header[kBlockSizeOffset], fpt->blockSize_);
-  if (!fpt->file_ || !fpt->file_->write(0, header.data(), header.size())) {
-    fpt->failFile(kErrCreate, "the memo file cannot be created",
-                  fpt->file_ ? fpt->file_->lastError() : openError, error);
+  if (!fpt->file_->write(0, header.data(), header.size())) {
+    fpt->failFile(kErrCreate, "the memo file cannot be created", fpt->file_->lastError(), error);
     return nullptr;
   }
   fpt->fileSize_ = kHeaderSize;

@@ -40,14 +40,18 @@ class FptFile {
   static constexpr uint16_t kNewBlockSize = 64;
   static constexpr uint32_t kHeaderSize = 512;
 
-  // Opens the memo file for reading and writing (or with `mode`: ReadOnly for
-  // readers that never write, so a file on read-only storage still opens); a
-  // missing or unreadable file is kErrRead, a damaged header kErrMemo, both
-  // naming the file.
+  // Reads the header of the memo file in `file` (open for reading and
+  // writing, or read-only for readers that never write); `name` names the
+  // file in errors. A damaged header is kErrMemo, an unreadable size kErrRead.
+  static std::unique_ptr<FptFile> open(std::unique_ptr<File> file, const std::string& name,
+                                       EngineError& error);
+  // The same for the file at `hostPath`, opened with `mode` (ReadOnly: a
+  // file on read-only storage still opens); a missing or unopenable file is
+  // kErrRead naming the file.
   static std::unique_ptr<FptFile> open(const std::string& hostPath, const std::string& name,
                                        EngineError& error, File::Mode mode = File::Mode::ReadWrite);
-  // Writes a new, empty memo file (replacing any file).
-  static std::unique_ptr<FptFile> create(const std::string& hostPath, const std::string& name,
+  // Writes a new, empty memo file into `file`, just made empty.
+  static std::unique_ptr<FptFile> create(std::unique_ptr<File> file, const std::string& name,
                                          EngineError& error);
   ~FptFile();
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/DecimalField.h"
 #include "core/UpperCase.h"
 #include "tables/cdx/CdxKey.h"
 
@@ -66,11 +67,11 @@ class Parser {
       ++pos_;
     return upper(text_.substr(start, pos_ - start));
   }
+  // A length or count of STR(): digits alone, at most 999.
   bool number(int& out) {
-    std::string digits = word();
-    if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos)
-      return false;
-    out = std::atoi(digits.c_str());
+    const core::DecimalField number = core::readDecimalField(word(), 999, core::DecimalBlanks::Refused);
+    if (!number.isNumber()) return false;
+    out = static_cast<int>(number.value);
     return true;
   }
 

@@ -2,10 +2,8 @@
 #include "tables/engine/Table.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "platform/File.h"
-#include "platform/HostPath.h"
 #include "tables/engine/Field4info.h"
 #include "tables/engine/MemoField.h"
 #include "tables/engine/TableName.h"
@@ -76,40 +74,38 @@ bool defineFields(const std::vector<FieldDef>& defs, const std::string& name, st
   return true;
 }
 
-std::optional<std::string> hostOf(const std::string& name, int code, EngineError& error) {
-  std::optional<std::string> host = hostPath(name);
-  if (!host) error.set(code, {"File Name:", name, "the path names no place on this machine"});
-  return host;
+// Whether `name` has a place in `files`; when not, a failure of kind `code`.
+bool reached(const FileStore& files, const std::string& name, int code, EngineError& error) {
+  if (files.reaches(name)) return true;
+  error.set(code, {"File Name:", name, "the path names no place on this machine"});
+  return false;
 }
 
 }  // namespace
 
 Table::~Table() = default;
 
-std::unique_ptr<Table> Table::open(const std::string& name, const Today& today, EngineError& error,
-                                   bool& cannotOpen) {
+std::unique_ptr<Table> Table::open(FileStore& files, const std::string& name, const Today& today,
+                                   EngineError& error, bool& cannotOpen) {
   cannotOpen = false;
   std::unique_ptr<Table> table(new Table);
+  table->files_ = &files;
   table->name_ = name;
   table->today_ = today;
-  std::optional<std::string> host = hostPath(name);
   int errnoValue = 0;
-  if (host) {
-    removeFile(packedCopyPath(*host));  // left by a pack that was cut short
-    table->dbf_ = DbfFile::open(*host, name, error, &errnoValue);
-    if (table->dbf_) table->dbf_->setToday(today);
-  }
+  if (files.reaches(name)) files.remove(packedCopyName(name));  // left by a pack that was cut short
+  std::unique_ptr<File> file = files.open(name, File::Mode::ReadWrite, &errnoValue);
+  if (file) table->dbf_ = DbfFile::open(std::move(file), name, error);
   if (!table->dbf_) {
     cannotOpen = !error.failed();
     // The system's reason travels with the error, which stays unset.
     if (cannotOpen) error.systemError = errnoValue;
     return nullptr;
   }
-  std::optional<std::string> memoHost = hostPath(siblingFileName(name, ".FPT"));
-  std::optional<std::string> indexHost = hostPath(siblingFileName(name, ".CDX"));
-  table->dataHost_ = *host;
-  if (memoHost) table->memoHost_ = *memoHost;
-  if (!memoHost || !indexHost || !table->openCompanions(*memoHost, *indexHost, error)) {
+  table->dbf_->setToday(today);
+  const bool companionsReached =
+      files.reaches(siblingFileName(name, ".FPT")) && files.reaches(siblingFileName(name, ".CDX"));
+  if (!companionsReached || !table->openCompanions(error)) {
     if (!error.failed()) error.set(kErrRead, {"File Name:", name, "the memo or index file has no place"});
     table->dbf_.reset();
     return nullptr;
@@ -117,17 +113,34 @@ std::unique_ptr<Table> Table::open(const std::string& name, const Today& today, 
   return table;
 }
 
-bool Table::openCompanions(const std::string& memoHost, const std::string& indexHost, EngineError& error) {
+std::unique_ptr<File> Table::openFile(const std::string& name, const std::string& shown, File::Mode mode,
+                                      const std::string& what, EngineError& error) const {
+  int openError = 0;
+  std::unique_ptr<File> file = files_->open(name, mode, &openError);
+  if (!file) {
+    const bool making = mode == File::Mode::CreateTruncate;
+    error.set(making ? kErrCreate : kErrRead,
+              {"File Name:", shown,
+               withReason(what + (making ? " cannot be created" : " cannot be opened"), openError)},
+              openError);
+  }
+  return file;
+}
+
+bool Table::openCompanions(EngineError& error) {
   const std::vector<DbfField>& fields = dbf_->fields();
   bool memoFields =
       std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return isMemoType(f.type); });
   if (dbf_->hasMemoFile() && memoFields) {
-    fpt_ = FptFile::open(memoHost, siblingFileName(name_, ".FPT"), error);
-    if (!fpt_) return false;
+    const std::string memoName = siblingFileName(name_, ".FPT");
+    std::unique_ptr<File> file = openFile(memoName, memoName, File::Mode::ReadWrite, "the memo file", error);
+    if (!file || !(fpt_ = FptFile::open(std::move(file), memoName, error))) return false;
   }
   if (dbf_->hasIndexFile()) {
-    index_ = TableIndex::open(indexHost, siblingFileName(name_, ".CDX"), fields, error);
-    if (!index_) return false;
+    const std::string indexName = siblingFileName(name_, ".CDX");
+    std::unique_ptr<File> file =
+        openFile(indexName, indexName, File::Mode::ReadWrite, "the index file", error);
+    if (!file || !(index_ = TableIndex::open(std::move(file), indexName, fields, error))) return false;
     if (dbf_->indexMarkedStale() && !repairIndex(error)) return false;
   }
   record_.assign(dbf_->recordLength(), ' ');
@@ -142,7 +155,8 @@ bool Table::repairIndex(EngineError& error) {
   return index_->rebuild(*dbf_, error) && index_->flush(error) && dbf_->markIndexStale(false, error);
 }
 
-std::unique_ptr<Table> Table::create(const std::string& name, const std::vector<FieldDef>& fieldDefs,
+std::unique_ptr<Table> Table::create(FileStore& files, const std::string& name,
+                                     const std::vector<FieldDef>& fieldDefs,
                                      const std::vector<TagDef>& tagDefs, bool refuseOverwrite,
                                      const Today& today, EngineError& error) {
   std::vector<DbfField> fields;
@@ -152,28 +166,35 @@ std::unique_ptr<Table> Table::create(const std::string& name, const std::vector<
   if (!defineFields(fieldDefs, name, fields, error) ||
       !TableIndex::specify(tagDefs, fields, indexName, definitions, error))
     return nullptr;
-  std::optional<std::string> host = hostOf(name, kErrCreate, error);
-  std::optional<std::string> memoHost = hostOf(memoName, kErrCreate, error);
-  std::optional<std::string> indexHost = hostOf(indexName, kErrCreate, error);
-  if (!host || !memoHost || !indexHost) return nullptr;
-  if (refuseOverwrite && pathExists(*host)) {
+  if (!reached(files, name, kErrCreate, error) || !reached(files, memoName, kErrCreate, error) ||
+      !reached(files, indexName, kErrCreate, error))
+    return nullptr;
+  if (refuseOverwrite && files.exists(name)) {
     error.set(kErrCreate, {"File Name:", name, "the file exists already"});
     return nullptr;
   }
   // The data file comes last: a table whose header exists has its memo and
   // index files, even when the run is cut short in between.
   std::unique_ptr<Table> table(new Table);
+  table->files_ = &files;
   table->name_ = name;
+  table->today_ = today;
+  const File::Mode making = File::Mode::CreateTruncate;
   bool memoFields =
       std::any_of(fields.begin(), fields.end(), [](const DbfField& f) { return isMemoType(f.type); });
-  if (memoFields && !(table->fpt_ = FptFile::create(*memoHost, memoName, error))) return nullptr;
-  if (!definitions.empty() &&
-      !(table->index_ = TableIndex::create(*indexHost, indexName, fields, definitions, error)))
-    return nullptr;
-  table->today_ = today;
-  table->dataHost_ = *host;
-  table->memoHost_ = *memoHost;
-  table->dbf_ = DbfFile::create(*host, name, fields, !definitions.empty(), today, error);
+  if (memoFields) {
+    std::unique_ptr<File> file = table->openFile(memoName, memoName, making, "the memo file", error);
+    if (!file || !(table->fpt_ = FptFile::create(std::move(file), memoName, error))) return nullptr;
+  }
+  if (!definitions.empty()) {
+    std::unique_ptr<File> file = table->openFile(indexName, indexName, making, "the index file", error);
+    if (!file ||
+        !(table->index_ = TableIndex::create(std::move(file), indexName, fields, definitions, error)))
+      return nullptr;
+  }
+  std::unique_ptr<File> file = table->openFile(name, name, making, "the file", error);
+  if (!file) return nullptr;
+  table->dbf_ = DbfFile::create(std::move(file), name, fields, !definitions.empty(), today, error);
   if (!table->dbf_) return nullptr;
   table->record_.assign(table->dbf_->recordLength(), ' ');
   table->original_ = table->record_;

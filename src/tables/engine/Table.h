@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileStore.h"
 #include "tables/engine/DbfFile.h"
 #include "tables/engine/FptFile.h"
 #include "tables/engine/TableIndex.h"
@@ -36,18 +37,20 @@ namespace engine {
 
 class Table {
  public:
-  // Opens the table `name` (already normalised, see TableName.h). A file that
+  // Opens the table `name` (already normalised, see TableName.h) in `files`,
+  // where its memo and index files are found beside it (TableName.h) and a
+  // pack makes its copy; the store must outlive the table. A file that
   // cannot be opened gives nullptr with the error's code untouched, its
   // systemError the reason, and `cannotOpen` set; every other failure sets
   // `error`.
   // Headers written later are dated by `today`.
-  static std::unique_ptr<Table> open(const std::string& name, const Today& today, EngineError& error,
-                                     bool& cannotOpen);
-  // Creates the table with `fields` and `tags` (may be empty), replacing
-  // existing files unless `refuseOverwrite`.
-  static std::unique_ptr<Table> create(const std::string& name, const std::vector<FieldDef>& fields,
-                                       const std::vector<TagDef>& tags, bool refuseOverwrite,
-                                       const Today& today, EngineError& error);
+  static std::unique_ptr<Table> open(FileStore& files, const std::string& name, const Today& today,
+                                     EngineError& error, bool& cannotOpen);
+  // Creates the table with `fields` and `tags` (may be empty) in `files`,
+  // replacing existing files unless `refuseOverwrite`.
+  static std::unique_ptr<Table> create(FileStore& files, const std::string& name,
+                                       const std::vector<FieldDef>& fields, const std::vector<TagDef>& tags,
+                                       bool refuseOverwrite, const Today& today, EngineError& error);
   ~Table();
 
   bool isOpen() const { return dbf_ != nullptr; }
@@ -119,7 +122,12 @@ class Table {
     std::string text;
   };
   Table() = default;
-  bool openCompanions(const std::string& memoHost, const std::string& indexHost, EngineError& error);
+  bool openCompanions(EngineError& error);
+  // Opens the file `name` of this table from its store. A failure is
+  // kErrCreate ("`what` cannot be created") for CreateTruncate, else kErrRead
+  // ("`what` cannot be opened"), naming `shown`, with the system's reason.
+  std::unique_ptr<File> openFile(const std::string& name, const std::string& shown, File::Mode mode,
+                                 const std::string& what, EngineError& error) const;
   bool writeBack(EngineError& error);
   bool writeMemos(EngineError& error);
   bool load(uint32_t recNo, EngineError& error);
@@ -128,12 +136,12 @@ class Table {
   bool repairIndex(EngineError& error);
   bool memoBlock(int i, uint32_t& block, EngineError& error) const;
   bool memoEqualsAt(int i, std::string_view text, uint32_t recNo, bool& equal, EngineError& error);
-  bool replaceData(const std::string& host, const std::string& copy, EngineError& error);
-  static std::string packedCopyPath(const std::string& host) { return host + "~"; }
+  bool writePackedCopy(const std::string& copy, EngineError& error);
+  bool replaceData(const std::string& copy, EngineError& error);
+  static std::string packedCopyName(const std::string& name) { return name + "~"; }
 
+  FileStore* files_ = nullptr;  // where the files are, not owned
   std::string name_;
-  std::string dataHost_;  // the files' host paths, for mapping
-  std::string memoHost_;
   std::unique_ptr<DbfFile> dbf_;
   Today today_;  // dates the data file's header, also after a pack
   std::unique_ptr<FptFile> fpt_;

@@ -19,18 +19,10 @@ constexpr size_t kCachedPages = 65536;
 
 TableIndex::~TableIndex() = default;
 
-std::unique_ptr<TableIndex> TableIndex::open(const std::string& hostPath, const std::string& name,
+std::unique_ptr<TableIndex> TableIndex::open(std::unique_ptr<File> file, const std::string& name,
                                              const std::vector<DbfField>& fields, EngineError& error) {
   std::unique_ptr<TableIndex> index(new TableIndex);
   index->name_ = name;
-  // The index is named in reports as the program names it, not by its host path.
-  int openError = 0;
-  std::unique_ptr<File> file = File::open(hostPath, File::Mode::ReadWrite, &openError);
-  if (!file) {
-    error.set(kErrRead, {"File Name:", name, withReason("the index file cannot be opened", openError)},
-              openError);
-    return nullptr;
-  }
   index->file_ = CdxIndex::open(std::move(file), name, error);
   if (!index->file_) {
     if (!error.failed()) error.set(kErrRead, {"File Name:", name, "the index file cannot be opened"});
@@ -99,19 +91,12 @@ bool TableIndex::specify(const std::vector<TagDef>& tags, const std::vector<DbfF
   return true;
 }
 
-std::unique_ptr<TableIndex> TableIndex::create(const std::string& hostPath, const std::string& name,
+std::unique_ptr<TableIndex> TableIndex::create(std::unique_ptr<File> file, const std::string& name,
                                                const std::vector<DbfField>& fields,
                                                const std::vector<CdxTagDefinition>& definitions,
                                                EngineError& error) {
   std::unique_ptr<TableIndex> index(new TableIndex);
   index->name_ = name;
-  int openError = 0;
-  std::unique_ptr<File> file = File::open(hostPath, File::Mode::CreateTruncate, &openError);
-  if (!file) {
-    error.set(kErrCreate, {"File Name:", name, withReason("the index file cannot be created", openError)},
-              openError);
-    return nullptr;
-  }
   index->file_ = CdxIndex::create(std::move(file), name, definitions, error);
   if (!index->file_) {
     if (!error.failed()) error.set(kErrCreate, {"File Name:", name, "the index file cannot be created"});

@@ -26,18 +26,19 @@ namespace engine {
 
 class TableIndex {
  public:
-  // Opens the index file and compiles every tag. A tag whose expression or
-  // filter this engine does not evaluate is kErrExpression; a tag whose key
-  // length or type disagrees with its expression is kErrIndex.
-  static std::unique_ptr<TableIndex> open(const std::string& hostPath, const std::string& name,
+  // Reads the index in `file` (open for reading and writing; `name` names it
+  // in errors) and compiles every tag. A tag whose expression or filter
+  // this engine does not evaluate is kErrExpression; a tag whose key length
+  // or type disagrees with its expression is kErrIndex.
+  static std::unique_ptr<TableIndex> open(std::unique_ptr<File> file, const std::string& name,
                                           const std::vector<DbfField>& fields, EngineError& error);
   // Checks tag definitions against the fields (kErrExpression or kErrCreate)
   // and gives the tag definitions of the file. Writes nothing.
   static bool specify(const std::vector<TagDef>& tags, const std::vector<DbfField>& fields,
                       const std::string& name, std::vector<CdxTagDefinition>& definitions,
                       EngineError& error);
-  // Writes a new index file with empty tags.
-  static std::unique_ptr<TableIndex> create(const std::string& hostPath, const std::string& name,
+  // Writes a new index with empty tags into `file`, just made empty.
+  static std::unique_ptr<TableIndex> create(std::unique_ptr<File> file, const std::string& name,
                                             const std::vector<DbfField>& fields,
                                             const std::vector<CdxTagDefinition>& definitions,
                                             EngineError& error);

@@ -11,6 +11,7 @@
 #include "platform/MappedFile.h"
 #include "tables/engine/MemoField.h"
 #include "tables/engine/Table.h"
+#include "tables/engine/TableName.h"
 
 namespace engine {
 
@@ -41,8 +42,8 @@ bool Table::findMemo(int i, std::string_view text, uint32_t from, uint32_t& foun
   if (from == 0) from = 1;
   const DbfField& f = field(i);
   const uint64_t recordLength = dbf_->recordLength();
-  std::unique_ptr<MappedFile> data = count >= from ? MappedFile::open(dataHost_) : nullptr;
-  std::unique_ptr<MappedFile> memo = fpt_ ? MappedFile::open(memoHost_) : nullptr;
+  std::unique_ptr<MappedFile> data = count >= from ? files_->map(name_) : nullptr;
+  std::unique_ptr<MappedFile> memo = fpt_ ? files_->map(siblingFileName(name_, ".FPT")) : nullptr;
   // The mapped files must be the files this table holds open, as far as it
   // knows them; otherwise every record goes the ordinary way.
   const bool mapped = data && data->size() >= dbf_->headerLength() + uint64_t(count) * recordLength &&

@@ -1,10 +1,8 @@
 // Moving through a table's records, appending, marking and packing.
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 
 #include "platform/File.h"
-#include "platform/HostPath.h"
 #include "tables/engine/Data4.h"
 #include "tables/engine/MemoField.h"
 #include "tables/engine/Table.h"
@@ -161,10 +159,10 @@ void Table::setDeleted(bool deleted) {
 
 // Puts the packed copy in place of the data file and opens it. The old file
 // stays open until the new one is: the table is closed when that fails.
-bool Table::replaceData(const std::string& host, const std::string& copy, EngineError& error) {
+bool Table::replaceData(const std::string& copy, EngineError& error) {
   int renameError = 0;
-  if (!renameFile(copy, host, &renameError)) {
-    removeFile(copy);
+  if (!files_->rename(copy, name_, &renameError)) {
+    files_->remove(copy);
     error.set(
         kErrWrite,
         {"File Name:", name_, withReason("the packed copy cannot take the place of the table", renameError)},
@@ -172,7 +170,8 @@ bool Table::replaceData(const std::string& host, const std::string& copy, Engine
     return false;
   }
   int errnoValue = 0;
-  std::unique_ptr<DbfFile> packed = DbfFile::open(host, name_, error, &errnoValue);
+  std::unique_ptr<File> file = files_->open(name_, File::Mode::ReadWrite, &errnoValue);
+  std::unique_ptr<DbfFile> packed = file ? DbfFile::open(std::move(file), name_, error) : nullptr;
   if (!packed) {
     if (!error.failed()) error.set(kErrRead, {"File Name:", name_, "the packed table cannot be opened"});
     index_.reset();
@@ -185,18 +184,29 @@ bool Table::replaceData(const std::string& host, const std::string& copy, Engine
   return true;
 }
 
+// The copy is made only once the records in memory are written, so that a
+// failure to write them leaves no copy behind.
+bool Table::writePackedCopy(const std::string& copy, EngineError& error) {
+  if (!dbf_->flush(error)) return false;
+  std::unique_ptr<File> out = openFile(copy, name_, File::Mode::CreateTruncate, "the packed copy", error);
+  if (!out) return false;
+  uint32_t kept = 0;
+  const bool written = dbf_->writePacked(*out, index_ != nullptr, kept, error);
+  out.reset();
+  if (!written) files_->remove(copy);
+  return written;
+}
+
 int Table::pack(EngineError& error) {
-  std::optional<std::string> host = hostPath(name_);
-  if (!host) {
+  if (!files_->reaches(name_)) {
     error.set(kErrWrite, {"File Name:", name_, "the path names no place on this machine"});
     return -1;
   }
-  const std::string copy = packedCopyPath(*host);
-  uint32_t kept = 0;
+  const std::string copy = packedCopyName(name_);
   // The old file is marked too, so that whichever file survives the run
   // tells the next open to rebuild the tags.
-  if (!writeBack(error) || !markIndexChanging(error) ||
-      !dbf_->writePacked(copy, index_ != nullptr, kept, error) || !replaceData(*host, copy, error))
+  if (!writeBack(error) || !markIndexChanging(error) || !writePackedCopy(copy, error) ||
+      !replaceData(copy, error))
     return -1;
   if (index_ && !repairIndex(error)) return -1;
   blankBuffer();
