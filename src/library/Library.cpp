@@ -100,6 +100,10 @@ bool Library::chooseJournal(const std::string& hostPath) {
   // the page size it had then: set again, it counts the library's own pages
   // (a new library's large pages would otherwise take 16 times the memory).
   if (!db_.execute("PRAGMA cache_size = -2000")) return false;
+  // A merge of the name index's largest runs is one transaction of some
+  // hundreds of megabytes in a library of millions of files: the log grows
+  // to hold it, and is cut back to this size once checkpointed.
+  if (!db_.execute("PRAGMA journal_size_limit = 67108864")) return false;
   return db_.execute(network ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
 }
 
