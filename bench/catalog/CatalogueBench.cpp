@@ -11,7 +11,8 @@
 //    data directory, with a warm cache (the floor has just read everything).
 //    "quennet /C" runs once free and once confined to processor 0 (as
 //    `taskset -c 0`). Targets: at most 1.0x the floor, 1.2x on one processor;
-//    peak memory at most 32 MB.
+//    peak memory at most 32 MB. The processor time of each (all threads) is
+//    printed beside: on a busy shared machine it says more than the time.
 // 2. The same for 300,000 files in 15,000 directories: at most 3.2x the time
 //    of 100,000.
 // 3. Identification of a disc that matches none of 100,000 registered discs,
@@ -101,14 +102,27 @@ long floorWalk(int directoryFd) {
   return entries;
 }
 
-double timeFloor(const fs::path& root, long& entries) {
+// Processor time (user and system) of this process so far.
+double processorSeconds() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The floor's time; `processor` gets its processor time, which a busy
+// machine changes far less than the time it takes.
+double timeFloor(const fs::path& root, long& entries, double& processor) {
+  const double processorBefore = processorSeconds();
   const auto start = Clock::now();
   entries = floorWalk(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  processor = processorSeconds() - processorBefore;
   return secondsSince(start);
 }
 
 struct ProgramRun {
   double seconds = 0;
+  double processor = 0;  // user and system time of all its threads
   long peakKilobytes = 0;
   int status = -1;
 };
@@ -146,6 +160,8 @@ ProgramRun timeCheck(const fs::path& work, const fs::path& tree, bool oneCore) {
   struct rusage usage;
   wait4(child, &status, 0, &usage);
   run.seconds = secondsSince(start);
+  run.processor = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   run.peakKilobytes = usage.ru_maxrss;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
@@ -153,6 +169,7 @@ ProgramRun timeCheck(const fs::path& work, const fs::path& tree, bool oneCore) {
 
 struct ScanFigures {
   double floor = 0;
+  double floorProcessor = 0;
   ProgramRun check;
   ProgramRun oneCore;
 };
@@ -161,12 +178,14 @@ struct ScanFigures {
 // the runs of the check.
 ScanFigures measureScan(const fs::path& work, const fs::path& tree, int files) {
   long entries = 0;
-  timeFloor(tree, entries);
+  double floorProcessor = 0;
+  timeFloor(tree, entries, floorProcessor);
   ScanFigures figures;
-  figures.floor = 1e9;
+  figures.floor = figures.floorProcessor = 1e9;
   figures.check.seconds = figures.oneCore.seconds = 1e9;
   for (int i = 0; i < 3; ++i) {
-    figures.floor = std::min(figures.floor, timeFloor(tree, entries));
+    figures.floor = std::min(figures.floor, timeFloor(tree, entries, floorProcessor));
+    figures.floorProcessor = std::min(figures.floorProcessor, floorProcessor);
     for (bool oneCore : {false, true}) {
       const ProgramRun run = timeCheck(work, tree, oneCore);
       ProgramRun& best = oneCore ? figures.oneCore : figures.check;
@@ -179,6 +198,11 @@ ScanFigures measureScan(const fs::path& work, const fs::path& tree, int files) {
               figures.check.seconds / figures.floor, figures.check.peakKilobytes, figures.check.status);
   std::printf("   quennet /C on processor 0 alone: %.3f s = %.2fx the floor, exit %d\n",
               figures.oneCore.seconds, figures.oneCore.seconds / figures.floor, figures.oneCore.status);
+  std::printf(
+      "   processor time (all threads): floor %.3f s, quennet /C %.3f s = %.2fx, on processor 0 alone %.3f s "
+      "= %.2fx\n",
+      figures.floorProcessor, figures.check.processor, figures.check.processor / figures.floorProcessor,
+      figures.oneCore.processor, figures.oneCore.processor / figures.floorProcessor);
   return figures;
 }
 

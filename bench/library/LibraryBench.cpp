@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,20 +140,45 @@ void freshDataDirectory(const fs::path& data, const fs::path& tree) {
   setenv("QUENNET_DRIVE_E", tree.c_str(), 1);
 }
 
+// Processor seconds (user and system) of this thread, or of the whole
+// process with its other threads.
+double processorSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct CatalogueRun {
+  double seconds = 1e9;
+  double scanThread = 0;    // processor seconds of the thread that scans
+  double otherThreads = 0;  // of the library's recorder thread
+  // Wall seconds of its parts: the library opened, the scan (its catalogue
+  // renamed), the wait for the recorder and the commit, the library closed.
+  double open = 0, scan = 0, commit = 0, close = 0;
+};
+
 // The catalogue of drive E as the check writes it, with the library beside
 // it or not; the library's part ends with its connection closed.
-double timeCatalogue(const fs::path& data, const fs::path& tree, bool withLibrary) {
+CatalogueRun timeCatalogue(const fs::path& data, const fs::path& tree, bool withLibrary) {
   freshDataDirectory(data, tree);
-  return secondsOf([&] {
-    catalog::CheckLibrary library;
+  CatalogueRun run;
+  const double threadBefore = processorSeconds(RUSAGE_THREAD);
+  const double processBefore = processorSeconds(RUSAGE_SELF);
+  run.seconds = secondsOf([&] {
+    auto library = std::make_unique<catalog::CheckLibrary>();
     catalog::CatalogueWriter writer;
     if (withLibrary) {
-      library.open();
-      writer.setObserver(library.startDisc("CD000000.DBF"));
+      run.open = secondsOf([&] { library->open(); });
+      writer.setObserver(library->startDisc("CD000000.DBF"));
     }
-    writer.catalogueDisc("DISKINFO\\CD000000.DBF", 'E');
-    if (withLibrary) library.finishDisc('E', 0);
+    run.scan = secondsOf([&] { writer.catalogueDisc("DISKINFO\\CD000000.DBF", 'E'); });
+    if (withLibrary) run.commit = secondsOf([&] { library->finishDisc('E', 0); });
+    run.close = secondsOf([&] { library.reset(); });
   });
+  run.scanThread = processorSeconds(RUSAGE_THREAD) - threadBefore;
+  run.otherThreads = processorSeconds(RUSAGE_SELF) - processBefore - run.scanThread;
+  return run;
 }
 
 struct ProgramRun {
@@ -219,10 +245,12 @@ void treeCost(const fs::path& dir) {
   }
   // The runs with and without the library alternate, so that a change of
   // the machine's load touches both alike.
-  double without = 1e9, with = 1e9;
+  CatalogueRun without, with;
   for (int i = 0; i < 3; ++i) {
-    without = std::min(without, timeCatalogue(data, tree, false));
-    with = std::min(with, timeCatalogue(data, tree, true));
+    const CatalogueRun plain = timeCatalogue(data, tree, false);
+    if (plain.seconds < without.seconds) without = plain;
+    const CatalogueRun recorded = timeCatalogue(data, tree, true);
+    if (recorded.seconds < with.seconds) with = recorded;
   }
   fs::current_path(dir);
   std::printf(
@@ -230,11 +258,17 @@ void treeCost(const fs::path& dir) {
       "  the recording alone (the recorder thread's work): %.3f s = %.2fx the floor\n"
       "  the check's catalogue without the library %.3f s = %.2fx the floor, with it %.3f s = %.2fx\n"
       "  the library adds %.2fx the floor to the check (target at most 0.30x: %s)\n"
+      "  processor time of the catalogue's thread without the library %.3f s, with it %.3f s (+%.2fx the "
+      "floor); of the other threads without it %.3f s, with it (the recorder included) %.3f s\n"
+      "  with the library: opened in %.3f s, scanned in %.3f s, waited for and committed in %.3f s, closed "
+      "in %.3f s\n"
       "  quennet /C: %.3f s = %.2fx the floor, peak memory %ld KB (target at most 32768 KB: %s), exit %d\n",
-      entries.size(), floor, recording, recording / floor, without, without / floor, with, with / floor,
-      (with - without) / floor, with - without <= 0.3 * floor ? "met" : "NOT met", program.seconds,
-      program.seconds / floor, program.peakKilobytes, program.peakKilobytes <= 32768 ? "met" : "NOT met",
-      program.status);
+      entries.size(), floor, recording, recording / floor, without.seconds, without.seconds / floor,
+      with.seconds, with.seconds / floor, (with.seconds - without.seconds) / floor,
+      with.seconds - without.seconds <= 0.3 * floor ? "met" : "NOT met", without.scanThread, with.scanThread,
+      (with.scanThread - without.scanThread) / floor, without.otherThreads, with.otherThreads, with.open,
+      with.scan, with.commit, with.close, program.seconds, program.seconds / floor, program.peakKilobytes,
+      program.peakKilobytes <= 32768 ? "met" : "NOT met", program.status);
   fs::remove_all(tree);
   fs::remove_all(data);
 }

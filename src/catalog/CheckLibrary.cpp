@@ -22,6 +22,10 @@ void CheckLibrary::open() {
     report(RWCString("Library ") + library::kLibraryFileName + " did not open: set aside as " +
            opened.setAsideAs.c_str() + ", rebuilt from the catalogues");
   }
+  if (opened.upgradedFrom != 0) {
+    report(RWCString("Library ") + library::kLibraryFileName +
+           " was of an earlier layout: upgraded, its name index built again");
+  }
   if (!opened.ok) {
     report(RWCString("Library ") + library::kLibraryFileName + " cannot be written (" +
            opened.problem.c_str() + "): checking without it");

@@ -5,12 +5,18 @@
 // once. A recorder destroyed without commit() (the check ended early, the
 // catalogue was not finished) rolls everything back, so the library never
 // holds part of a disc, nor a disc whose catalogue does not exist.
+//
+// Beside the file rows it writes the disc's name packs and name index
+// (DiscIndexWriter.h); after the commit it merges the index's runs when a
+// tier is due (NameRunMerge.h), in a transaction of its own, so that a kill
+// during the merge leaves the disc recorded and the runs as they were.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "library/DiscIndexWriter.h"
 #include "library/Library.h"
 #include "library/Sqlite.h"
 
@@ -33,7 +39,7 @@ struct DiscPlace {
 
 class DiscRecorder {
  public:
-  explicit DiscRecorder(Library& library) : db_(library.database()) {}
+  explicit DiscRecorder(Library& library) : db_(library.database()), index_(db_) {}
   ~DiscRecorder();
   DiscRecorder(const DiscRecorder&) = delete;
   DiscRecorder& operator=(const DiscRecorder&) = delete;
@@ -57,16 +63,16 @@ class DiscRecorder {
  private:
   // Marks the disc failed, keeping the first failure's reason.
   void fail();
-  void storeText(int textColumn, int bytesColumn, std::string_view bytes);
-  void flushSegment();
+  bool takeNextId();
 
   Database& db_;
+  DiscIndexWriter index_;
   std::string catalogue_;
   Statement insertFile_;
-  Statement insertGram_;
   bool open_ = false;
   bool failed_ = false;
   std::string problem_;
+  int64_t nextId_ = 0;
   int64_t files_ = 0;
   uint64_t bytes_ = 0;
   // The path of the entry before, with its display form: entries of one
@@ -74,12 +80,7 @@ class DiscRecorder {
   std::string lastPath_;
   std::string lastPathShown_;
   bool lastPathValid_ = true;
-  // The name index of the segment under way: (trigram << 32 | id - firstId).
-  int64_t segmentFirstId_ = -1;
-  std::vector<uint64_t> segmentGrams_;
-  std::vector<uint64_t> sortSpace_;
-  std::vector<uint8_t> postings_;
-  std::string foldedName_;
+  std::string nameShown_;
 };
 
 }  // namespace library

@@ -1,6 +1,8 @@
 #include "library/Library.h"
 
 #include "library/LibrarySchema.h"
+#include "library/LibraryUpgrade.h"
+#include "library/NameRunMerge.h"
 #include "platform/CalendarTime.h"
 #include "platform/File.h"
 #include "platform/FileSystemKind.h"
@@ -60,10 +62,12 @@ Library::Check Library::checkLayout() {
   if (tables.integer(0) == 0) return Check::Empty;
   Statement version = db_.prepare("SELECT value FROM meta WHERE key = 'layout'");
   if (!version.step()) return failure(version);
+  if (version.integer(0) == kUpgradableLayout) return Check::Older;
   if (version.integer(0) != kLayoutVersion) return Check::Foreign;
   // The tables the program uses must answer too.
   for (const char* probe : {"SELECT count(*) FROM disc", "SELECT max(id) FROM file",
-                            "SELECT count(*) FROM (SELECT 1 FROM name_gram LIMIT 1)"}) {
+                            "SELECT count(*) FROM (SELECT 1 FROM name_gram LIMIT 1)",
+                            "SELECT count(*) FROM name_run", "SELECT max(first_id) FROM name_pack"}) {
     Statement statement = db_.prepare(probe);
     if (!statement.step()) return failure(statement);
   }
@@ -71,7 +75,8 @@ Library::Check Library::checkLayout() {
 }
 
 bool Library::createSchema() {
-  if (!db_.execute("BEGIN IMMEDIATE")) return false;
+  // The page size takes effect only before the first table is written.
+  if (!db_.execute(kPageSize) || !db_.execute("BEGIN IMMEDIATE")) return false;
   bool created = db_.execute(kCreateSchema);
   if (created) {
     Statement version = db_.prepare("INSERT OR REPLACE INTO meta(key, value) VALUES('layout', ?1)");
@@ -91,7 +96,26 @@ bool Library::chooseJournal(const std::string& hostPath) {
   // Each disc's rows are one transaction either way; NORMAL syncs the log
   // only at checkpoints, and whatever a power cut loses comes back from the
   // catalogues at the next check.
+  // SQLite sizes its page cache in pages when the connection opens, from
+  // the page size it had then: set again, it counts the library's own pages
+  // (a new library's large pages would otherwise take 16 times the memory).
+  if (!db_.execute("PRAGMA cache_size = -2000")) return false;
   return db_.execute(network ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
+}
+
+Library::Check Library::upgrade(OpenResult& result) {
+  int error = SQLITE_OK;
+  if (upgradeLayout(db_, error)) {
+    result.upgradedFrom = kUpgradableLayout;
+    return checkLayout();
+  }
+  // A full disc or a busy library is no reason to give the old one up: its
+  // rows hold the full names that the catalogues lack.
+  if (isPassing(error) || error == SQLITE_FULL) {
+    result.problem = std::string("it cannot be upgraded to the new layout: ") + sqlite3_errstr(error);
+    return Check::Unavailable;
+  }
+  return Check::Foreign;
 }
 
 Library::OpenResult Library::openForWriting(const std::string& hostPath) {
@@ -104,11 +128,13 @@ Library::OpenResult Library::openForWriting(const std::string& hostPath) {
       check = checkLayout();
     }
     if (check == Check::Empty && createSchema()) check = checkLayout();
+    if (check == Check::Older) check = upgrade(result);
     if (check == Check::Usable && chooseJournal(hostPath)) {
       result.ok = true;
       return result;
     }
     db_.close();
+    if (check == Check::Unavailable && !result.problem.empty()) return result;
     if (check == Check::Unavailable || attempt > 0 || !pathExists(hostPath)) break;
     if (!setAside(hostPath, result.setAsideAs)) {
       result.problem = "it cannot be renamed";
@@ -127,6 +153,11 @@ bool Library::openForReading(const std::string& hostPath) {
     db_.close();
     return false;
   }
+  // A search reads the name packs where they lie in the file, without a
+  // copy (see NamePack.h). SQLite caps the map at its own maximum. The page
+  // cache, sized when the file opened, is sized again in the library's pages.
+  db_.execute("PRAGMA mmap_size = 1099511627776");
+  db_.execute("PRAGMA cache_size = -2000");
   return true;
 }
 
@@ -153,7 +184,13 @@ bool Library::markSeen(const std::string& catalogue, const std::string& drive, i
 }
 
 bool Library::deleteDiscRows(Database& db, const std::string& catalogue) {
-  for (const char* sql : {"DELETE FROM name_gram WHERE disc = ?1", "DELETE FROM file WHERE disc = ?1",
+  // The name index keeps the removed ids until its runs are merged (a
+  // search takes only ids a pack holds); the runs made of nothing else go now.
+  Statement range =
+      db.prepare("SELECT min(first_id), max(first_id + rows - 1) FROM name_pack WHERE disc = ?1");
+  if (!range.bind(1, catalogue).step()) return false;
+  if (!range.isNull(0) && !dropRunsWithin(db, range.integer(0), range.integer(1))) return false;
+  for (const char* sql : {"DELETE FROM name_pack WHERE disc = ?1", "DELETE FROM file WHERE disc = ?1",
                           "DELETE FROM disc WHERE catalogue = ?1"}) {
     Statement remove = db.prepare(sql);
     if (!remove.bind(1, catalogue).run()) return false;

@@ -5,7 +5,9 @@
 // file that does not open as this library (not a database, damaged, another
 // layout) is set aside under the first free name LIBRARY.DB.1, .2 ... with
 // its journal files, and a new, empty library takes its place; the check
-// then fills it again from the catalogues.
+// then fills it again from the catalogues. A library of the previous layout
+// is upgraded in place (LibraryUpgrade.h); a reader takes it for none until
+// then, and searches the catalogues.
 //
 // On a file system of this machine the library keeps a write-ahead log
 // (readers never wait for the writer); on a network file system, which
@@ -25,6 +27,7 @@ class Library {
   struct OpenResult {
     bool ok = false;
     std::string setAsideAs;  // host path of a file set aside; empty when none
+    int upgradedFrom = 0;    // the layout of a library upgraded in place; 0 when none
     std::string problem;     // when not ok: why
   };
 
@@ -56,8 +59,9 @@ class Library {
   static bool deleteDiscRows(Database& db, const std::string& catalogue);
 
  private:
-  enum class Check { Usable, Empty, Foreign, Unavailable };
+  enum class Check { Usable, Empty, Older, Foreign, Unavailable };
   Check checkLayout();
+  Check upgrade(OpenResult& result);
   static Check failure(const Statement& statement);
   bool createSchema();
   bool chooseJournal(const std::string& hostPath);

@@ -16,14 +16,26 @@
 //             is_dir. Text columns are UTF-8; a name or path whose bytes are
 //             not UTF-8 shows U+FFFD for each stray byte, and its own bytes
 //             are kept in name_bytes / path_bytes (NULL otherwise).
-//   name_gram the name index (see NameGrams.h): trigram, first row id of the
-//             segment, the disc, the compressed list of row ids.
-//   meta      key / value: the layout version.
+//   name_pack the rows of each run of consecutive ids of one disc, packed
+//             (NamePack.h): what a search checks and delivers.
+//   name_run  the runs of the name index (NameGrams.h): the range of row
+//             ids each covers, and how often it was merged (its level).
+//   name_gram the name index: run, trigram, the compressed list of row ids.
+//   meta      key / value: the layout version, the next row id (row ids
+//             are never used twice, so the index never meets a new row
+//             under an old row's id).
 
 namespace library {
 
 constexpr const char* kLibraryFileName = "LIBRARY.DB";
-constexpr int kLayoutVersion = 2;  // 2: disc.label
+// 2: disc.label; 3: explicit row ids, name packs, the name index in runs.
+constexpr int kLayoutVersion = 3;
+// Libraries of this layout are upgraded in place (LibraryUpgrade.h).
+constexpr int kUpgradableLayout = 2;
+
+// Large pages keep a name pack within one page (see NamePack.h). SQLite
+// sets it when the file is made; an upgraded library keeps the pages it had.
+constexpr const char* kPageSize = "PRAGMA page_size = 65536";
 
 constexpr const char* kCreateSchema = R"SQL(
 CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value);
@@ -48,13 +60,22 @@ CREATE TABLE IF NOT EXISTS file(
   path_bytes BLOB,
   name_bytes BLOB);
 CREATE INDEX IF NOT EXISTS file_disc ON file(disc);
-CREATE TABLE IF NOT EXISTS name_gram(
-  gram     INTEGER NOT NULL,
-  first_id INTEGER NOT NULL,
+CREATE TABLE IF NOT EXISTS name_pack(
+  first_id INTEGER PRIMARY KEY,
   disc     TEXT NOT NULL,
+  rows     INTEGER NOT NULL,
+  pack     BLOB NOT NULL);
+CREATE INDEX IF NOT EXISTS name_pack_disc ON name_pack(disc);
+CREATE TABLE IF NOT EXISTS name_run(
+  run      INTEGER PRIMARY KEY,
+  first_id INTEGER NOT NULL,
+  last_id  INTEGER NOT NULL,
+  level    INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS name_gram(
+  run      INTEGER NOT NULL,
+  gram     INTEGER NOT NULL,
   ids      BLOB NOT NULL,
-  PRIMARY KEY(gram, first_id)) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS name_gram_disc ON name_gram(disc);
+  PRIMARY KEY(run, gram)) WITHOUT ROWID;
 )SQL";
 
 }  // namespace library

@@ -4,27 +4,36 @@
 //
 // A pattern with at least three literal characters in a row that every
 // matching name must hold is answered from the name index: the posting
-// lists of its rarest trigrams are intersected, and only the rows left are
-// read and checked against the whole pattern. Any other pattern reads every
-// file row. By path and name, only the literal run after the last wildcard
-// is certain to lie within the name (a "*" may span "/"), so only it can use
-// the index.
+// lists of its rarest trigrams are intersected (one list per run of the
+// index, NameGrams.h), and only the rows left are looked up in their name
+// packs (NamePack.h) and checked against the whole pattern. Any other
+// pattern reads every name pack. By path and name, only the literal run
+// after the last wildcard is certain to lie within the name (a "*" may span
+// "/"), so only it can use the index.
+//
+// The packs are the rows as they are: an id that no pack holds (a row
+// removed since the list was written) is no answer. A list or pack that does
+// not hold together ends the search with false, never with other rows.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "library/NamePack.h"
 #include "library/NamePattern.h"
 #include "library/Sqlite.h"
 
 namespace library {
 
+// A row as a search delivers it: the texts are valid during the call that
+// delivers it (they point into the library's pages), copied by whoever keeps them.
 struct LibraryMatch {
   int64_t id = 0;
-  std::string disc;  // catalogue name
-  std::string path;  // "/" or "/DOCS/IMAGES"
-  std::string name;
+  std::string_view disc;  // catalogue name
+  std::string_view path;  // "/" or "/DOCS/IMAGES"
+  std::string_view name;
   bool sizeKnown = false;
   int64_t size = 0;
   bool mtimeKnown = false;
@@ -50,7 +59,9 @@ class LibrarySearch {
   bool usedIndex() const { return usedIndex_; }
 
   // "/DOCS" and "A.TXT" as "/DOCS/A.TXT"; the root's files as "/A.TXT".
-  static std::string joinPath(const std::string& path, const std::string& name);
+  static std::string joinPath(std::string_view path, std::string_view name);
+  // The same written over `out`.
+  static void joinPath(std::string_view path, std::string_view name, std::string& out);
 
   // The columns a row is read with, and the reading of them from a
   // statement that selected them first.
@@ -58,16 +69,31 @@ class LibrarySearch {
   static void readRow(const Statement& row, LibraryMatch& match);
 
  private:
-  bool matches(const LibraryMatch& row) const;
-  bool scanEverything(const OnMatch& onMatch);
+  struct Run {
+    int64_t run = 0;
+    int64_t firstId = 0;
+    int64_t lastId = 0;
+  };
+
+  // Delivers `row` (id `id` of disc `disc`) when it is a file that matches.
+  void offer(int64_t id, std::string_view disc, const PackRow& row, const OnMatch& onMatch);
+  bool scanPacks(const OnMatch& onMatch);
   bool searchIndex(const std::vector<uint32_t>& grams, const OnMatch& onMatch);
+  bool loadRuns();
   // The ids of `gram`'s lists, restricted to those in `within` when given.
   bool postings(uint32_t gram, const std::vector<int64_t>* within, std::vector<int64_t>& ids);
+  // Looks the candidates (ascending) up in their packs.
+  bool checkCandidates(const std::vector<int64_t>& candidates, const OnMatch& onMatch);
 
   Database& db_;
   const NamePattern& pattern_;
   Target target_;
   bool usedIndex_ = false;
+  std::vector<Run> runs_;
+  Statement list_;  // one run's list of one trigram
+  std::vector<int64_t> runIds_;
+  std::string joined_;  // path and name, for a search by both
+  LibraryMatch match_;
 };
 
 }  // namespace library

@@ -1,33 +1,114 @@
 #include "library/NameGrams.h"
 
+#include "library/Varint.h"
+
 namespace library {
 
-void appendVarint(std::vector<uint8_t>& out, uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<uint8_t>(value | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<uint8_t>(value));
+namespace {
+
+constexpr size_t kCheckBytes = 4;
+constexpr uint64_t kHashStart = 0xCBF29CE484222325ULL;
+
+// The check folds in each id's distance from the run's first id.
+uint64_t hashStep(uint64_t hash, int64_t offset) {
+  return (hash ^ static_cast<uint64_t>(offset)) * 0x100000001B3ULL;
 }
 
-bool decodePostings(int64_t firstId, std::string_view list, std::vector<int64_t>& ids) {
-  int64_t id = firstId;
-  uint64_t value = 0;
-  int shift = 0;
-  for (const char c : list) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (shift > 56) return false;
-    value |= static_cast<uint64_t>(byte & 0x7F) << shift;
-    if (byte & 0x80) {
-      shift += 7;
-      continue;
-    }
-    id += static_cast<int64_t>(value);
-    ids.push_back(id);
-    value = 0;
-    shift = 0;
+uint32_t checkOf(uint64_t hash) { return static_cast<uint32_t>(hash ^ (hash >> 32)); }
+
+}  // namespace
+
+PostingReader::PostingReader(int64_t firstId, int64_t lastId, std::string_view list)
+    : firstId_(firstId), next_(firstId), lastId_(lastId), hash_(kHashStart) {
+  if (list.size() < kCheckBytes) {
+    damaged_ = true;
+    return;
   }
-  return shift == 0;
+  list_ = list.substr(0, list.size() - kCheckBytes);
+  for (size_t i = 0; i < kCheckBytes; ++i)
+    check_ |= uint32_t{static_cast<uint8_t>(list[list_.size() + i])} << (8 * i);
+}
+
+bool PostingReader::next(int64_t& id) {
+  if (damaged_) return false;
+  if (at_ >= list_.size()) {
+    // The end: every id was read, and they must be the ones written.
+    if (checkOf(hash_) != check_) damaged_ = true;
+    return false;
+  }
+  uint64_t gap = 0;
+  // Every id after the first is at least one past the one before, and none
+  // lies beyond the run.
+  const int64_t room = lastId_ - next_ + (first_ ? 0 : 1);
+  if (!readVarint(list_, at_, gap) || (!first_ && gap == 0) || room < 0 ||
+      gap > static_cast<uint64_t>(room)) {
+    damaged_ = true;
+    return false;
+  }
+  id = next_ + static_cast<int64_t>(gap) - (first_ ? 0 : 1);
+  hash_ = hashStep(hash_, id - firstId_);
+  next_ = id + 1;
+  first_ = false;
+  return true;
+}
+
+void PostingWriter::add(int64_t id) {
+  if (!first_ && id == previous_) return;
+  appendVarint(list_, static_cast<uint64_t>(id - previous_));
+  hash_ = hashStep(hash_, id - firstId_);
+  previous_ = id;
+  first_ = false;
+}
+
+const std::string& PostingWriter::finish() {
+  const uint32_t check = checkOf(hash_);
+  for (size_t i = 0; i < kCheckBytes; ++i) list_.push_back(static_cast<char>((check >> (8 * i)) & 0xFF));
+  return list_;
+}
+
+void PostingWriter::clear(int64_t firstId) {
+  list_.clear();
+  firstId_ = previous_ = firstId;
+  hash_ = kHashStart;
+  first_ = true;
+}
+
+bool decodePostings(int64_t firstId, int64_t lastId, std::string_view list, std::vector<int64_t>& ids) {
+  // PostingReader's reading in one loop: a search decodes lists of some
+  // hundred thousand ids.
+  if (list.size() < kCheckBytes || lastId < firstId) return false;
+  const auto* at = reinterpret_cast<const uint8_t*>(list.data());
+  const uint8_t* const end = at + (list.size() - kCheckBytes);
+  uint32_t stored = 0;
+  for (size_t i = 0; i < kCheckBytes; ++i) stored |= uint32_t{end[i]} << (8 * i);
+  ids.reserve(ids.size() + (list.size() - kCheckBytes));  // at least a byte an id
+  uint64_t hash = kHashStart;
+  const auto span = static_cast<uint64_t>(lastId - firstId);
+  uint64_t offset = 0;  // of the id before from the first id, plus one after the first
+  bool first = true;
+  while (at < end) {
+    uint64_t gap = *at++;
+    if (gap & 0x80) {
+      gap &= 0x7F;
+      for (int shift = 7;; shift += 7) {
+        if (at == end || shift > 63) return false;
+        const uint8_t byte = *at++;
+        gap |= static_cast<uint64_t>(byte & 0x7F) << shift;
+        if (!(byte & 0x80)) break;
+      }
+    }
+    if (first) {
+      if (gap > span) return false;
+      offset = gap;
+      first = false;
+    } else {
+      if (gap == 0 || gap > span - offset) return false;
+      offset += gap;
+    }
+    hash = hashStep(hash, static_cast<int64_t>(offset));
+    ids.push_back(firstId + static_cast<int64_t>(offset));
+  }
+  return checkOf(hash) == stored;
 }
 
 }  // namespace library

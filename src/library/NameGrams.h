@@ -1,27 +1,35 @@
 #pragma once
-// The name index: for every three consecutive bytes of a name, folded as
-// NameFold.h folds it, a posting list of the rows whose name holds them. A search
-// intersects the lists of its pattern's rarest trigrams and checks only the
-// names in the intersection.
+// The name index: for every three consecutive bytes of a file's name,
+// folded as NameFold.h folds it, a posting list of the file rows whose name
+// holds them. A search intersects the lists of its pattern's rarest
+// trigrams and checks only the names in the intersection.
 //
-// The lists are kept in segments: one row of the name_gram table per
-// trigram and run of at most kSegmentRows consecutive file rows of one disc.
-// A segment's list is its row ids in ascending order, each written as the
-// distance from the one before (from the segment's first id for the first)
-// in a little-endian base-128 varint.
+// Row ids are given in ascending order and never used again, so the index
+// is kept in runs (name_run), each covering a range of ids that no other run
+// covers, with one posting list per trigram (name_gram). Recording a disc
+// adds runs of at most kRunRowsWritten ids; NameRunMerge.h joins them into
+// larger ones. A posting list holds its run's ids in ascending order, each
+// written as the distance from the one before (from the run's first id for
+// the first) in a varint (Varint.h), and ends with 4 bytes (little-endian)
+// of a check over those ids: a list cut at a varint's end, or with a
+// distance changed, reads as damaged instead of as other rows.
+//
+// Rows that were removed (a disc catalogued again) may stay in a run's lists
+// until the run is merged: a search takes only ids that a name pack still
+// holds, so they never produce an answer.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace library {
 
-// A segment spans fewer than kSegmentRows row ids from its first: a search
-// relies on that to pass over segments. The writer starts a new one after
-// half as many, which bounds the memory that sorting a segment's trigrams
-// takes (the list and its sorting space).
-constexpr int64_t kSegmentRows = 32768;
-constexpr int64_t kSegmentRowsWritten = kSegmentRows / 2;
+// The most ids a run spans as recording writes it. Bounds the memory that
+// sorting a run's trigrams takes: about 45 trigrams a name, 8 bytes each,
+// twice (the pairs and their sorting space), some 6 MB at most, so that the
+// check stays within 32 MB; the merges make up for the smaller runs.
+constexpr int64_t kRunRowsWritten = 8192;
 
 using Gram = uint32_t;
 
@@ -36,10 +44,48 @@ void forEachGram(std::string_view text, OnGram&& onGram) {
   }
 }
 
-void appendVarint(std::vector<uint8_t>& out, uint64_t value);
+// Reads one run's posting list id by id.
+class PostingReader {
+ public:
+  PostingReader(int64_t firstId, int64_t lastId, std::string_view list);
+  // The next id; false at the end of the list or when it is damaged.
+  bool next(int64_t& id);
+  // True when reading stopped at damage: a varint past the end, ids out of
+  // the run's range or out of order.
+  bool damaged() const { return damaged_; }
 
-// Appends the ids of one segment's list to `ids` (ascending, as written).
-// False when the list is damaged (a varint runs past the end).
-bool decodePostings(int64_t firstId, std::string_view list, std::vector<int64_t>& ids);
+ private:
+  std::string_view list_;  // without its check
+  uint32_t check_ = 0;     // as stored
+  size_t at_ = 0;
+  int64_t firstId_;
+  int64_t next_;  // the least id the next entry may be
+  int64_t lastId_;
+  uint64_t hash_;
+  bool first_ = true;
+  bool damaged_ = false;
+};
+
+// Writes a run's posting list.
+class PostingWriter {
+ public:
+  explicit PostingWriter(int64_t firstId) { clear(firstId); }
+  // Ids must come in ascending order; a repeat is left out.
+  void add(int64_t id);
+  bool empty() const { return first_; }
+  // The list with its check, as stored.
+  const std::string& finish();
+  void clear(int64_t firstId);
+
+ private:
+  std::string list_;
+  int64_t firstId_ = 0;
+  int64_t previous_ = 0;
+  uint64_t hash_ = 0;
+  bool first_ = true;
+};
+
+// Appends the ids of one run's list to `ids`. False when it is damaged.
+bool decodePostings(int64_t firstId, int64_t lastId, std::string_view list, std::vector<int64_t>& ids);
 
 }  // namespace library

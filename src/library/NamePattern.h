@@ -34,10 +34,13 @@ class NamePattern {
 
  private:
   static bool matchesAsIs(std::string_view pattern, std::string_view text);
+  bool matchesAsciiPieces(std::string_view text) const;
 
   std::string pattern_;
   std::string foldedPattern_;
   Case case_;
+  // The pattern as compared (folded unless exact case), cut at its stars.
+  std::vector<std::string> pieces_;
   mutable std::string foldedText_;  // reused for each text matched
 };
 

@@ -4,9 +4,10 @@
 
 namespace library {
 
-Statement::Statement(sqlite3* db, const char* sql) {
+Statement::Statement(sqlite3* db, const char* sql, const Database* owner) : owner_(owner) {
   lastResult_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
   if (lastResult_ != SQLITE_OK) {
+    noteFailure();
     sqlite3_finalize(statement_);
     statement_ = nullptr;
   }
@@ -15,12 +16,15 @@ Statement::Statement(sqlite3* db, const char* sql) {
 Statement::~Statement() { sqlite3_finalize(statement_); }
 
 Statement::Statement(Statement&& other) noexcept
-    : statement_(std::exchange(other.statement_, nullptr)), lastResult_(other.lastResult_) {}
+    : statement_(std::exchange(other.statement_, nullptr)),
+      owner_(other.owner_),
+      lastResult_(other.lastResult_) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
     sqlite3_finalize(statement_);
     statement_ = std::exchange(other.statement_, nullptr);
+    owner_ = other.owner_;
     lastResult_ = other.lastResult_;
   }
   return *this;
@@ -49,6 +53,7 @@ Statement& Statement::bindNull(int index) {
 bool Statement::step() {
   if (!statement_) return false;
   lastResult_ = sqlite3_step(statement_);
+  if (lastResult_ != SQLITE_ROW && lastResult_ != SQLITE_DONE) noteFailure();
   return lastResult_ == SQLITE_ROW;
 }
 
@@ -76,7 +81,32 @@ std::string_view Statement::blob(int column) const {
               : std::string_view();
 }
 
+BlobReader::~BlobReader() { sqlite3_blob_close(blob_); }
+
+bool BlobReader::open(sqlite3* db, const char* table, const char* column, int64_t rowid) {
+  if (blob_ && sqlite3_blob_reopen(blob_, rowid) == SQLITE_OK) return true;
+  // A failed reopen leaves the handle unusable: start afresh.
+  sqlite3_blob_close(blob_);
+  blob_ = nullptr;
+  return sqlite3_blob_open(db, "main", table, column, rowid, 0, &blob_) == SQLITE_OK;
+}
+
+bool BlobReader::read(std::string& out, int64_t offset, int64_t length) {
+  if (offset < 0 || length < 0 || offset + length > size()) return false;
+  out.resize(static_cast<size_t>(length));
+  return sqlite3_blob_read(blob_, out.data(), static_cast<int>(length), static_cast<int>(offset)) ==
+         SQLITE_OK;
+}
+
+void Statement::noteFailure() const {
+  if (owner_) owner_->noteFailure();
+}
+
 Database::~Database() { close(); }
+
+void Database::noteFailure() const {
+  if (db_) lastFailure_ = sqlite3_errmsg(db_);
+}
 
 int Database::open(const std::string& hostPath, int flags) {
   close();
@@ -88,12 +118,18 @@ int Database::open(const std::string& hostPath, int flags) {
 void Database::close() {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+  lastFailure_.clear();
 }
 
 bool Database::execute(const char* sql) {
-  return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  noteFailure();
+  return false;
 }
 
-std::string Database::errorText() const { return db_ ? sqlite3_errmsg(db_) : "not open"; }
+std::string Database::errorText() const {
+  if (!db_) return "not open";
+  return lastFailure_.empty() ? sqlite3_errmsg(db_) : lastFailure_;
+}
 
 }  // namespace library

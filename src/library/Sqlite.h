@@ -11,10 +11,13 @@
 
 namespace library {
 
+class Database;
+
 class Statement {
  public:
   Statement() = default;
-  Statement(sqlite3* db, const char* sql);
+  // `owner` hears of each failure (see Database::errorText).
+  Statement(sqlite3* db, const char* sql, const Database* owner = nullptr);
   ~Statement();
   Statement(Statement&& other) noexcept;
   Statement& operator=(Statement&& other) noexcept;
@@ -45,8 +48,32 @@ class Statement {
   std::string_view blob(int column) const;
 
  private:
+  void noteFailure() const;
+
   sqlite3_stmt* statement_ = nullptr;
+  const Database* owner_ = nullptr;
   int lastResult_ = SQLITE_OK;
+};
+
+// An open BLOB of one row, read in part or whole without a statement (the
+// name packs: a search reads only the packs that hold its candidates).
+class BlobReader {
+ public:
+  BlobReader() = default;
+  ~BlobReader();
+  BlobReader(const BlobReader&) = delete;
+  BlobReader& operator=(const BlobReader&) = delete;
+
+  // Opens column `column` of row `rowid` of `table` read-only, or moves an
+  // open reader to another row of it. False when there is no such row.
+  bool open(sqlite3* db, const char* table, const char* column, int64_t rowid);
+  int64_t size() const { return sqlite3_blob_bytes(blob_); }
+  // `length` bytes from `offset` on, written over `out`. False on a read
+  // error or a range beyond the BLOB.
+  bool read(std::string& out, int64_t offset, int64_t length);
+
+ private:
+  sqlite3_blob* blob_ = nullptr;
 };
 
 class Database {
@@ -64,11 +91,16 @@ class Database {
 
   // Runs SQL without parameters; true on success.
   bool execute(const char* sql);
-  Statement prepare(const char* sql) const { return Statement(db_, sql); }
+  Statement prepare(const char* sql) const { return Statement(db_, sql, this); }
+  // Why the last statement or execute() of this connection failed, in
+  // SQLite's words. Kept as the failure happened: finalizing statements
+  // afterwards resets the connection's own message to "not an error".
   std::string errorText() const;
+  void noteFailure() const;
 
  private:
   sqlite3* db_ = nullptr;
+  mutable std::string lastFailure_;
 };
 
 }  // namespace library

@@ -4,8 +4,9 @@
 # catalogues are imported into a new library. After every kill the library
 # opens, passes SQLite's integrity check, and holds each disc whole or not at
 # all: a disc row's file count is the number of its file rows, no row
-# belongs to a disc without a disc row, and a disc with full rows has every
-# file of the disc. The run after the last kill completes the library.
+# belongs to a disc without a disc row (nor a name pack), the packs hold
+# every row of their disc, every list of the name index belongs to a run,
+# and a disc with full rows has every file of the disc. The run after the last kill completes the library.
 # usage: killed_library.sh QUENNET KORVETT SOURCE_DIR
 set -euo pipefail
 source "$(dirname "$0")/killed_prelude.sh"
@@ -23,9 +24,14 @@ if "disc" in tables:
     for catalogue, count, complete in db.execute("SELECT catalogue, files, complete FROM disc").fetchall():
         rows = db.execute("SELECT count(*) FROM file WHERE disc = ? AND is_dir = 0", (catalogue,)).fetchone()[0]
         assert rows == count == files, (catalogue, count, rows, complete)
-    for table in ("file", "name_gram"):
+        rows = db.execute("SELECT count(*) FROM file WHERE disc = ?", (catalogue,)).fetchone()[0]
+        packed = db.execute("SELECT total(rows) FROM name_pack WHERE disc = ?", (catalogue,)).fetchone()[0]
+        assert rows == packed, (catalogue, rows, packed)
+    for table in ("file", "name_pack"):
         stray = db.execute("SELECT count(*) FROM %s WHERE disc NOT IN (SELECT catalogue FROM disc)" % table).fetchone()[0]
         assert stray == 0, (table, stray)
+    stray = db.execute("SELECT count(*) FROM name_gram WHERE run NOT IN (SELECT run FROM name_run)").fetchone()[0]
+    assert stray == 0, ("name_gram", stray)
 PY
 }
 

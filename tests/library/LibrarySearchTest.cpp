@@ -2,6 +2,8 @@
 // every row answers, for every kind of pattern.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "library/Library.h"
 #include "library/LibrarySearch.h"
 #include "library/NameGrams.h"
+#include "library/NameRunMerge.h"
 
 using namespace library;
 
@@ -72,7 +75,7 @@ class SearchFixture {
     LibrarySearch search(lib_.database(), pattern, target);
     std::set<std::string> found;
     EXPECT_TRUE(search.run([&](const LibraryMatch& m) {
-      found.insert(m.disc + ":" + LibrarySearch::joinPath(m.path, m.name));
+      found.insert(std::string(m.disc) + ":" + LibrarySearch::joinPath(m.path, m.name));
     }));
     if (usedIndex) *usedIndex = search.usedIndex();
     return found;
@@ -145,11 +148,14 @@ TEST(LibrarySearch, IndexAnswersEqualEveryRowRead) {
   }
 }
 
-TEST(LibrarySearch, NamesInLaterSegmentsOfALargeDiscAreFound) {
+TEST(LibrarySearch, NamesInLaterRunsOfALargeDiscAreFound) {
   LibraryFolder folder;
   Library lib;
   ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
-  const int files = static_cast<int>(kSegmentRows) * 2 + 100;
+  // Eight runs and part of a ninth: the eight merged after the commit, the
+  // last one not.
+  const int files = 65636;
+  static_assert(65636 / kRunRowsWritten == kRunsMerged, "the runs of the disc");
   {
     DiscRecorder recorder(lib);
     ASSERT_TRUE(recorder.begin("CD000001.DBF"));
@@ -171,7 +177,7 @@ TEST(LibrarySearch, NamesInLaterSegmentsOfALargeDiscAreFound) {
   };
   const std::vector<Case> cases = {
       {"file number 0.dat", 0},                                    // a directory's name: not a file
-      {"file number 1.dat", 1},     {"file number 16384.dat", 1},  // segments start every 16,384 rows
+      {"file number 1.dat", 1},     {"file number 16384.dat", 1},  // runs start every 8,192 ids
       {"file number 32767.dat", 1}, {"file number 32768.dat", 1},
       {"file number 65635.dat", 1},  // the very last
       {"*number 6563?.dat", 6},      // 65630 to 65635
@@ -184,5 +190,172 @@ TEST(LibrarySearch, NamesInLaterSegmentsOfALargeDiscAreFound) {
     ASSERT_TRUE(search.run([&](const LibraryMatch&) { ++found; })) << c.pattern;
     EXPECT_TRUE(search.usedIndex()) << c.pattern;
     EXPECT_EQ(found, c.count) << c.pattern;
+  }
+}
+
+namespace {
+
+// A library of many discs, some catalogued again (their old rows removed,
+// their ids left in merged runs), searched both ways: by the index and
+// packs, and by reading every file row through SQL.
+class OracleLibrary {
+ public:
+  OracleLibrary() {
+    EXPECT_TRUE(lib_.openForWriting(folder_.libraryPath()).ok);
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 40; ++round) {
+      // Discs 0 to 29, the first ten of them recorded again later on.
+      const int disc = round < 30 ? round : (round - 30);
+      recordDisc(disc, random);
+    }
+  }
+
+  Library& library() { return lib_; }
+  LibraryFolder& folder() { return folder_; }
+
+  // "disc:path/name" of every match, in the order delivered.
+  std::vector<std::string> search(const std::string& text, LibrarySearch::Target target, bool exactCase,
+                                  bool* ok = nullptr) {
+    const NamePattern pattern(text, exactCase ? NamePattern::Case::Exact : NamePattern::Case::Ignore);
+    LibrarySearch search(lib_.database(), pattern, target);
+    std::vector<std::string> found;
+    const bool ran = search.run([&](const LibraryMatch& m) {
+      found.push_back(std::string(m.disc) + ":" + LibrarySearch::joinPath(m.path, m.name) + " " +
+                      std::to_string(m.size) + " " + std::to_string(m.mtime));
+    });
+    if (ok) *ok = ran;
+    return found;
+  }
+
+  // The same from every file row, in row order.
+  std::vector<std::string> readEveryRow(const std::string& text, LibrarySearch::Target target,
+                                        bool exactCase) {
+    const NamePattern pattern(text, exactCase ? NamePattern::Case::Exact : NamePattern::Case::Ignore);
+    Statement rows = lib_.database().prepare(
+        "SELECT disc, path, name, size, mtime FROM file WHERE is_dir = 0 ORDER BY id");
+    std::vector<std::string> found;
+    while (rows.step()) {
+      const std::string full = LibrarySearch::joinPath(rows.text(1), rows.text(2));
+      if (pattern.matches(target == LibrarySearch::Target::Name ? std::string(rows.text(2)) : full))
+        found.push_back(std::string(rows.text(0)) + ":" + full + " " + std::to_string(rows.integer(3)) + " " +
+                        std::to_string(rows.integer(4)));
+    }
+    EXPECT_EQ(rows.lastResult(), SQLITE_DONE);
+    return found;
+  }
+
+ private:
+  void recordDisc(int disc, std::mt19937& random) {
+    static const std::vector<std::string> words = {"Holiday",     "video",       "HARBOUR", "sunset",
+                                                   "Caf\xC3\xA9", "CAF\xC3\x89", "report",  "draft",
+                                                   "x",           "ab",          "vid"};
+    static const std::vector<std::string> extensions = {".mp4", ".MP4", ".txt", ".jpg", ""};
+    char name[16];
+    std::snprintf(name, sizeof name, "CD%06d.DBF", disc);
+    DiscRecorder recorder(lib_);
+    ASSERT_TRUE(recorder.begin(name));
+    const int directories = 1 + static_cast<int>(random() % 4);
+    const int files = 5 + static_cast<int>(random() % 120);
+    std::string path = "/", file;
+    for (int i = 0; i < files; ++i) {
+      if (i % (files / directories + 1) == 0) {
+        const std::string directory = words[random() % words.size()] + " " + std::to_string(i);
+        LibraryEntry entry;
+        entry.path = "/";
+        entry.name = directory;
+        entry.isDirectory = true;
+        recorder.add(entry);
+        path = "/" + directory;
+      }
+      file.clear();
+      const int count = 1 + static_cast<int>(random() % 4);
+      for (int w = 0; w < count; ++w) file += (w ? " " : "") + words[random() % words.size()];
+      file += extensions[random() % extensions.size()];
+      LibraryEntry entry;
+      entry.path = path;
+      entry.name = file;
+      entry.size = random() % 100000;
+      entry.mtime = 1500000000 + static_cast<int64_t>(random() % 1000000);
+      recorder.add(entry);
+    }
+    ASSERT_TRUE(recorder.commit(DiscPlace{"E", 0}, true));
+  }
+
+  LibraryFolder folder_;
+  Library lib_;
+};
+
+}  // namespace
+
+TEST(LibrarySearch, IndexAndPacksAnswerAsEveryRowDoesAfterMergesAndReplacedDiscs) {
+  OracleLibrary oracle;
+  // Forty recordings of thirty discs: the runs were merged by tiers, and
+  // the ten discs recorded twice left their old ids in merged runs.
+  const std::string runs =
+      oracle.folder().python("print(db.execute('SELECT count(*), max(level) FROM name_run').fetchone())");
+  EXPECT_EQ(runs.substr(0, 1), "(") << runs;
+  Statement levels = oracle.library().database().prepare("SELECT count(*), max(level) FROM name_run");
+  ASSERT_TRUE(levels.step());
+  EXPECT_GE(levels.integer(1), 1) << "no run was merged";
+  EXPECT_LT(levels.integer(0), kRunsMerged * (levels.integer(1) + 1)) << "tiers left unmerged";
+
+  using T = LibrarySearch::Target;
+  struct Case {
+    const char* pattern;
+    T target;
+    bool exactCase;
+  };
+  const std::vector<Case> cases = {
+      {"*video*", T::Name, false},
+      {"*VIDEO*", T::Name, true},
+      {"*harbour sunset*", T::Name, false},
+      {"*.mp4", T::Name, false},
+      {"*.MP4", T::Name, true},
+      {"*caf\xC3\xA9*", T::Name, false},
+      {"*CAF\xC3\x89*", T::Name, true},
+      {"holiday video.mp4", T::Name, false},
+      {"x", T::Name, false},
+      {"vid*", T::Name, false},
+      {"*ab ab*", T::Name, false},
+      {"*", T::Name, false},
+      {"?? x*", T::Name, false},
+      {"*nothing like it*", T::Name, false},
+      {"/draft*/*", T::PathAndName, false},
+      {"*/report*/*.jpg", T::PathAndName, false},
+      {"*sunset", T::PathAndName, false},
+      {"*o/*", T::PathAndName, false},
+  };
+  size_t total = 0;
+  for (const Case& c : cases) {
+    bool ok = false;
+    const std::vector<std::string> found = oracle.search(c.pattern, c.target, c.exactCase, &ok);
+    EXPECT_TRUE(ok) << c.pattern;
+    EXPECT_EQ(found, oracle.readEveryRow(c.pattern, c.target, c.exactCase)) << c.pattern;
+    total += found.size();
+  }
+  EXPECT_GT(total, 1000u) << "the cases should find something";
+}
+
+TEST(LibrarySearch, DamagedListsAndPacksAreErrorsNeverOtherAnswers) {
+  struct Case {
+    const char* label;
+    const char* damage;   // SQL run on the library
+    const char* pattern;  // a search that reads what was damaged
+  };
+  const std::vector<Case> cases = {
+      {"a list cut short", "UPDATE name_gram SET ids = substr(ids, 1, length(ids) - 1) WHERE length(ids) > 3",
+       "*video*"},
+      {"a list reaching past its run", "UPDATE name_gram SET ids = x'FFFFFFFF0F'", "*video*"},
+      {"a list out of order", "UPDATE name_gram SET ids = x'0100'", "*video*"},
+      {"a pack with another magic", "UPDATE name_pack SET pack = x'00' || substr(pack, 2)", "*video*"},
+      {"a pack cut short", "UPDATE name_pack SET pack = substr(pack, 1, length(pack) / 2)", "*"},
+      {"a pack of fewer rows", "UPDATE name_pack SET rows = rows + 1", "*.mp4"},
+  };
+  for (const Case& c : cases) {
+    OracleLibrary oracle;
+    ASSERT_TRUE(oracle.library().database().execute(c.damage)) << c.label;
+    bool ok = true;
+    const std::vector<std::string> found = oracle.search(c.pattern, LibrarySearch::Target::Name, false, &ok);
+    EXPECT_FALSE(ok) << c.label << ": " << found.size() << " matches";
   }
 }

@@ -10,6 +10,7 @@
 #include "LibraryTestSupport.h"
 #include "library/DiscRecorder.h"
 #include "library/Library.h"
+#include "library/LibrarySearch.h"
 
 using namespace library;
 
@@ -101,11 +102,13 @@ TEST(LibraryStore, AnUnfinishedDiscLeavesNothingAndAReplacedDiscOnlyItsNewRows) 
       "print(db.execute('SELECT group_concat(name, \"|\") FROM (SELECT name FROM file ORDER BY "
       "name)').fetchone()[0])\n"
       "print(db.execute('SELECT group_concat(catalogue || \":\" || files) FROM disc').fetchone()[0])\n"
-      "print(db.execute('SELECT count(DISTINCT disc) FROM name_gram').fetchone()[0])";
-  EXPECT_EQ(folder.python(readBack), "old name one.txt|old two.txt\nCD000001.DBF:2\n1\n");
+      "print(db.execute('SELECT group_concat(disc) FROM name_pack').fetchone()[0])\n"
+      "print(db.execute('SELECT count(*) FROM name_run').fetchone()[0])";
+  EXPECT_EQ(folder.python(readBack), "old name one.txt|old two.txt\nCD000001.DBF:2\nCD000001.DBF\n1\n");
 
+  // The replaced rows' pack and index run go with them.
   recordDisc(lib, "CD000001.DBF", {fileEntry("/", "new.txt", 4, 4)});
-  EXPECT_EQ(folder.python(readBack), "new.txt\nCD000001.DBF:1\n1\n");
+  EXPECT_EQ(folder.python(readBack), "new.txt\nCD000001.DBF:1\nCD000001.DBF\n1\n");
 }
 
 TEST(LibraryStore, VerifiedDiscTakesItsNewPlace) {
@@ -223,4 +226,66 @@ TEST(LibraryStore, AGoodLibraryIsOpenedAsItIsAndReadersRefuseOthers) {
   Library bad;
   EXPECT_FALSE(bad.openForReading((folder.folder() / "BAD.DB").string()));
   EXPECT_EQ(fs::file_size(folder.folder() / "BAD.DB"), 23u) << "a reader changes nothing";
+}
+
+TEST(LibraryStore, ALibraryOfThePreviousLayoutIsUpgradedInPlaceAndNeverMisread) {
+  LibraryFolder folder;
+  // Layout 2: the same disc and file tables, the name index per disc, no
+  // name packs. Its rows hold full names that no catalogue has.
+  folder.python(
+      "db.executescript('''\n"
+      "CREATE TABLE meta(key TEXT PRIMARY KEY, value);\n"
+      "CREATE TABLE disc(catalogue TEXT PRIMARY KEY, drive TEXT, slot INTEGER NOT NULL DEFAULT 0,\n"
+      "  files INTEGER NOT NULL DEFAULT 0, bytes INTEGER NOT NULL DEFAULT 0, catalogued TEXT, last_seen "
+      "TEXT,\n"
+      "  complete INTEGER NOT NULL DEFAULT 0, label TEXT);\n"
+      "CREATE TABLE file(id INTEGER PRIMARY KEY, disc TEXT NOT NULL, path TEXT NOT NULL, name TEXT NOT "
+      "NULL,\n"
+      "  size INTEGER, mtime INTEGER, is_dir INTEGER NOT NULL DEFAULT 0, path_bytes BLOB, name_bytes BLOB);\n"
+      "CREATE INDEX file_disc ON file(disc);\n"
+      "CREATE TABLE name_gram(gram INTEGER NOT NULL, first_id INTEGER NOT NULL, disc TEXT NOT NULL,\n"
+      "  ids BLOB NOT NULL, PRIMARY KEY(gram, first_id)) WITHOUT ROWID;\n"
+      "CREATE INDEX name_gram_disc ON name_gram(disc);\n"
+      "INSERT INTO meta VALUES('layout', 2);\n"
+      "INSERT INTO disc(catalogue, files, complete) VALUES('CD000001.DBF', 2, 1), ('CD000002.DBF', 1, 1);\n"
+      "INSERT INTO file(id, disc, path, name, size, mtime, is_dir) VALUES\n"
+      "  (1, 'CD000001.DBF', '/', 'Holiday video 2019 with the whole family.mp4', 5000000000, 1563000000, "
+      "0),\n"
+      "  (2, 'CD000001.DBF', '/', 'Videos', 0, 1563000000, 1),\n"
+      "  (3, 'CD000001.DBF', '/Videos', 'Wedding video (full length).mkv', NULL, NULL, 0),\n"
+      "  (7, 'CD000002.DBF', '/', 'video notes.txt', 12, -5, 0);\n"
+      "INSERT INTO name_gram VALUES(1, 1, 'CD000001.DBF', x'00');\n"
+      "''')\n"
+      "db.commit()");
+  {
+    Library reader;
+    EXPECT_FALSE(reader.openForReading(folder.libraryPath())) << "read before its upgrade";
+  }
+  Library lib;
+  const Library::OpenResult result = lib.openForWriting(folder.libraryPath());
+  ASSERT_TRUE(result.ok) << result.problem;
+  EXPECT_EQ(result.upgradedFrom, 2);
+  EXPECT_TRUE(result.setAsideAs.empty());
+  recordDisc(lib, "CD000003.DBF", {fileEntry("/", "a new video.avi", 1, 1)});
+
+  Library reader;
+  ASSERT_TRUE(reader.openForReading(folder.libraryPath()));
+  const NamePattern pattern("*video*", NamePattern::Case::Ignore);
+  LibrarySearch search(reader.database(), pattern, LibrarySearch::Target::Name);
+  std::string found;
+  ASSERT_TRUE(search.run([&](const LibraryMatch& m) {
+    found += std::string(m.disc) + ":" + LibrarySearch::joinPath(m.path, m.name) + " " +
+             (m.sizeKnown ? std::to_string(m.size) : "?") + " " +
+             (m.mtimeKnown ? std::to_string(m.mtime) : "?") + "\n";
+  }));
+  EXPECT_EQ(found,
+            "CD000001.DBF:/Holiday video 2019 with the whole family.mp4 5000000000 1563000000\n"
+            "CD000001.DBF:/Videos/Wedding video (full length).mkv ? ?\n"
+            "CD000002.DBF:/video notes.txt 12 -5\n"
+            "CD000003.DBF:/a new video.avi 1 1\n");
+  EXPECT_EQ(
+      folder.python("print(db.execute('SELECT value FROM meta WHERE key = \"layout\"').fetchone()[0], "
+                    "db.execute('SELECT min(id) FROM file WHERE disc = \"CD000003.DBF\"').fetchone()[0])"),
+      "3 8\n")
+      << "new rows take ids past the old ones";
 }

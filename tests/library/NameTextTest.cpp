@@ -1,6 +1,8 @@
 // Names as bytes and as text, trigram lists, and the pattern over UTF-8.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "library/NameFold.h"
 #include "library/NameGrams.h"
 #include "library/NamePattern.h"
+#include "library/Varint.h"
 #include "platform/Cp437.h"
 
 using namespace library;
@@ -36,21 +39,42 @@ TEST(HostText, StrayBytesShowAsReplacementAndOnlyThen) {
 }
 
 TEST(NameGrams, PostingListsComeBackAsWrittenAndDamageIsSeen) {
-  const std::vector<int64_t> offsets = {0, 1, 127, 128, 16383, 16384, 32767};
-  std::vector<uint8_t> list;
-  uint64_t previous = 0;
-  for (const int64_t offset : offsets) {
-    appendVarint(list, static_cast<uint64_t>(offset) - previous);
-    previous = static_cast<uint64_t>(offset);
+  const std::vector<int64_t> ids = {1000, 1001, 1127, 1128, 17383, 17384, 33767};
+  PostingWriter writer(1000);
+  for (const int64_t id : ids) {
+    writer.add(id);
+    writer.add(id);  // a trigram twice in one name is listed once
   }
-  std::vector<int64_t> ids;
-  const std::string_view bytes(reinterpret_cast<const char*>(list.data()), list.size());
-  ASSERT_TRUE(decodePostings(1000, bytes, ids));
-  ASSERT_EQ(ids.size(), offsets.size());
-  for (size_t i = 0; i < offsets.size(); ++i) EXPECT_EQ(ids[i], 1000 + offsets[i]) << i;
+  const std::string whole = writer.finish();
+  std::vector<int64_t> read;
+  ASSERT_TRUE(decodePostings(1000, 33767, whole, read));
+  EXPECT_EQ(read, ids);
 
-  ids.clear();
-  EXPECT_FALSE(decodePostings(1000, bytes.substr(0, bytes.size() - 1), ids)) << "a varint cut short";
+  // Damage: what a run's list may not hold, each read as an error.
+  std::string gapZero;
+  for (const uint64_t gap : {5, 0}) appendVarint(gapZero, gap);
+  gapZero += whole.substr(whole.size() - 4);
+  std::string otherGap = whole;
+  otherGap[1] = 2;  // 1002 for 1001: a sound list of other ids
+  struct Case {
+    const char* label;
+    std::string list;
+    int64_t lastId;
+  };
+  const std::vector<Case> cases = {
+      {"cut at the end of an id", whole.substr(0, whole.size() - 7) + whole.substr(whole.size() - 4), 33767},
+      {"cut inside the check", whole.substr(0, whole.size() - 1), 33767},
+      {"an id changed", otherGap, 33767},
+      {"no check at all", "", 33767},
+      {"an id past the run", whole, 33766},
+      {"an id twice", gapZero, 33767},
+      {"a varint beyond 64 bits", std::string(10, '\xFF') + '\x01', 33767},
+      {"a run that ends before it starts", whole, 999},
+  };
+  for (const Case& c : cases) {
+    read.clear();
+    EXPECT_FALSE(decodePostings(1000, c.lastId, c.list, read)) << c.label;
+  }
 }
 
 TEST(NameGrams, TrigramsOfFoldedNamesMeetWhateverTheCase) {
@@ -148,4 +172,45 @@ TEST(NamePattern, LiteralRunsAndSuffix) {
   EXPECT_TRUE(literal.isLiteral());
   EXPECT_EQ(literal.literalSuffix(), "name.txt");
   EXPECT_EQ(NamePattern("*.txt*", NamePattern::Case::Ignore).literalSuffix(), "");
+}
+
+namespace {
+
+// The plain recursive reading of a pattern over ASCII text, to hold the
+// pattern's own matcher to.
+bool globReference(const std::string& pattern, const std::string& text, bool ignoreCase, size_t p = 0,
+                   size_t t = 0) {
+  auto same = [&](char a, char b) {
+    if (!ignoreCase) return a == b;
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  };
+  if (p == pattern.size()) return t == text.size();
+  if (pattern[p] == '*')
+    return globReference(pattern, text, ignoreCase, p + 1, t) ||
+           (t < text.size() && globReference(pattern, text, ignoreCase, p, t + 1));
+  if (t == text.size()) return false;
+  if (pattern[p] == '?' || same(pattern[p], text[t]))
+    return globReference(pattern, text, ignoreCase, p + 1, t + 1);
+  return false;
+}
+
+}  // namespace
+
+TEST(NamePattern, AsciiNamesMatchAsThePlainReadingOfThePatternSays) {
+  std::mt19937 random(12);
+  const std::string patternBytes = "abA.**?";
+  const std::string textBytes = "abAB.";
+  size_t matched = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string pattern, text;
+    for (size_t n = random() % 7; n > 0; --n) pattern += patternBytes[random() % patternBytes.size()];
+    for (size_t n = random() % 9; n > 0; --n) text += textBytes[random() % textBytes.size()];
+    for (const bool ignoreCase : {true, false}) {
+      const NamePattern compiled(pattern, ignoreCase ? NamePattern::Case::Ignore : NamePattern::Case::Exact);
+      const bool expected = globReference(pattern, text, ignoreCase);
+      ASSERT_EQ(compiled.matches(text), expected) << "\"" << pattern << "\" on \"" << text << "\"";
+      matched += expected;
+    }
+  }
+  EXPECT_GT(matched, 2000u);
 }

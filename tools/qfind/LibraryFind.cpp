@@ -13,7 +13,7 @@ namespace {
 FoundFile foundFile(const library::LibraryMatch& row) {
   FoundFile file;
   file.fromLibrary = true;
-  file.catalogue = row.disc;
+  file.catalogue.assign(row.disc);
   file.pathAndName = LibraryFind::shownPath(row.path, row.name);
   if (row.isDirectory) file.pathAndName += '\\';
   if (row.sizeKnown && !row.isDirectory) file.size = std::to_string(row.size);
@@ -27,7 +27,7 @@ FoundFile foundFile(const library::LibraryMatch& row) {
 
 }  // namespace
 
-std::string LibraryFind::shownPath(const std::string& path, const std::string& name) {
+std::string LibraryFind::shownPath(std::string_view path, std::string_view name) {
   std::string shown = library::LibrarySearch::joinPath(path, name);
   for (char& c : shown)
     if (c == '/') c = '\\';
@@ -58,8 +58,8 @@ bool LibraryFind::search(const FindOptions& options, const std::set<std::string>
   bool lastWanted = false;
   return search.run([&](const library::LibraryMatch& row) {
     if (row.disc != lastDisc) {
-      lastDisc = row.disc;
-      lastWanted = discs.count(row.disc) > 0;
+      lastDisc.assign(row.disc);
+      lastWanted = discs.count(lastDisc) > 0;
     }
     if (lastWanted) onFound(foundFile(row));
   });

@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "FindOptions.h"
 #include "MatchWriter.h"
@@ -36,7 +37,7 @@ class LibraryFind {
   bool listDisc(const std::string& catalogue, const OnFound& onFound);
 
   // The library's "/" path and name as the program shows paths: "\DOCS\A.TXT".
-  static std::string shownPath(const std::string& path, const std::string& name);
+  static std::string shownPath(std::string_view path, std::string_view name);
 
  private:
   library::Library library_;

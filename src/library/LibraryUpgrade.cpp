@@ -1,0 +1,68 @@
+#include "library/LibraryUpgrade.h"
+
+#include <string>
+
+#include "library/DiscIndexWriter.h"
+#include "library/LibrarySchema.h"
+#include "library/NameRunMerge.h"
+
+namespace library {
+
+namespace {
+
+bool buildIndex(Database& db) {
+  Statement rows = db.prepare("SELECT id, disc, path, name, size, mtime, is_dir FROM file ORDER BY id");
+  DiscIndexWriter index(db);
+  std::string disc, path, name;
+  bool started = false;
+  int64_t lastId = 0;
+  while (rows.step()) {
+    if (!started || rows.text(1) != disc) {
+      if (started && (!index.finish() || !mergeDueRuns(db))) return false;
+      disc.assign(rows.text(1));
+      if (!index.begin(disc)) return false;
+      started = true;
+    }
+    path.assign(rows.text(2));
+    name.assign(rows.text(3));
+    PackRow row;
+    row.path = path;
+    row.name = name;
+    row.sizeKnown = !rows.isNull(4);
+    row.size = rows.integer(4);
+    row.mtimeKnown = !rows.isNull(5);
+    row.mtime = rows.integer(5);
+    row.isDirectory = rows.integer(6) != 0;
+    lastId = rows.integer(0);
+    if (!index.add(lastId, row)) return false;
+  }
+  if (rows.lastResult() != SQLITE_DONE) return false;
+  if (started && (!index.finish() || !mergeDueRuns(db))) return false;
+  index.discard();
+  Statement next = db.prepare("INSERT OR REPLACE INTO meta(key, value) VALUES('next_id', ?1)");
+  return next.bind(1, lastId + 1).run();
+}
+
+}  // namespace
+
+bool upgradeLayout(Database& db, int& error) {
+  error = SQLITE_OK;
+  if (!db.execute("BEGIN IMMEDIATE")) {
+    error = sqlite3_errcode(db.handle());
+    return false;
+  }
+  // The old name index goes (its disc index with it); the new tables come.
+  bool upgraded = db.execute("DROP TABLE IF EXISTS name_gram") && db.execute(kCreateSchema) && buildIndex(db);
+  if (upgraded) {
+    Statement version = db.prepare("INSERT OR REPLACE INTO meta(key, value) VALUES('layout', ?1)");
+    upgraded = version.bind(1, int64_t{kLayoutVersion}).run();
+  }
+  if (!upgraded || !db.execute("COMMIT")) {
+    error = sqlite3_errcode(db.handle());
+    db.execute("ROLLBACK");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace library

@@ -1,0 +1,155 @@
+#include "library/NamePack.h"
+
+#include <cstring>
+
+#include "library/Varint.h"
+
+namespace library {
+
+namespace {
+
+constexpr char kMagic[4] = {'Q', 'N', 'P', '1'};
+constexpr size_t kMagicOffset = 0;
+constexpr size_t kRowCountOffset = 4;
+constexpr size_t kPathCountOffset = 8;
+constexpr size_t kTablesOffset = 12;
+
+constexpr uint8_t kDirectoryFlag = 1;
+constexpr uint8_t kSizeKnownFlag = 2;
+constexpr uint8_t kMtimeKnownFlag = 4;
+
+void appendU32(std::string& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+uint32_t readU32(const char* at) {
+  uint8_t bytes[4];
+  std::memcpy(bytes, at, 4);
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+}
+
+}  // namespace
+
+void NamePackWriter::clear() {
+  pathIndex_.clear();
+  pathOffsets_.clear();
+  rowOffsets_.clear();
+  paths_.clear();
+  rowData_.clear();
+  lastPath_.clear();
+  lastPathIndex_ = 0;
+}
+
+uint32_t NamePackWriter::pathIndex(std::string_view path) {
+  // A directory's entries come together: most rows repeat the path before.
+  if (!pathOffsets_.empty() && path == lastPath_) return lastPathIndex_;
+  lastPath_.assign(path);
+  const auto [at, added] = pathIndex_.emplace(lastPath_, static_cast<uint32_t>(pathOffsets_.size()));
+  if (added) {
+    pathOffsets_.push_back(static_cast<uint32_t>(paths_.size()));
+    paths_.append(path);
+  }
+  lastPathIndex_ = at->second;
+  return lastPathIndex_;
+}
+
+void NamePackWriter::add(const PackRow& row) {
+  const uint32_t path = pathIndex(row.path);
+  rowOffsets_.push_back(static_cast<uint32_t>(rowData_.size()));
+  const uint8_t flags = (row.isDirectory ? kDirectoryFlag : 0) | (row.sizeKnown ? kSizeKnownFlag : 0) |
+                        (row.mtimeKnown ? kMtimeKnownFlag : 0);
+  rowData_.push_back(static_cast<char>(flags));
+  appendVarint(rowData_, path);
+  if (row.sizeKnown) appendVarint(rowData_, static_cast<uint64_t>(row.size));
+  if (row.mtimeKnown) appendVarint(rowData_, zigzag(row.mtime));
+  rowData_.append(row.name);
+}
+
+size_t NamePackWriter::bytes() const {
+  return kTablesOffset + 4 * (pathOffsets_.size() + rowOffsets_.size() + 2) + paths_.size() + rowData_.size();
+}
+
+const std::string& NamePackWriter::finish() {
+  pack_.clear();
+  pack_.reserve(bytes());
+  pack_.append(kMagic, sizeof kMagic);
+  appendU32(pack_, rows());
+  appendU32(pack_, static_cast<uint32_t>(pathOffsets_.size()));
+  for (const uint32_t offset : pathOffsets_) appendU32(pack_, offset);
+  const auto pathsEnd = static_cast<uint32_t>(paths_.size());
+  appendU32(pack_, pathsEnd);
+  for (const uint32_t offset : rowOffsets_) appendU32(pack_, pathsEnd + offset);
+  appendU32(pack_, pathsEnd + static_cast<uint32_t>(rowData_.size()));
+  pack_.append(paths_);
+  pack_.append(rowData_);
+  return pack_;
+}
+
+uint64_t NamePackReader::tablesEnd(std::string_view header) {
+  if (header.size() < kTablesOffset || std::memcmp(header.data() + kMagicOffset, kMagic, sizeof kMagic) != 0)
+    return 0;
+  const uint64_t rows = readU32(header.data() + kRowCountOffset);
+  const uint64_t paths = readU32(header.data() + kPathCountOffset);
+  return kTablesOffset + 4 * (paths + 1) + 4 * (rows + 1);
+}
+
+bool NamePackReader::openHead(std::string_view head, int64_t rows, uint64_t packSize) {
+  data_ = {};
+  dataStart_ = tablesEnd(head);
+  if (dataStart_ == 0 || dataStart_ > head.size() || dataStart_ > packSize) return false;
+  rows_ = readU32(head.data() + kRowCountOffset);
+  paths_ = readU32(head.data() + kPathCountOffset);
+  if (rows < 0 || rows_ != static_cast<uint64_t>(rows)) return false;
+  pathOffsets_ = head.data() + kTablesOffset;
+  rowOffsets_ = pathOffsets_ + 4 * (size_t{paths_} + 1);
+  data_ = head.substr(dataStart_);
+  dataSize_ = packSize - dataStart_;
+  return true;
+}
+
+bool NamePackReader::open(std::string_view pack, int64_t rows) { return openHead(pack, rows, pack.size()); }
+
+uint64_t NamePackReader::headEnd() const { return dataStart_ + offset(pathOffsets_, paths_); }
+
+uint32_t NamePackReader::offset(const char* table, uint32_t index) const {
+  return readU32(table + 4 * size_t{index});
+}
+
+bool NamePackReader::rowSpan(uint32_t index, uint64_t& begin, uint64_t& end) const {
+  if (index >= rows_) return false;
+  const uint32_t from = offset(rowOffsets_, index);
+  const uint32_t to = offset(rowOffsets_, index + 1);
+  if (from >= to || to > dataSize_) return false;
+  begin = dataStart_ + from;
+  end = dataStart_ + to;
+  return true;
+}
+
+bool NamePackReader::row(uint32_t index, PackRow& row) const {
+  uint64_t begin = 0, end = 0;
+  if (!rowSpan(index, begin, end) || end - dataStart_ > data_.size()) return false;
+  return decodeRow(data_.substr(begin - dataStart_, end - begin), row);
+}
+
+bool NamePackReader::decodeRow(std::string_view record, PackRow& row) const {
+  if (record.empty()) return false;
+  const auto flags = static_cast<uint8_t>(record[0]);
+  size_t at = 1;
+  uint64_t path = 0, size = 0, mtime = 0;
+  if (!readVarint(record, at, path) || path >= paths_) return false;
+  row.sizeKnown = flags & kSizeKnownFlag;
+  row.mtimeKnown = flags & kMtimeKnownFlag;
+  row.isDirectory = flags & kDirectoryFlag;
+  if (row.sizeKnown && (!readVarint(record, at, size) || size > INT64_MAX)) return false;
+  if (row.mtimeKnown && !readVarint(record, at, mtime)) return false;
+  const uint32_t pathBegin = offset(pathOffsets_, static_cast<uint32_t>(path));
+  const uint32_t pathEnd = offset(pathOffsets_, static_cast<uint32_t>(path) + 1);
+  if (pathBegin > pathEnd || pathEnd > data_.size()) return false;
+  row.path = data_.substr(pathBegin, pathEnd - pathBegin);
+  row.name = record.substr(at);
+  row.size = static_cast<int64_t>(size);
+  row.mtime = unzigzag(mtime);
+  return true;
+}
+
+}  // namespace library

@@ -1,0 +1,111 @@
+// Name packs: rows come back as written, and a damaged pack is refused or
+// its damaged row reported, never read as other rows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "library/NamePack.h"
+
+using namespace library;
+
+namespace {
+
+PackRow packRow(std::string_view path, std::string_view name, bool isDirectory, bool sizeKnown, int64_t size,
+                bool mtimeKnown, int64_t mtime) {
+  PackRow row;
+  row.path = path;
+  row.name = name;
+  row.isDirectory = isDirectory;
+  row.sizeKnown = sizeKnown;
+  row.size = size;
+  row.mtimeKnown = mtimeKnown;
+  row.mtime = mtime;
+  return row;
+}
+
+std::string describe(const PackRow& row) {
+  return std::string(row.path) + "|" + std::string(row.name) + "|" + (row.isDirectory ? "d" : "f") + "|" +
+         (row.sizeKnown ? std::to_string(row.size) : "?") + "|" +
+         (row.mtimeKnown ? std::to_string(row.mtime) : "?");
+}
+
+const std::vector<PackRow>& sampleRows() {
+  static const std::vector<PackRow> rows = {
+      packRow("/", "DOCS", true, true, 0, true, 1500000000),
+      packRow("/DOCS", "Holiday video 2019 with the whole family.mp4", false, true, 5000000000LL, true,
+              1563000000),
+      packRow("/DOCS", "", false, false, 0, false, 0),  // an empty name, nothing known
+      packRow("/", "before 1970.txt", false, true, INT64_MAX, true, -86400),
+      packRow("/DOCS", "Caf\xEF\xBF\xBD.txt", false, true, 17, true, 0),
+  };
+  return rows;
+}
+
+std::string samplePack() {
+  NamePackWriter writer;
+  for (const PackRow& row : sampleRows()) writer.add(row);
+  return writer.finish();
+}
+
+}  // namespace
+
+TEST(NamePack, RowsComeBackAsWritten) {
+  const std::string pack = samplePack();
+  NamePackReader reader;
+  ASSERT_TRUE(reader.open(pack, 5));
+  ASSERT_EQ(reader.rows(), 5u);
+  for (uint32_t i = 0; i < 5; ++i) {
+    PackRow row;
+    ASSERT_TRUE(reader.row(i, row)) << i;
+    EXPECT_EQ(describe(row), describe(sampleRows()[i])) << i;
+  }
+  PackRow row;
+  EXPECT_FALSE(reader.row(5, row)) << "past the last row";
+  EXPECT_FALSE(reader.open(pack, 4)) << "a pack of other rows than its table row says";
+}
+
+TEST(NamePack, DamageIsRefused) {
+  const std::string pack = samplePack();
+  // The header is 12 bytes, then 3 path offsets (2 paths), then 6 row offsets.
+  constexpr size_t kRowTable = 12 + 4 * 3;
+  auto withU32 = [&](size_t at, uint32_t value) {
+    std::string damaged = pack;
+    std::memcpy(damaged.data() + at, &value, 4);
+    return damaged;
+  };
+  struct Case {
+    const char* label;
+    std::string bytes;
+    bool opens;        // the header holds together; then row 1 must be refused
+    int64_t rows = 5;  // as the pack's table row says
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", false},
+      {"another magic", "QNP2" + pack.substr(4), false},
+      {"cut inside the tables", pack.substr(0, kRowTable + 8), false},
+      {"a row count beyond the tables", withU32(4, 0x7FFFFFFF), false, 0x7FFFFFFF},
+      {"a row offset past the end", withU32(kRowTable + 8, 0xFFFFFF), true},
+      {"row offsets out of order", withU32(kRowTable + 8, 0), true},
+      {"cut inside row 1", pack.substr(0, pack.size() - 60), true},
+      {"a path index past the paths",
+       [&] {
+         std::string damaged = pack;
+         uint32_t rowStart = 0;
+         std::memcpy(&rowStart, pack.data() + kRowTable + 4, 4);
+         const size_t data = kRowTable + 4 * 6;
+         damaged[data + rowStart + 1] = 9;  // row 1's path index
+         return damaged;
+       }(),
+       true},
+  };
+  for (const Case& c : cases) {
+    NamePackReader reader;
+    const bool opened = reader.open(c.bytes, c.rows);
+    EXPECT_EQ(opened, c.opens) << c.label;
+    if (!opened) continue;
+    PackRow row;
+    EXPECT_FALSE(reader.row(1, row)) << c.label;
+  }
+}
