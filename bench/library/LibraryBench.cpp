@@ -258,16 +258,16 @@ void treeCost(const fs::path& dir) {
       "  the recording alone (the recorder thread's work): %.3f s = %.2fx the floor\n"
       "  the check's catalogue without the library %.3f s = %.2fx the floor, with it %.3f s = %.2fx\n"
       "  the library adds %.2fx the floor to the check (target at most 0.30x: %s)\n"
-      "  processor time of the scanning thread without the library %.3f s, with it %.3f s (+%.2fx the "
-      "floor); of the recorder thread %.3f s\n"
+      "  processor time of the catalogue's thread without the library %.3f s, with it %.3f s (+%.2fx the "
+      "floor); of the other threads without it %.3f s, with it (the recorder included) %.3f s\n"
       "  with the library: opened in %.3f s, scanned in %.3f s, waited for and committed in %.3f s, closed "
       "in %.3f s\n"
       "  quennet /C: %.3f s = %.2fx the floor, peak memory %ld KB (target at most 32768 KB: %s), exit %d\n",
       entries.size(), floor, recording, recording / floor, without.seconds, without.seconds / floor,
       with.seconds, with.seconds / floor, (with.seconds - without.seconds) / floor,
       with.seconds - without.seconds <= 0.3 * floor ? "met" : "NOT met", without.scanThread, with.scanThread,
-      (with.scanThread - without.scanThread) / floor, with.otherThreads, with.open, with.scan, with.commit,
-      with.close, program.seconds, program.seconds / floor, program.peakKilobytes,
+      (with.scanThread - without.scanThread) / floor, without.otherThreads, with.otherThreads, with.open,
+      with.scan, with.commit, with.close, program.seconds, program.seconds / floor, program.peakKilobytes,
       program.peakKilobytes <= 32768 ? "met" : "NOT met", program.status);
   fs::remove_all(tree);
   fs::remove_all(data);

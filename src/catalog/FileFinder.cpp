@@ -75,15 +75,6 @@ bool FileFinder::first(const RWCString& pattern) {
   return !search_.start(host->empty() ? "." : *host, namePattern, searchAttributes_);
 }
 
-bool FileFinder::firstBelow(const FileFinder& parent) {
-  endSearches();
-  if (parent.onDisc_) {
-    onDisc_ = true;
-    return !discSearch_.startBelow(parent.discSearch_, "*.*", searchAttributes_);
-  }
-  return !search_.startBelow(parent.search_, "*.*", searchAttributes_);
-}
-
 bool FileFinder::firstBelow(const Below& below) {
   endSearches();
   if (below.disc) {

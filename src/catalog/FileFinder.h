@@ -62,12 +62,10 @@ class FileFinder {
   // "DISKINFO\~*.DBF"). True when nothing was found (no such drive or
   // directory, nothing readable, nothing matching).
   bool first(const RWCString& pattern);
-  // Starts a search for every entry of the directory that is `parent`'s
-  // current entry, reached by its real name whatever bytes it holds. True when
-  // nothing was found, or that directory already lies on the chain of
-  // searches above. `parent` must stay under way while this search runs.
-  bool firstBelow(const FileFinder& parent);
-  // The same for the directory that `below` describes (see below()).
+  // Starts a search for every entry of the directory that `below` describes
+  // (the current entry of an earlier search, see below()), reached by its
+  // real name whatever bytes it holds. True when nothing was found, or that
+  // directory already lies on the chain of searches above.
   bool firstBelow(const Below& below);
   // What firstBelow needs to search the current entry later.
   Below below() const;
@@ -82,11 +80,11 @@ class FileFinder {
   // Moves to the next entry; true when there is none.
   bool next();
 
-  // Whether the last first / firstBelow opened its directory: false for a
-  // directory that is missing, may not be read, or lies on the chain above.
   // Whether the search under way reads a disc held in memory (DiscTree.h)
   // rather than a directory of this machine.
   bool onDisc() const { return onDisc_; }
+  // Whether the last first / firstBelow opened its directory: false for a
+  // directory that is missing, may not be read, or lies on the chain above.
   bool entered() const { return onDisc_ ? discSearch_.entered() : search_.entered(); }
   // The system's error number when the search ended because a directory
   // could not be opened or read (out of descriptors or memory, a device

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/WorkerThread.h"
+#include "platform/ThreadSignals.h"
 
 namespace catalog {
 
@@ -30,7 +30,8 @@ class ScanPath {
 
 LibraryScanRecorder::LibraryScanRecorder(library::Library& library, std::string catalogue)
     : recorder_(library), catalogue_(std::move(catalogue)), filling_(queue_.firstBatch()) {
-  thread_ = startWorkerThread([this] { record(); });
+  // The stop and terminal signals stay with the main thread.
+  startWithoutSignals([this] { thread_ = std::thread([this] { record(); }); });
 }
 
 LibraryScanRecorder::~LibraryScanRecorder() {

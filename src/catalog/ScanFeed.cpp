@@ -1,10 +1,7 @@
 #include "catalog/ScanFeed.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <system_error>
 
@@ -109,9 +106,12 @@ std::shared_ptr<ScanFeed::Directory> ScanFeed::start(const RWCString& rootPatter
   std::unique_lock<std::mutex> lock(lock_);
   setCurrent(root.get());
   readBatch(root, lock);
-  const bool onThisMachine = root->opening.entered && !root->finder.onDisc();
+  // A disc in memory is read at once by the writer; so is a root whose first
+  // batch held all of it, without a directory to read.
+  const bool workToShare =
+      root->opening.entered && !root->finder.onDisc() && !(root->finished && unread_.empty());
   lock.unlock();
-  if (onThisMachine) {
+  if (workToShare) {
     startWorkers(options_.workers >= 0 ? options_.workers
                                        : std::clamp(processorsAvailable(), 1, kMostWorkers));
   }
