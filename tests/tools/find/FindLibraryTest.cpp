@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -40,6 +41,10 @@ class FindLibraryTest : public ::testing::Test {
     folder_.writeCatalogue("CD000003.DBF", {{"Holiday vide", "\\", "5", "20210101"}});
     folder_.writeDiscTable({"CD000001.DBF", "CD000002.DBF", "CD000003.DBF"});
     folder_.writeChangerTable({{"E", 3, "CD000001.DBF"}});
+    recordLibrary();
+  }
+
+  void recordLibrary() {
     library::Library lib;
     ASSERT_TRUE(lib.openForWriting(folder_.file("LIBRARY.DB").string()).ok);
     record(lib, "CD000001.DBF", true,
@@ -168,4 +173,33 @@ TEST_F(FindLibraryTest, ALibraryThatCannotBeReadLeavesTheCatalogues) {
             "CD000002.DBF -                 77 2020-01-01 \\Holiday vide\n"
             "CD000003.DBF -                  5 2021-01-01 \\Holiday vide\n"
             "3 matches on 3 discs\n");
+}
+
+// A damaged name index or name pack stops the search with status 2 and the
+// reason, never with other files than those that match.
+TEST_F(FindLibraryTest, ADamagedIndexOrPackIsAnErrorNeverOtherMatches) {
+  struct Case {
+    const char* label;
+    const char* damage;
+    const char* pattern;
+  };
+  const Case cases[] = {
+      {"a list of the index", "UPDATE name_gram SET ids = substr(ids, 1, length(ids) - 1)",
+       "*holiday video*"},
+      {"a pack", "UPDATE name_pack SET pack = x'00' || substr(pack, 2)", "*holiday video*"},
+      {"a pack read by a full scan", "UPDATE name_pack SET pack = substr(pack, 1, 20)", "*o*"},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"LIBRARY.DB", "LIBRARY.DB-wal", "LIBRARY.DB-shm"})
+      std::filesystem::remove(folder_.file(name));
+    recordLibrary();
+    {
+      library::Library lib;
+      ASSERT_TRUE(lib.openForWriting(folder_.file("LIBRARY.DB").string()).ok);
+      ASSERT_TRUE(lib.database().execute(c.damage)) << c.label;
+    }
+    EXPECT_EQ(find({c.pattern}), kFindError) << c.label;
+    EXPECT_EQ(err_, "quenfind: the library LIBRARY.DB cannot be read\n") << c.label;
+    EXPECT_EQ(out_.find("Holiday video 2019"), std::string::npos) << c.label;
+  }
 }
