@@ -22,9 +22,9 @@ std::string directoryOf(const std::string& hostPath) {
   return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
 
-bool setAside(const std::string& hostPath, std::string& newPath) {
+bool setAside(const std::string& hostPath, std::string& newPath, int& error) {
   newPath = setAsideName(hostPath);
-  if (!renameFile(hostPath, newPath)) return false;
+  if (!renameFile(hostPath, newPath, &error)) return false;
   for (const char* suffix : kCompanionSuffixes) {
     if (pathExists(hostPath + suffix)) renameFile(hostPath + suffix, newPath + suffix);
   }
@@ -140,8 +140,10 @@ Library::OpenResult Library::openForWriting(const std::string& hostPath) {
     db_.close();
     if (check == Check::Unavailable && !result.problem.empty()) return result;
     if (check == Check::Unavailable || attempt > 0 || !pathExists(hostPath)) break;
-    if (!setAside(hostPath, result.setAsideAs)) {
-      result.problem = "it cannot be renamed";
+    int error = 0;
+    if (!setAside(hostPath, result.setAsideAs, error)) {
+      result.problem = "it cannot be renamed: " + systemErrorText(error);
+      result.setAsideAs.clear();
       return result;
     }
   }

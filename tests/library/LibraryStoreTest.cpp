@@ -11,6 +11,7 @@
 #include "library/DiscRecorder.h"
 #include "library/Library.h"
 #include "library/LibrarySearch.h"
+#include "platform/FileFaults.h"
 
 using namespace library;
 
@@ -193,6 +194,22 @@ TEST(LibraryStore, FilesThatAreNotThisLibraryAreSetAsideAndReplaced) {
     EXPECT_EQ(folder.python("print(db.execute('SELECT count(*) FROM file').fetchone()[0])"), "1\n")
         << c.label;
   }
+}
+
+TEST(LibraryStore, AFileThatCannotBeSetAsideIsLeftAsItIsAndSaysWhy) {
+  LibraryFolder folder;
+  std::ofstream(folder.libraryPath()) << "garbage garbage garbage";
+  injectFileFault(FileOperation::Rename, 1, EACCES, "LIBRARY.DB");
+  Library lib;
+  const Library::OpenResult result = lib.openForWriting(folder.libraryPath());
+  clearFileFaults();
+  EXPECT_FALSE(result.ok);
+  // Nothing was set aside, so nothing may be reported as set aside.
+  EXPECT_TRUE(result.setAsideAs.empty()) << result.setAsideAs;
+  EXPECT_EQ(result.problem, "it cannot be renamed: Permission denied");
+  EXPECT_FALSE(fs::exists(folder.libraryPath() + ".1"));
+  std::ifstream kept(folder.libraryPath());
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "garbage garbage garbage");
 }
 
 TEST(LibraryStore, ASecondSetAsideTakesTheNextName) {
