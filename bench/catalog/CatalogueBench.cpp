@@ -19,10 +19,7 @@
 //    against reading CTL/_CDNDX.DBF and its memo file once from end to end.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "CheckProgram.h"
 #include "ControlTables.h"
 #include "catalog/DiscRegistry.h"
 #include "tables/DataFile.h"
@@ -41,6 +39,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+using bench::processorSeconds;
+using bench::ProgramRun;
+using bench::runCheckProgram;
 
 // The machine's load average (1, 5, 15 minutes) as /proc/loadavg gives it:
 // on a shared machine, the figures mean little without it.
@@ -102,14 +104,6 @@ long floorWalk(int directoryFd) {
   return entries;
 }
 
-// Processor time (user and system) of this process so far.
-double processorSeconds() {
-  struct rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // The floor's time; `processor` gets its processor time, which a busy
 // machine changes far less than the time it takes.
 double timeFloor(const fs::path& root, long& entries, double& processor) {
@@ -119,13 +113,6 @@ double timeFloor(const fs::path& root, long& entries, double& processor) {
   processor = processorSeconds() - processorBefore;
   return secondsSince(start);
 }
-
-struct ProgramRun {
-  double seconds = 0;
-  double processor = 0;  // user and system time of all its threads
-  long peakKilobytes = 0;
-  int status = -1;
-};
 
 // "quennet /C" in a fresh data directory with the tree as drive E, its
 // transcript thrown away; with `oneCore`, confined to processor 0 as
@@ -138,33 +125,7 @@ ProgramRun timeCheck(const fs::path& work, const fs::path& tree, bool oneCore) {
   options.positions = {{'E', 0}};
   std::string error;
   if (!createControlTables(options, error)) std::fprintf(stderr, "korvett: %s\n", error.c_str());
-  ProgramRun run;
-  const auto start = Clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    if (oneCore) {
-      cpu_set_t processors;
-      CPU_ZERO(&processors);
-      CPU_SET(0, &processors);
-      if (sched_setaffinity(0, sizeof processors, &processors) != 0) _exit(127);
-    }
-    if (chdir(data.c_str()) != 0) _exit(127);
-    setenv("QUENNET_DRIVE_E", tree.c_str(), 1);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    execl(QUENNET_PROGRAM, QUENNET_PROGRAM, "/C", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage;
-  wait4(child, &status, 0, &usage);
-  run.seconds = secondsSince(start);
-  run.processor = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  run.peakKilobytes = usage.ru_maxrss;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return runCheckProgram(data, tree, oneCore);
 }
 
 struct ScanFigures {

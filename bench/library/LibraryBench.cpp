@@ -23,7 +23,6 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -36,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "CheckProgram.h"
 #include "ControlTables.h"
 #include "catalog/CatalogueWriter.h"
 #include "catalog/CheckLibrary.h"
@@ -44,6 +44,10 @@
 #include "library/LibrarySearch.h"
 
 namespace {
+
+using bench::processorSeconds;
+using bench::ProgramRun;
+using bench::runCheckProgram;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -140,15 +144,6 @@ void freshDataDirectory(const fs::path& data, const fs::path& tree) {
   setenv("QUENNET_DRIVE_E", tree.c_str(), 1);
 }
 
-// Processor seconds (user and system) of this thread, or of the whole
-// process with its other threads.
-double processorSeconds(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 struct CatalogueRun {
   double seconds = 1e9;
   double scanThread = 0;    // processor seconds of the thread that scans
@@ -181,32 +176,10 @@ CatalogueRun timeCatalogue(const fs::path& data, const fs::path& tree, bool with
   return run;
 }
 
-struct ProgramRun {
-  double seconds = 0;
-  long peakKilobytes = 0;
-  int status = -1;
-};
-
 // "quennet /C" over drive E in a fresh data directory, output thrown away.
 ProgramRun timeCheckProgram(const fs::path& data, const fs::path& tree) {
   freshDataDirectory(data, tree);
-  ProgramRun run;
-  const auto start = Clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    execl(QUENNET_PROGRAM, QUENNET_PROGRAM, "/C", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage;
-  wait4(child, &status, 0, &usage);
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  run.peakKilobytes = usage.ru_maxrss;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return runCheckProgram(data, tree, false);
 }
 
 void treeCost(const fs::path& dir) {
