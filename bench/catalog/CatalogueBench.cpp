@@ -213,27 +213,51 @@ void measureIdentification(const fs::path& work, long discs) {
   fs::current_path(data);
   readWhole("CTL/_CDNDX.DBF");
   readWhole("CTL/_CDNDX.FPT");
-  double floor = 1e9, search = 1e9, last = 1e9;
-  bool foundNone = true, foundLast = false;
+  // The search of one record after another (find), and the check's own
+  // (findBySums): the listing sums in CTL/_CDNDX.SUM, worked out from the
+  // table by the first search after the table changed, read by the others.
+  auto search = [](long disc, bool bySums) {
+    DataFile table("CTL\\_CDNDX.DBF");
+    table.open();
+    const RWCString listing = listingOf(disc);
+    const bool found = (bySums ? catalog::DiscRegistry::findBySums(table, listing)
+                               : catalog::DiscRegistry::find(table, listing))
+                           .has_value();
+    table.close();
+    return found;
+  };
+  fs::remove("CTL/_CDNDX.SUM");
+  const auto start = Clock::now();
+  bool workedOutRight = !search(discs + 1, true);
+  const double workingOut = secondsSince(start);
+  const bool kept = fs::exists("CTL/_CDNDX.SUM");
+  double floor = 1e9;
+  double best[2][2] = {{1e9, 1e9}, {1e9, 1e9}};  // [by sums][the last record]
+  bool right = true;
   for (int i = 0; i < 15; ++i) {
     floor = std::min(floor, readWhole("CTL/_CDNDX.DBF") + readWhole("CTL/_CDNDX.FPT"));
-    for (long disc : {discs + 1, discs - 1}) {
-      const auto start = Clock::now();
-      DataFile table("CTL\\_CDNDX.DBF");
-      table.open();
-      const bool found = catalog::DiscRegistry::find(table, listingOf(disc)).has_value();
-      table.close();
-      double& best = disc > discs ? search : last;
-      best = std::min(best, secondsSince(start));
-      (disc > discs ? foundNone : foundLast) = disc > discs ? !found : found;
+    for (int bySums : {0, 1}) {
+      for (int last : {0, 1}) {
+        const auto begin = Clock::now();
+        const bool found = search(last ? discs - 1 : discs + 1, bySums);
+        best[bySums][last] = std::min(best[bySums][last], secondsSince(begin));
+        right = right && found == bool(last);
+      }
     }
   }
   std::printf(
-      "identification among %ld discs, listings all of one length (best of 15, floor measured alongside):\n"
-      "  no match%s: %.4f s; reading CTL/_CDNDX.DBF and .FPT once: %.4f s = %.2fx (target at most 1.0x: %s)\n"
-      "  the last record matching%s: %.4f s = %.2fx\n",
-      discs, foundNone ? "" : " expected, one found!", search, floor, search / floor,
-      search <= floor ? "met" : "MISSED", foundLast ? "" : " (NOT FOUND!)", last, last / floor);
+      "identification among %ld discs, listings all of one length (best of 15, floor measured alongside), "
+      "load average %s:\n"
+      "  reading CTL/_CDNDX.DBF and .FPT once: %.4f s\n"
+      "  record by record: no match %.4f s = %.2fx, the last record matching %.4f s = %.2fx\n"
+      "  the check's search, by the listing sums: no match %.4f s = %.2fx (target at most 1.0x: %s), the "
+      "last "
+      "record matching %.4f s = %.2fx\n"
+      "  the first search after the table changed (sums worked out%s): %.4f s = %.2fx\n%s",
+      discs, loadAverage().c_str(), floor, best[0][0], best[0][0] / floor, best[0][1], best[0][1] / floor,
+      best[1][0], best[1][0] / floor, best[1][0] <= floor ? "met" : "MISSED", best[1][1], best[1][1] / floor,
+      kept ? " and kept" : ", NOT KEPT", workingOut, workingOut / floor,
+      right && workedOutRight ? "" : "  WRONG ANSWER: a match missed or one found where none is!\n");
 }
 
 }  // namespace
