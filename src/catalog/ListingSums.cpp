@@ -37,12 +37,6 @@ bool settledBefore(const FileStamp& stamp, int64_t madeAt) {
   return stamp.modified < madeAt && stamp.changed < madeAt;
 }
 
-bool belongsToTables(const ListingSumsContents& kept, const FileStamp& data, const FileStamp& memo,
-                     long records) {
-  return kept.data == data && kept.memo == memo && kept.sums.size() == static_cast<size_t>(records) &&
-         settledBefore(data, kept.madeAt) && settledBefore(memo, kept.madeAt);
-}
-
 // Writes the sums under the temporary name opened as `temporary` and gives
 // them the file's name; false (nothing under the file's name changed) on
 // any failure.
@@ -87,6 +81,12 @@ std::optional<std::vector<ListingSum>> workedOut(DataFile& discs, const SumsPlac
 
 }  // namespace
 
+bool sumsBelongToTables(const ListingSumsContents& kept, const FileStamp& data, const FileStamp& memo,
+                        long records) {
+  return kept.data == data && kept.memo == memo && kept.sums.size() == static_cast<size_t>(records) &&
+         settledBefore(data, kept.madeAt) && settledBefore(memo, kept.madeAt);
+}
+
 std::optional<std::vector<ListingSum>> listingSums(DataFile& discs) {
   const std::optional<SumsPlaces> places = sumsPlaces();
   const long records = discs.recCount();
@@ -96,7 +96,7 @@ std::optional<std::vector<ListingSum>> listingSums(DataFile& discs) {
   if (data && memo) {
     if (const std::optional<std::string> bytes = wholeFile(places->sums)) {
       std::optional<ListingSumsContents> kept = decodeListingSums(*bytes);
-      if (kept && belongsToTables(*kept, *data, *memo, records)) return std::move(kept->sums);
+      if (kept && sumsBelongToTables(*kept, *data, *memo, records)) return std::move(kept->sums);
     }
   }
   return workedOut(discs, *places, records);

@@ -40,4 +40,9 @@ namespace catalog {
 // the damage where a search meets it.
 std::optional<std::vector<ListingSum>> listingSums(DataFile& discs);
 
+// Whether sums `kept` may be trusted for tables stamped `data` and `memo`
+// whose open handle counts `records`: the rules above.
+bool sumsBelongToTables(const ListingSumsContents& kept, const FileStamp& data, const FileStamp& memo,
+                        long records);
+
 }  // namespace catalog
