@@ -14,6 +14,12 @@ namespace {
 
 // More workers than this only queue on the one writer.
 constexpr int kMostWorkers = 4;
+// The workers for a process that may run on `processors` processors. On
+// one processor a worker could only take turns with the writer: every batch
+// handed over would cost a wake and a switch, and reading ahead would gain
+// nothing, so the writer reads each directory itself.
+int workersFor(int processors) { return processors <= 1 ? 0 : std::min(processors, kMostWorkers); }
+
 // Most directories are small: a batch grows from this room as it needs.
 constexpr size_t kFirstBatchCapacity = 32;
 
@@ -111,10 +117,7 @@ std::shared_ptr<ScanFeed::Directory> ScanFeed::start(const RWCString& rootPatter
   const bool workToShare =
       root->opening.entered && !root->finder.onDisc() && !(root->finished && unread_.empty());
   lock.unlock();
-  if (workToShare) {
-    startWorkers(options_.workers >= 0 ? options_.workers
-                                       : std::clamp(processorsAvailable(), 1, kMostWorkers));
-  }
+  if (workToShare) startWorkers(options_.workers >= 0 ? options_.workers : workersFor(processorsAvailable()));
   return root;
 }
 

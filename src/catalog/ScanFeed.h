@@ -3,7 +3,7 @@
 // hands them to it in depth-first order, whatever order they were read in.
 //
 // Directory workers (threads, as many as the processors this process may run
-// on, up to four) each take the directory that comes first in depth-first
+// on, up to four; none when it may run on one alone) each take the directory that comes first in depth-first
 // order among those found and not yet read, and read it whole: its entries,
 // described (stat) as the directory search describes them, in batches. The
 // writer (the thread that owns the feed) asks for one directory's batches at
