@@ -109,6 +109,10 @@ std::shared_ptr<ScanFeed::Directory> ScanFeed::start(const RWCString& rootPatter
   auto root = std::make_shared<Directory>();
   root->rootPattern = rootPattern;
   root->reader = Directory::Reader::Writer;
+  const int workers = options_.workers >= 0 ? options_.workers : workersFor(processorsAvailable());
+  // Without workers the writer reads every directory in its turn: none
+  // needs its place in depth-first order or a place among the unread.
+  sharing_ = workers > 0;
   std::unique_lock<std::mutex> lock(lock_);
   setCurrent(root.get());
   readBatch(root, lock);
@@ -117,7 +121,7 @@ std::shared_ptr<ScanFeed::Directory> ScanFeed::start(const RWCString& rootPatter
   const bool workToShare =
       root->opening.entered && !root->finder.onDisc() && !(root->finished && unread_.empty());
   lock.unlock();
-  if (workToShare) startWorkers(options_.workers >= 0 ? options_.workers : workersFor(processorsAvailable()));
+  if (workToShare) startWorkers(workers);
   return root;
 }
 
@@ -253,12 +257,14 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
       item.entry = d.finder.entry();
       if (entersDirectory(item.entry)) {
         auto below = std::make_shared<Directory>();
-        below->order.reserve(d.order.size() + 1);
-        below->order = d.order;
-        below->order.push_back(d.subdirectories++);
         below->below = d.finder.below();
         item.below = below;
-        found.push_back(std::move(below));
+        if (sharing_) {
+          below->order.reserve(d.order.size() + 1);
+          below->order = d.order;
+          below->order.push_back(d.subdirectories++);
+          found.push_back(std::move(below));
+        }
       }
       batch.push_back(std::move(item));
       d.atEnd = d.finder.next();

@@ -138,6 +138,9 @@ class ScanFeed {
   size_t buffered_ = 0;     // entries read and not yet done with
   size_t done_ = 0;         // the writer's own: entries done with, not yet counted off
   bool stopping_ = false;
+  // Whether workers are to share the reading; set before the root is read
+  // and the workers start, never changed after.
+  bool sharing_ = false;
   std::vector<std::thread> threads_;
 };
 
