@@ -160,14 +160,11 @@ ProgramRun timeCatalogueOnOneCore(const fs::path& work, const fs::path& tree) {
   CPU_SET(0, &first);
   sched_setaffinity(0, sizeof first, &first);
   ProgramRun run;
-  if (getenv("ZW")) { catalog::ScanFeed::Options o; o.workers = 0; catalog::ScanFeed::setDefaultOptions(o); }
-  const double threadBefore = processorSeconds(RUSAGE_THREAD);
   const double processorBefore = processorSeconds();
   const auto start = Clock::now();
   catalog::CatalogueWriter().catalogueDisc("DISKINFO\\CD000000.DBF", 'E');
   run.seconds = secondsSince(start);
   run.processor = processorSeconds() - processorBefore;
-  fprintf(stderr, "writer thread %.3f\n", processorSeconds(RUSAGE_THREAD) - threadBefore);
   run.status = fs::exists(data / "DISKINFO" / "CD000000.DBF") ? 0 : 1;
   sched_setaffinity(0, sizeof all, &all);
   fs::current_path(before);
