@@ -49,6 +49,8 @@ bool DiscRecorder::begin(const std::string& catalogue) {
   }
   open_ = true;
   insertFile_ = db_.prepare(kInsertFile);
+  insertFile_.bindInPlace(1, catalogue_);
+  pathBound_ = false;
   if (!Library::deleteDiscRows(db_, catalogue) || !takeNextId() || !insertFile_.valid() ||
       !index_.begin(catalogue))
     fail();
@@ -59,23 +61,28 @@ bool DiscRecorder::begin(const std::string& catalogue) {
 void DiscRecorder::add(const LibraryEntry& entry) {
   if (!open_ || failed_) return;
   const int64_t id = nextId_++;
-  insertFile_.bind(9, id).bind(1, catalogue_);
-  if (entry.path != lastPath_) {
+  // The disc stays bound from begin() on, the path while the entries of one
+  // directory come; texts are bound in place, each kept unchanged until the
+  // row is written.
+  insertFile_.bind(9, id);
+  if (!pathBound_ || entry.path != lastPath_) {
     lastPath_.assign(entry.path);
     lastPathValid_ = isValidUtf8(lastPath_);
     lastPathShown_ = lastPathValid_ ? lastPath_ : displayForm(lastPath_);
-  }
-  if (lastPathValid_) {
-    insertFile_.bind(2, lastPath_).bindNull(7);
-  } else {
-    insertFile_.bind(2, lastPathShown_).bindBlob(7, lastPath_);
+    insertFile_.bindInPlace(2, lastPathShown_);
+    if (lastPathValid_) {
+      insertFile_.bindNull(7);
+    } else {
+      insertFile_.bindBlobInPlace(7, lastPath_);
+    }
+    pathBound_ = true;
   }
   const bool nameValid = isValidUtf8(entry.name);
   if (nameValid) {
-    insertFile_.bind(3, entry.name).bindNull(8);
+    insertFile_.bindInPlace(3, entry.name).bindNull(8);
   } else {
     nameShown_ = displayForm(entry.name);
-    insertFile_.bind(3, nameShown_).bindBlob(8, entry.name);
+    insertFile_.bindInPlace(3, nameShown_).bindBlobInPlace(8, entry.name);
   }
   // SQLite's integers are signed 64-bit: a size beyond that cannot occur on
   // any file system, and is capped rather than stored negative.
@@ -92,7 +99,7 @@ void DiscRecorder::add(const LibraryEntry& entry) {
   }
   insertFile_.bind(6, int64_t{entry.isDirectory ? 1 : 0});
   const bool inserted = insertFile_.run();
-  insertFile_.reset();
+  insertFile_.rewind();
 
   // The pack holds the row as the file table shows it.
   PackRow row;

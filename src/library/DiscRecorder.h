@@ -75,11 +75,12 @@ class DiscRecorder {
   int64_t nextId_ = 0;
   int64_t files_ = 0;
   uint64_t bytes_ = 0;
-  // The path of the entry before, with its display form: entries of one
-  // directory come together.
+  // The path of the entry before, with its display form, bound to
+  // insertFile_ while pathBound_: entries of one directory come together.
   std::string lastPath_;
   std::string lastPathShown_;
   bool lastPathValid_ = true;
+  bool pathBound_ = false;
   std::string nameShown_;
 };
 

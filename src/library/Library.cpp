@@ -104,6 +104,12 @@ bool Library::chooseJournal(const std::string& hostPath) {
   // hundreds of megabytes in a library of millions of files: the log grows
   // to hold it, and is cut back to this size once checkpointed.
   if (!db_.execute("PRAGMA journal_size_limit = 67108864")) return false;
+  // The log is left as it is when the check closes the library: copying it
+  // into the database there would make every check wait for it at its end.
+  // Readers read through the log, and SQLite copies it over once it grows
+  // past its limit (wal_autocheckpoint) at a later check's commit.
+  if (!network && sqlite3_db_config(db_.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK)
+    return false;
   return db_.execute(network ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
 }
 
