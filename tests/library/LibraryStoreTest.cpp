@@ -311,11 +311,11 @@ TEST(LibraryStore, ALibraryOfLayoutTwoIsUpgradedInPlaceAndNeverMisread) {
             "CD000001.DBF:/Videos/Wedding video (full length).mkv ? ?\n"
             "CD000002.DBF:/video notes.txt 12 -5\n"
             "CD000003.DBF:/a new video.avi 1 1\n");
-  EXPECT_EQ(
-      folder.python("print(db.execute('SELECT value FROM meta WHERE key = \"layout\"').fetchone()[0], "
-                    "db.execute('SELECT min(id) FROM file WHERE disc = \"CD000003.DBF\"').fetchone()[0], "
-                    "db.execute('SELECT count(*) FROM sqlite_master WHERE name = \"file_disc\"').fetchone()[0])"),
-      "4 9 0\n")
+  EXPECT_EQ(folder.python(
+                "print(db.execute('SELECT value FROM meta WHERE key = \"layout\"').fetchone()[0], "
+                "db.execute('SELECT min(id) FROM file WHERE disc = \"CD000003.DBF\"').fetchone()[0], "
+                "db.execute('SELECT count(*) FROM sqlite_master WHERE name = \"file_disc\"').fetchone()[0])"),
+            "4 9 0\n")
       << "new rows take ids past the old ones";
 
   // A disc replaced takes its own rows away, not those of another disc that
@@ -331,7 +331,8 @@ TEST(LibraryStore, ALibraryOfLayoutThreeIsReadAsItIsAndLosesItsDiscIndexWhenWrit
   {
     Library lib;
     ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
-    recordDisc(lib, "CD000001.DBF", {directoryEntry("/", "Videos"), fileEntry("/Videos", "a video.mkv", 1, 1)});
+    recordDisc(lib, "CD000001.DBF",
+               {directoryEntry("/", "Videos"), fileEntry("/Videos", "a video.mkv", 1, 1)});
     recordDisc(lib, "CD000002.DBF", {fileEntry("/", "video notes.txt", 2, 2)});
   }
   // Layout 3 kept an index of the file rows by disc.
