@@ -208,8 +208,8 @@ bool Library::deleteDiscRows(Database& db, const std::string& catalogue) {
   if (!range.isNull(0) && !dropRunsWithin(db, range.integer(0), range.integer(1))) return false;
   // The file rows first: they are found through the packs.
   const std::string removeFiles = std::string("DELETE FROM file WHERE ") + kDiscRows;
-  for (const char* sql :
-       {removeFiles.c_str(), "DELETE FROM name_pack WHERE disc = ?1", "DELETE FROM disc WHERE catalogue = ?1"}) {
+  for (const char* sql : {removeFiles.c_str(), "DELETE FROM name_pack WHERE disc = ?1",
+                          "DELETE FROM disc WHERE catalogue = ?1"}) {
     Statement remove = db.prepare(sql);
     if (!remove.bind(1, catalogue).run()) return false;
   }
