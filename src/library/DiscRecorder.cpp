@@ -48,6 +48,7 @@ bool DiscRecorder::begin(const std::string& catalogue) {
     return false;
   }
   open_ = true;
+  rowsFinished_ = false;
   insertFile_ = db_.prepare(kInsertFile);
   insertFile_.bindInPlace(1, catalogue_);
   pathBound_ = false;
@@ -60,6 +61,13 @@ bool DiscRecorder::begin(const std::string& catalogue) {
 
 void DiscRecorder::add(const LibraryEntry& entry) {
   if (!open_ || failed_) return;
+  if (rowsFinished_) {
+    // The disc's last pack and runs are written: a row now would be in
+    // neither. The disc is left out rather than found in part.
+    failed_ = true;
+    problem_ = "an entry came after the disc's last";
+    return;
+  }
   const int64_t id = nextId_++;
   // The disc stays bound from begin() on, the path while the entries of one
   // directory come; texts are bound in place, each kept unchanged until the
@@ -119,8 +127,14 @@ void DiscRecorder::add(const LibraryEntry& entry) {
   if (entry.sizeKnown) bytes_ += entry.size;
 }
 
+void DiscRecorder::finishRows() {
+  if (!open_ || failed_ || rowsFinished_) return;
+  if (!index_.finish()) fail();
+  rowsFinished_ = true;
+}
+
 bool DiscRecorder::commit(const DiscPlace& place, bool complete, const std::string& label) {
-  if (open_ && !failed_ && !index_.finish()) fail();
+  finishRows();
   if (!open_ || failed_) {
     abandon();
     return false;
