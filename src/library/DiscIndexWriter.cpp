@@ -5,28 +5,12 @@
 
 #include "library/NameFold.h"
 #include "library/NameRunMerge.h"
-#include "library/Varint.h"
 
 namespace library {
 
 namespace {
 
-// Sorts (trigram << 32 | offset) pairs by trigram in two stable passes of
-// 12 bits each. The pairs arrive with their offsets ascending, so a stable
-// sort by trigram alone gives the order of the whole value, several times
-// faster than a comparison sort of millions of pairs.
-void sortByGram(std::vector<uint64_t>& pairs, std::vector<uint64_t>& space) {
-  constexpr int kBits = 12;
-  constexpr size_t kBuckets = size_t{1} << kBits;
-  space.resize(pairs.size());
-  for (const int shift : {32, 32 + kBits}) {
-    std::vector<size_t> start(kBuckets + 1, 0);
-    for (const uint64_t pair : pairs) ++start[((pair >> shift) & (kBuckets - 1)) + 1];
-    for (size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
-    for (const uint64_t pair : pairs) space[start[(pair >> shift) & (kBuckets - 1)]++] = pair;
-    pairs.swap(space);
-  }
-}
+static_assert(kRunRowsWritten <= SpanGrams::kMostRows, "a span's offsets fit in 16 bits");
 
 // How many runs of level 0 the library ends with (in id order), counted up
 // to one tier: a new disc's runs come after all of them.
@@ -52,7 +36,7 @@ bool DiscIndexWriter::begin(const std::string& disc) {
   lastRun_ = db_.prepare("SELECT coalesce(max(run), 0) FROM name_run");
   pack_.clear();
   packFirstId_ = nextId_ = spanFirstId_ = spanLastId_ = -1;
-  spanGrams_.clear();
+  span_.clear();
   for (Chunk& chunk : pending_) spare_.push_back(std::move(chunk));
   pending_.clear();
   // A tier of level-0 runs that the library ends with is completed first
@@ -75,11 +59,11 @@ bool DiscIndexWriter::add(int64_t id, const PackRow& row) {
   if (spanFirstId_ >= 0 && id - spanFirstId_ >= kRunRowsWritten && !closeChunk()) return false;
   if (spanFirstId_ < 0) spanFirstId_ = id;
   spanLastId_ = id;
-  const auto offset = static_cast<uint64_t>(id - spanFirstId_);
+  span_.startRow(static_cast<uint32_t>(id - spanFirstId_));
   // The index holds the trigrams of the folded name, as a search that
   // ignores case looks them up.
   foldText(row.name, foldedName_);
-  forEachGram(foldedName_, [&](Gram gram) { spanGrams_.push_back((uint64_t{gram} << 32) | offset); });
+  forEachGram(foldedName_, [&](Gram gram) { span_.add(gram); });
   return true;
 }
 
@@ -96,7 +80,6 @@ bool DiscIndexWriter::flushPack() {
 
 bool DiscIndexWriter::closeChunk() {
   if (spanFirstId_ < 0) return true;
-  sortByGram(spanGrams_, sortSpace_);
   Chunk chunk;
   if (!spare_.empty()) {
     chunk = std::move(spare_.back());
@@ -107,22 +90,15 @@ bool DiscIndexWriter::closeChunk() {
   chunk.grams.clear();
   chunk.listEnds.clear();
   chunk.offsets.clear();
-  for (size_t at = 0; at < spanGrams_.size();) {
-    const uint64_t gram = spanGrams_[at] >> 32;
-    uint64_t previous = 0;
-    bool first = true;
-    for (; at < spanGrams_.size() && (spanGrams_[at] >> 32) == gram; ++at) {
-      const uint64_t offset = spanGrams_[at] & 0xFFFFFFFF;
+  span_.sorted([&chunk](Gram gram, const uint16_t* offsets, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
       // A name that holds a trigram twice gives its id once.
-      if (!first && offset == previous) continue;
-      appendVarint(chunk.offsets, offset - previous);
-      previous = offset;
-      first = false;
+      if (i == 0 || offsets[i] != offsets[i - 1]) chunk.offsets.push_back(offsets[i]);
     }
-    chunk.grams.push_back(static_cast<uint32_t>(gram));
+    chunk.grams.push_back(gram);
     chunk.listEnds.push_back(static_cast<uint32_t>(chunk.offsets.size()));
-  }
-  spanGrams_.clear();
+  });
+  span_.clear();
   spanFirstId_ = spanLastId_ = -1;
 
   if (lowRunsToComplete_ > 0) {
@@ -165,17 +141,9 @@ bool DiscIndexWriter::writeRun(const Chunk* chunks, size_t count, int64_t level)
     for (size_t c = 0; c < count; ++c) {
       const Chunk& chunk = chunks[c];
       if (at[c] >= chunk.grams.size() || chunk.grams[at[c]] != gram) continue;
-      const std::string_view list =
-          std::string_view(chunk.offsets)
-              .substr(at[c] == 0 ? 0 : chunk.listEnds[at[c] - 1],
-                      chunk.listEnds[at[c]] - (at[c] == 0 ? 0 : chunk.listEnds[at[c] - 1]));
-      uint64_t offset = 0;
-      for (size_t byte = 0; byte < list.size();) {
-        uint64_t gap = 0;
-        readVarint(list, byte, gap);
-        offset += gap;
-        postings.add(chunk.firstId + static_cast<int64_t>(offset));
-      }
+      const uint32_t end = chunk.listEnds[at[c]];
+      for (uint32_t i = at[c] == 0 ? 0 : chunk.listEnds[at[c] - 1]; i < end; ++i)
+        postings.add(chunk.firstId + chunk.offsets[i]);
       ++at[c];
     }
     written = insertGram_.bind(1, run).bind(2, int64_t{gram}).bindBlobInPlace(3, postings.finish()).run();
@@ -201,10 +169,7 @@ void DiscIndexWriter::discard() {
   lastRun_ = Statement();
   pack_.clear();
   packFirstId_ = nextId_ = spanFirstId_ = spanLastId_ = -1;
-  spanGrams_.clear();
-  spanGrams_.shrink_to_fit();
-  sortSpace_.clear();
-  sortSpace_.shrink_to_fit();
+  span_ = SpanGrams();
   pending_.clear();
   pending_.shrink_to_fit();
   spare_.clear();

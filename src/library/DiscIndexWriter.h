@@ -5,8 +5,8 @@
 // upgrading a library of an earlier layout go through it, so the index is
 // always built one way.
 //
-// The rows' trigrams are sorted a span of kRunRowsWritten ids at a time (a
-// chunk) and kept in memory, encoded, until kRunsMerged chunks are there:
+// The rows' trigrams are sorted a span of kRunRowsWritten ids at a time
+// (SpanGrams.h) into a chunk and kept in memory, encoded, until kRunsMerged chunks are there:
 // those are written as one run of level 1, the run that merging their runs
 // of level 0 would give (NameRunMerge.h), without writing, reading and
 // removing those first. Chunks left over at the end, and the chunks that
@@ -20,6 +20,7 @@
 
 #include "library/NameGrams.h"
 #include "library/NamePack.h"
+#include "library/SpanGrams.h"
 #include "library/Sqlite.h"
 
 namespace library {
@@ -41,14 +42,14 @@ class DiscIndexWriter {
 
  private:
   // The lists of one chunk: for each trigram (ascending) its ids' offsets
-  // from firstId, ascending, each a varint of its distance from the one
-  // before (the first from 0).
+  // from firstId, ascending, each once. Kept as they are rather than
+  // encoded: they are read once, when their run is written.
   struct Chunk {
     int64_t firstId = 0;
     int64_t lastId = 0;
     std::vector<uint32_t> grams;
     std::vector<uint32_t> listEnds;  // where each trigram's offsets end in `offsets`
-    std::string offsets;
+    std::vector<uint16_t> offsets;
   };
 
   bool flushPack();
@@ -69,12 +70,11 @@ class DiscIndexWriter {
   NamePackWriter pack_;
   int64_t packFirstId_ = -1;
   int64_t nextId_ = -1;  // the id that continues the pack under way
-  // The span under way: its first and last file ids, and the pairs
-  // (trigram << 32 | id - first id) of its names.
+  // The span under way: its first and last file ids, and the trigrams of
+  // its names.
   int64_t spanFirstId_ = -1;
   int64_t spanLastId_ = -1;
-  std::vector<uint64_t> spanGrams_;
-  std::vector<uint64_t> sortSpace_;
+  SpanGrams span_;
   std::string foldedName_;
   // Level-0 runs still to write so that the library's last tier of them is
   // complete (0 once it is, or when it has none).

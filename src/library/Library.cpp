@@ -134,7 +134,10 @@ Library::Check Library::upgrade(OpenResult& result) {
 Library::OpenResult Library::openForWriting(const std::string& hostPath) {
   OpenResult result;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const int opened = db_.open(hostPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // One thread at a time uses the connection (the recorder thread while a
+    // disc is recorded, see LibraryScanRecorder.h): SQLite need not lock it
+    // on each of the calls that write a row.
+    const int opened = db_.open(hostPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     Check check = Check::Foreign;
     if (opened == SQLITE_OK) {
       sqlite3_busy_timeout(db_.handle(), 5000);
