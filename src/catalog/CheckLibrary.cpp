@@ -23,8 +23,10 @@ void CheckLibrary::open() {
            opened.setAsideAs.c_str() + ", rebuilt from the catalogues");
   }
   if (opened.upgradedFrom != 0) {
-    report(RWCString("Library ") + library::kLibraryFileName +
-           " was of an earlier layout: upgraded, its name index built again");
+    // Only a library from before the name packs had its index built again;
+    // a later one lost an index that nothing needs.
+    report(RWCString("Library ") + library::kLibraryFileName + " was of an earlier layout: upgraded" +
+           (opened.upgradedFrom < 3 ? ", its name index built again" : ""));
   }
   if (!opened.ok) {
     report(RWCString("Library ") + library::kLibraryFileName + " cannot be written (" +

@@ -45,14 +45,18 @@ bool buildIndex(Database& db) {
 
 }  // namespace
 
-bool upgradeLayout(Database& db, int& error) {
+bool upgradeLayout(Database& db, int64_t layout, int& error) {
   error = SQLITE_OK;
   if (!db.execute("BEGIN IMMEDIATE")) {
     error = sqlite3_errcode(db.handle());
     return false;
   }
-  // The old name index goes (its disc index with it); the new tables come.
-  bool upgraded = db.execute("DROP TABLE IF EXISTS name_gram") && db.execute(kCreateSchema) && buildIndex(db);
+  // 3 to 4: the file table's index on disc goes.
+  bool upgraded = db.execute("DROP INDEX IF EXISTS file_disc");
+  // 2 to 3: the old name index goes (its disc index with it); the name
+  // packs and the new name index are built from the rows.
+  if (upgraded && layout < 3)
+    upgraded = db.execute("DROP TABLE IF EXISTS name_gram") && db.execute(kCreateSchema) && buildIndex(db);
   if (upgraded) {
     Statement version = db.prepare("INSERT OR REPLACE INTO meta(key, value) VALUES('layout', ?1)");
     upgraded = version.bind(1, int64_t{kLayoutVersion}).run();
