@@ -1,15 +1,16 @@
 #pragma once
-// DiscIndexWriter: the name packs (NamePack.h) and the runs of the name
-// index (NameGrams.h) of one disc's rows, written as the rows come, inside
-// the transaction of whoever records the disc. Both recording a disc and
-// upgrading a library of the previous layout go through it, so the index
-// is always built one way.
+// DiscIndexWriter: the name packs (NamePack.h) with their name lists
+// (NameList.h), and the runs of the name index (NameGrams.h) of one disc's
+// rows, written as the rows come, inside the transaction of whoever records
+// the disc. Both recording a disc and upgrading a library of an earlier
+// layout go through it, so the index is always built one way.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "library/NameGrams.h"
+#include "library/NameList.h"
 #include "library/NamePack.h"
 #include "library/Sqlite.h"
 
@@ -40,6 +41,7 @@ class DiscIndexWriter {
   Statement insertRun_;
   Statement lastRun_;
   NamePackWriter pack_;
+  NameListWriter names_;  // the same rows' names, for the check of a search's candidates
   int64_t packFirstId_ = -1;
   int64_t nextId_ = -1;  // the id that continues the pack under way
   // The run under way: its first and last file ids, and the pairs

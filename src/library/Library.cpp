@@ -62,7 +62,10 @@ Library::Check Library::checkLayout() {
   if (tables.integer(0) == 0) return Check::Empty;
   Statement version = db_.prepare("SELECT value FROM meta WHERE key = 'layout'");
   if (!version.step()) return failure(version);
-  if (version.integer(0) == kUpgradableLayout) return Check::Older;
+  if (version.integer(0) >= kOldestUpgradableLayout && version.integer(0) < kLayoutVersion) {
+    olderLayout_ = static_cast<int>(version.integer(0));
+    return Check::Older;
+  }
   if (version.integer(0) != kLayoutVersion) return Check::Foreign;
   // The tables the program uses must answer too.
   for (const char* probe : {"SELECT count(*) FROM disc", "SELECT max(id) FROM file",
@@ -110,7 +113,7 @@ bool Library::chooseJournal(const std::string& hostPath) {
 Library::Check Library::upgrade(OpenResult& result) {
   int error = SQLITE_OK;
   if (upgradeLayout(db_, error)) {
-    result.upgradedFrom = kUpgradableLayout;
+    result.upgradedFrom = olderLayout_;
     return checkLayout();
   }
   // A full disc or a busy library is no reason to give the old one up: its

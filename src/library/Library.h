@@ -67,6 +67,7 @@ class Library {
   bool chooseJournal(const std::string& hostPath);
 
   Database db_;
+  int olderLayout_ = 0;  // the layout found when it is one to upgrade
 };
 
 // The name a damaged library is moved to: `hostPath` + ".1", ".2" ... the

@@ -16,8 +16,9 @@
 //             is_dir. Text columns are UTF-8; a name or path whose bytes are
 //             not UTF-8 shows U+FFFD for each stray byte, and its own bytes
 //             are kept in name_bytes / path_bytes (NULL otherwise).
-//   name_pack the rows of each run of consecutive ids of one disc, packed
-//             (NamePack.h): what a search checks and delivers.
+//   name_pack the rows of each run of consecutive ids of one disc: their
+//             names (NameList.h), which a search checks, and the rows packed
+//             (NamePack.h), which it delivers.
 //   name_run  the runs of the name index (NameGrams.h): the range of row
 //             ids each covers, and how often it was merged (its level).
 //   name_gram the name index: run, trigram, the compressed list of row ids.
@@ -28,10 +29,11 @@
 namespace library {
 
 constexpr const char* kLibraryFileName = "LIBRARY.DB";
-// 2: disc.label; 3: explicit row ids, name packs, the name index in runs.
-constexpr int kLayoutVersion = 3;
-// Libraries of this layout are upgraded in place (LibraryUpgrade.h).
-constexpr int kUpgradableLayout = 2;
+// 2: disc.label; 3: explicit row ids, name packs, the name index in runs;
+// 4: the packs' names in lists of their own.
+constexpr int kLayoutVersion = 4;
+// Libraries of these layouts are upgraded in place (LibraryUpgrade.h).
+constexpr int kOldestUpgradableLayout = 2;
 
 // Large pages keep a name pack within one page (see NamePack.h). SQLite
 // sets it when the file is made; an upgraded library keeps the pages it had.
@@ -64,6 +66,7 @@ CREATE TABLE IF NOT EXISTS name_pack(
   first_id INTEGER PRIMARY KEY,
   disc     TEXT NOT NULL,
   rows     INTEGER NOT NULL,
+  names    BLOB NOT NULL,
   pack     BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS name_pack_disc ON name_pack(disc);
 CREATE TABLE IF NOT EXISTS name_run(

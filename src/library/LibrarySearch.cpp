@@ -16,8 +16,18 @@ constexpr int kMinimumRun = 3;
 // one costs a look-up in its pack.
 constexpr size_t kEnoughCandidates = 64;
 // The most trigrams whose list sizes are weighed. A long literal name has
-// dozens; a handful spread over it narrow the answer just as well.
-constexpr size_t kMostGramsWeighed = 8;
+// dozens; some spread over it narrow the answer just as well. Weighing costs
+// a look-up each, and it finds the rare ones: those that span two words
+// ("g r" of "wedding rehearsal") narrow far more than those within a word.
+constexpr size_t kMostGramsWeighed = 24;
+// An intersection that keeps more than this share of the candidates ends the
+// intersecting.
+constexpr struct {
+  size_t numerator, denominator;
+} kLittleNarrowing{7, 8};
+// Checking a candidate's name costs about as much as decoding this many ids
+// of a list.
+constexpr double kCheckCost = 8;
 
 }  // namespace
 
@@ -80,14 +90,7 @@ void LibrarySearch::readRow(const Statement& row, LibraryMatch& match) {
   match.isDirectory = row.integer(6) != 0;
 }
 
-void LibrarySearch::offer(int64_t id, std::string_view disc, const PackRow& row, const OnMatch& onMatch) {
-  if (row.isDirectory) return;
-  if (target_ == Target::Name) {
-    if (!pattern_.matches(row.name)) return;
-  } else {
-    joinPath(row.path, row.name, joined_);
-    if (!pattern_.matches(joined_)) return;
-  }
+void LibrarySearch::deliver(int64_t id, std::string_view disc, const PackRow& row, const OnMatch& onMatch) {
   match_.id = id;
   match_.disc = disc;
   match_.path = row.path;
@@ -100,26 +103,54 @@ void LibrarySearch::offer(int64_t id, std::string_view disc, const PackRow& row,
   onMatch(match_);
 }
 
-bool LibrarySearch::run(const OnMatch& onMatch) {
-  const std::vector<uint32_t> grams = indexGrams();
-  usedIndex_ = !grams.empty();
-  return usedIndex_ ? searchIndex(grams, onMatch) : scanPacks(onMatch);
+bool LibrarySearch::consider(PackCursor& packs, int64_t id, bool listed) {
+  std::string_view name;
+  bool isDirectory = false;
+  if (!packs.name(id, name, isDirectory)) return false;
+  // Only files are indexed: a directory under a listed id is damage.
+  if (isDirectory) return !listed;
+  if (target_ == Target::Name && !pattern_.matches(name)) return true;
+  if (target_ == Target::Name && !onMatch_) {
+    ++found_;
+    return true;
+  }
+  if (!packs.row(id, row_)) return false;
+  if (target_ == Target::PathAndName) {
+    joinPath(row_.path, row_.name, joined_);
+    if (!pattern_.matches(joined_)) return true;
+  }
+  ++found_;
+  if (onMatch_) deliver(id, packs.disc(), row_, *onMatch_);
+  return true;
 }
 
-bool LibrarySearch::scanPacks(const OnMatch& onMatch) {
-  Statement packs = db_.prepare("SELECT first_id, rows, disc, pack FROM name_pack ORDER BY first_id");
-  NamePackReader reader;
-  PackRow row;
-  while (packs.step()) {
-    const int64_t firstId = packs.integer(0);
-    if (!reader.open(packs.blob(3), packs.integer(1))) return false;
-    const std::string_view disc = packs.text(2);
-    for (uint32_t i = 0; i < reader.rows(); ++i) {
-      if (!reader.row(i, row)) return false;
-      offer(firstId + i, disc, row, onMatch);
-    }
-  }
-  return packs.lastResult() == SQLITE_DONE;
+bool LibrarySearch::run(const OnMatch& onMatch) {
+  onMatch_ = &onMatch;
+  found_ = 0;
+  return search();
+}
+
+bool LibrarySearch::count(uint64_t& matches) {
+  onMatch_ = nullptr;
+  found_ = 0;
+  const bool read = search();
+  matches = found_;
+  return read;
+}
+
+bool LibrarySearch::search() {
+  const std::vector<uint32_t> grams = indexGrams();
+  usedIndex_ = !grams.empty();
+  return usedIndex_ ? searchIndex(grams) : scanPacks();
+}
+
+bool LibrarySearch::scanPacks() {
+  PackCursor packs(db_);
+  PackCursor::Result at = packs.first();
+  for (; at == PackCursor::Result::Found; at = packs.next())
+    for (int64_t id = packs.firstId(); id < packs.endId(); ++id)
+      if (!consider(packs, id, false)) return false;
+  return at == PackCursor::Result::Missing;
 }
 
 bool LibrarySearch::loadRuns() {
@@ -158,34 +189,34 @@ bool LibrarySearch::postings(uint32_t gram, const std::vector<int64_t>* within, 
   return true;
 }
 
-bool LibrarySearch::checkCandidates(const std::vector<int64_t>& candidates, const OnMatch& onMatch) {
+bool LibrarySearch::checkCandidates(const std::vector<int64_t>& candidates) {
   PackCursor packs(db_);
-  PackRow row;
   for (const int64_t id : candidates) {
     const PackCursor::Result at = packs.moveTo(id);
     if (at == PackCursor::Result::Failed) return false;
     if (at == PackCursor::Result::Missing) continue;
-    if (!packs.row(id, row)) return false;
-    // Only files are indexed: a directory under a listed id is damage.
-    if (row.isDirectory) return false;
-    offer(id, packs.disc(), row, onMatch);
+    if (!consider(packs, id, true)) return false;
   }
   return true;
 }
 
-bool LibrarySearch::searchIndex(const std::vector<uint32_t>& grams, const OnMatch& onMatch) {
+bool LibrarySearch::searchIndex(const std::vector<uint32_t>& grams) {
   if (!loadRuns()) return false;
   list_ = db_.prepare("SELECT ids FROM name_gram WHERE run = ?1 AND gram = ?2");
-  // Weigh each trigram by the stored length of its lists (read from the
-  // record header, not the lists themselves) and start from the lightest.
+  // Weigh each trigram by the stored length of its list (read from the
+  // record header, not the list itself) in the run that spans the most ids,
+  // a fair sample of them all, and start from the lightest.
+  const Run* widest = nullptr;
+  for (const Run& run : runs_)
+    if (!widest || run.lastId - run.firstId > widest->lastId - widest->firstId) widest = &run;
   std::vector<std::pair<int64_t, uint32_t>> weighed;
   Statement weigh = db_.prepare("SELECT length(ids) FROM name_gram WHERE run = ?1 AND gram = ?2");
   for (const uint32_t gram : grams) {
     int64_t weight = 0;
-    for (const Run& run : runs_) {
-      weigh.bind(1, run.run).bind(2, int64_t{gram});
+    if (widest) {
+      weigh.bind(1, widest->run).bind(2, int64_t{gram});
       if (weigh.step()) {
-        weight += weigh.integer(0);
+        weight = weigh.integer(0);
       } else if (weigh.lastResult() != SQLITE_DONE) {
         return false;
       }
@@ -195,13 +226,27 @@ bool LibrarySearch::searchIndex(const std::vector<uint32_t>& grams, const OnMatc
   }
   std::sort(weighed.begin(), weighed.end());
 
+  // The weights scaled from the sample to every run, about an id a byte.
+  int64_t span = 0;
+  for (const Run& run : runs_) span += run.lastId - run.firstId + 1;
+  const double scale = widest ? static_cast<double>(span) / (widest->lastId - widest->firstId + 1) : 1.0;
+
   std::vector<int64_t> candidates, narrowed;
   if (!postings(weighed.front().second, nullptr, candidates)) return false;
   for (size_t i = 1; i < weighed.size() && candidates.size() > kEnoughCandidates; ++i) {
     if (!postings(weighed[i].second, &candidates, narrowed)) return false;
+    // A list that left nearly every candidate was of the same words as the
+    // lists before, and so would the heavier ones after it mostly be: once
+    // the next list is not much longer than the candidates are many, reading
+    // it costs more than checking the names it might remove.
+    const bool narrowedLittle = narrowed.size() * kLittleNarrowing.denominator >
+                                candidates.size() * kLittleNarrowing.numerator;
     candidates.swap(narrowed);
+    if (narrowedLittle && i + 1 < weighed.size() &&
+        static_cast<double>(weighed[i + 1].first) * scale < static_cast<double>(candidates.size()) * kCheckCost)
+      break;
   }
-  return checkCandidates(candidates, onMatch);
+  return checkCandidates(candidates);
 }
 
 }  // namespace library

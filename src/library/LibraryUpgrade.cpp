@@ -39,7 +39,10 @@ bool buildIndex(Database& db) {
   if (rows.lastResult() != SQLITE_DONE) return false;
   if (started && (!index.finish() || !mergeDueRuns(db))) return false;
   index.discard();
-  Statement next = db.prepare("INSERT OR REPLACE INTO meta(key, value) VALUES('next_id', ?1)");
+  // Ids are never used twice: a layout that kept the next id keeps it.
+  Statement next = db.prepare(
+      "INSERT OR REPLACE INTO meta(key, value) VALUES('next_id', max(?1, coalesce((SELECT value FROM meta "
+      "WHERE key = 'next_id'), 0)))");
   return next.bind(1, lastId + 1).run();
 }
 
@@ -51,8 +54,10 @@ bool upgradeLayout(Database& db, int& error) {
     error = sqlite3_errcode(db.handle());
     return false;
   }
-  // The old name index goes (its disc index with it); the new tables come.
-  bool upgraded = db.execute("DROP TABLE IF EXISTS name_gram") && db.execute(kCreateSchema) && buildIndex(db);
+  // The old name index and packs go (their indexes with them); the new
+  // tables come.
+  bool upgraded = db.execute("DROP TABLE IF EXISTS name_gram") && db.execute("DROP TABLE IF EXISTS name_run") &&
+                  db.execute("DROP TABLE IF EXISTS name_pack") && db.execute(kCreateSchema) && buildIndex(db);
   if (upgraded) {
     Statement version = db.prepare("INSERT OR REPLACE INTO meta(key, value) VALUES('layout', ?1)");
     upgraded = version.bind(1, int64_t{kLayoutVersion}).run();

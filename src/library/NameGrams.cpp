@@ -1,5 +1,7 @@
 #include "library/NameGrams.h"
 
+#include <algorithm>
+
 #include "library/Varint.h"
 
 namespace library {
@@ -81,7 +83,10 @@ bool decodePostings(int64_t firstId, int64_t lastId, std::string_view list, std:
   const uint8_t* const end = at + (list.size() - kCheckBytes);
   uint32_t stored = 0;
   for (size_t i = 0; i < kCheckBytes; ++i) stored |= uint32_t{end[i]} << (8 * i);
-  ids.reserve(ids.size() + (list.size() - kCheckBytes));  // at least a byte an id
+  // At most an id a byte; grown by doubling, as the lists of many runs are
+  // appended one after the other.
+  const size_t most = ids.size() + (list.size() - kCheckBytes);
+  if (most > ids.capacity()) ids.reserve(std::max(most, 2 * ids.capacity()));
   uint64_t hash = kHashStart;
   const auto span = static_cast<uint64_t>(lastId - firstId);
   uint64_t offset = 0;  // of the id before from the first id, plus one after the first
