@@ -25,9 +25,17 @@ constexpr size_t kMostGramsWeighed = 24;
 constexpr struct {
   size_t numerator, denominator;
 } kLittleNarrowing{7, 8};
-// Checking a candidate's name costs about as much as decoding this many ids
-// of a list.
-constexpr double kCheckCost = 8;
+// What checking candidates costs, counted in ids of a list decoded: each
+// pack that holds one is read (its name list, some thousands of bytes), and
+// each name is matched. Packs hold some hundreds of rows.
+constexpr double kPackReadCost = 300;
+constexpr double kNameCheckCost = 10;
+constexpr int64_t kRowsInPack = 256;
+
+double checkCost(size_t candidates, int64_t ids) {
+  const double packs = std::min(static_cast<double>(candidates), static_cast<double>(ids / kRowsInPack + 1));
+  return packs * kPackReadCost + static_cast<double>(candidates) * kNameCheckCost;
+}
 
 }  // namespace
 
@@ -44,7 +52,7 @@ void LibrarySearch::joinPath(std::string_view path, std::string_view name, std::
   out.append(name);
 }
 
-std::vector<uint32_t> LibrarySearch::indexGrams() const {
+std::vector<LibrarySearch::PlacedGram> LibrarySearch::placedGrams() const {
   std::vector<std::string> runs;
   if (target_ == Target::Name) {
     runs = pattern_.literalRuns();
@@ -57,25 +65,58 @@ std::vector<uint32_t> LibrarySearch::indexGrams() const {
     const bool inName = pattern_.isLiteral() || suffix.find('/') == std::string::npos;
     if (inName) runs.push_back(nameRun);
   }
-  std::vector<uint32_t> grams;
+  std::vector<PlacedGram> grams;
   std::set<uint32_t> seen;
-  for (const std::string& run : runs) {
-    if (run.size() < static_cast<size_t>(kMinimumRun)) continue;
+  for (size_t part = 0; part < runs.size(); ++part) {
+    if (runs[part].size() < static_cast<size_t>(kMinimumRun)) continue;
     // The index holds folded trigrams; with exact case the check of each
     // candidate does the rest.
     std::string folded;
-    foldText(run, folded);
+    foldText(runs[part], folded);
+    size_t position = 0;
     forEachGram(folded, [&](Gram gram) {
-      if (seen.insert(gram).second) grams.push_back(gram);
+      if (seen.insert(gram).second) grams.push_back({gram, part, position});
+      ++position;
     });
   }
   if (grams.size() > kMostGramsWeighed) {
-    std::vector<uint32_t> spread;
+    std::vector<PlacedGram> spread;
     for (size_t i = 0; i < kMostGramsWeighed; ++i)
       spread.push_back(grams[i * grams.size() / kMostGramsWeighed]);
     grams = spread;
   }
   return grams;
+}
+
+std::vector<uint32_t> LibrarySearch::indexGrams() const {
+  std::vector<uint32_t> grams;
+  for (const PlacedGram& placed : placedGrams()) grams.push_back(placed.gram);
+  return grams;
+}
+
+void LibrarySearch::orderForIntersecting(std::vector<WeighedGram>& grams) {
+  // The lightest first. After it, trigrams that overlap one already taken
+  // share its letters and mostly its rows ("arb" after "har"): each next
+  // one is the lightest that overlaps none taken, while there is one.
+  std::sort(grams.begin(), grams.end(),
+            [](const WeighedGram& a, const WeighedGram& b) { return a.weight < b.weight; });
+  const auto overlaps = [](const PlacedGram& a, const PlacedGram& b) {
+    return a.part == b.part && (a.position > b.position ? a.position - b.position : b.position - a.position) < 3;
+  };
+  for (WeighedGram& gram : grams) gram.overlapsTaken = true;
+  for (size_t taken = 1; taken < grams.size(); ++taken) {
+    for (size_t next = taken; next < grams.size(); ++next) {
+      bool free = true;
+      for (size_t i = 0; i < taken && free; ++i) free = !overlaps(grams[i].placed, grams[next].placed);
+      if (free) {
+        grams[next].overlapsTaken = false;
+        std::rotate(grams.begin() + static_cast<std::ptrdiff_t>(taken),
+                    grams.begin() + static_cast<std::ptrdiff_t>(next),
+                    grams.begin() + static_cast<std::ptrdiff_t>(next) + 1);
+        break;
+      }
+    }
+  }
 }
 
 void LibrarySearch::readRow(const Statement& row, LibraryMatch& match) {
@@ -139,7 +180,7 @@ bool LibrarySearch::count(uint64_t& matches) {
 }
 
 bool LibrarySearch::search() {
-  const std::vector<uint32_t> grams = indexGrams();
+  const std::vector<PlacedGram> grams = placedGrams();
   usedIndex_ = !grams.empty();
   return usedIndex_ ? searchIndex(grams) : scanPacks();
 }
@@ -175,10 +216,8 @@ bool LibrarySearch::postings(uint32_t gram, const std::vector<int64_t>* within, 
     bool sound = true;
     if (found) {
       if (within) {
-        runIds_.clear();
-        sound = decodePostings(run.firstId, run.lastId, list_.blob(0), runIds_);
         const auto to = std::upper_bound(from, within->end(), run.lastId);
-        std::set_intersection(runIds_.begin(), runIds_.end(), from, to, std::back_inserter(ids));
+        sound = intersectPostings(run.firstId, run.lastId, list_.blob(0), &*from, within->data() + (to - within->begin()), ids);
       } else {
         sound = decodePostings(run.firstId, run.lastId, list_.blob(0), ids);
       }
@@ -200,7 +239,7 @@ bool LibrarySearch::checkCandidates(const std::vector<int64_t>& candidates) {
   return true;
 }
 
-bool LibrarySearch::searchIndex(const std::vector<uint32_t>& grams) {
+bool LibrarySearch::searchIndex(const std::vector<PlacedGram>& grams) {
   if (!loadRuns()) return false;
   list_ = db_.prepare("SELECT ids FROM name_gram WHERE run = ?1 AND gram = ?2");
   // Weigh each trigram by the stored length of its list (read from the
@@ -209,12 +248,12 @@ bool LibrarySearch::searchIndex(const std::vector<uint32_t>& grams) {
   const Run* widest = nullptr;
   for (const Run& run : runs_)
     if (!widest || run.lastId - run.firstId > widest->lastId - widest->firstId) widest = &run;
-  std::vector<std::pair<int64_t, uint32_t>> weighed;
+  std::vector<WeighedGram> weighed;
   Statement weigh = db_.prepare("SELECT length(ids) FROM name_gram WHERE run = ?1 AND gram = ?2");
-  for (const uint32_t gram : grams) {
+  for (const PlacedGram& placed : grams) {
     int64_t weight = 0;
     if (widest) {
-      weigh.bind(1, widest->run).bind(2, int64_t{gram});
+      weigh.bind(1, widest->run).bind(2, int64_t{placed.gram});
       if (weigh.step()) {
         weight = weigh.integer(0);
       } else if (weigh.lastResult() != SQLITE_DONE) {
@@ -222,9 +261,9 @@ bool LibrarySearch::searchIndex(const std::vector<uint32_t>& grams) {
       }
       weigh.reset();
     }
-    weighed.emplace_back(weight, gram);
+    weighed.push_back({weight, placed});
   }
-  std::sort(weighed.begin(), weighed.end());
+  orderForIntersecting(weighed);
 
   // The weights scaled from the sample to every run, about an id a byte.
   int64_t span = 0;
@@ -232,19 +271,18 @@ bool LibrarySearch::searchIndex(const std::vector<uint32_t>& grams) {
   const double scale = widest ? static_cast<double>(span) / (widest->lastId - widest->firstId + 1) : 1.0;
 
   std::vector<int64_t> candidates, narrowed;
-  if (!postings(weighed.front().second, nullptr, candidates)) return false;
+  if (!postings(weighed.front().placed.gram, nullptr, candidates)) return false;
   for (size_t i = 1; i < weighed.size() && candidates.size() > kEnoughCandidates; ++i) {
-    if (!postings(weighed[i].second, &candidates, narrowed)) return false;
-    // A list that left nearly every candidate was of the same words as the
-    // lists before, and so would the heavier ones after it mostly be: once
-    // the next list is not much longer than the candidates are many, reading
-    // it costs more than checking the names it might remove.
+    // Reading a list costs more than checking every candidate would: no more.
+    if (static_cast<double>(weighed[i].weight) * scale > checkCost(candidates.size(), span)) break;
+    if (!postings(weighed[i].placed.gram, &candidates, narrowed)) return false;
     const bool narrowedLittle = narrowed.size() * kLittleNarrowing.denominator >
                                 candidates.size() * kLittleNarrowing.numerator;
     candidates.swap(narrowed);
-    if (narrowedLittle && i + 1 < weighed.size() &&
-        static_cast<double>(weighed[i + 1].first) * scale < static_cast<double>(candidates.size()) * kCheckCost)
-      break;
+    // Past the trigrams that overlap none taken come those that do, which
+    // mostly hold the same rows: once a list left nearly every candidate,
+    // they are not worth reading.
+    if (narrowedLittle && i + 1 < weighed.size() && weighed[i + 1].overlapsTaken) break;
   }
   return checkCandidates(candidates);
 }

@@ -73,6 +73,17 @@ class LibrarySearch {
   static void readRow(const Statement& row, LibraryMatch& match);
 
  private:
+  // A trigram of the pattern, and where: which literal run, how far into it.
+  struct PlacedGram {
+    uint32_t gram = 0;
+    size_t part = 0;
+    size_t position = 0;
+  };
+  struct WeighedGram {
+    int64_t weight = 0;  // its list's bytes in one run
+    PlacedGram placed;
+    bool overlapsTaken = false;  // with one before it in the order
+  };
   struct Run {
     int64_t run = 0;
     int64_t firstId = 0;
@@ -85,7 +96,9 @@ class LibrarySearch {
   bool consider(PackCursor& packs, int64_t id, bool listed);
   void deliver(int64_t id, std::string_view disc, const PackRow& row, const OnMatch& onMatch);
   bool scanPacks();
-  bool searchIndex(const std::vector<uint32_t>& grams);
+  std::vector<PlacedGram> placedGrams() const;
+  static void orderForIntersecting(std::vector<WeighedGram>& grams);
+  bool searchIndex(const std::vector<PlacedGram>& grams);
   bool loadRuns();
   // The ids of `gram`'s lists, restricted to those in `within` when given.
   bool postings(uint32_t gram, const std::vector<int64_t>* within, std::vector<int64_t>& ids);
@@ -98,7 +111,6 @@ class LibrarySearch {
   bool usedIndex_ = false;
   std::vector<Run> runs_;
   Statement list_;  // one run's list of one trigram
-  std::vector<int64_t> runIds_;
   const OnMatch* onMatch_ = nullptr;  // none: only counted
   uint64_t found_ = 0;
   PackRow row_;

@@ -75,18 +75,17 @@ void PostingWriter::clear(int64_t firstId) {
   first_ = true;
 }
 
-bool decodePostings(int64_t firstId, int64_t lastId, std::string_view list, std::vector<int64_t>& ids) {
-  // PostingReader's reading in one loop: a search decodes lists of some
-  // hundred thousand ids.
+namespace {
+
+// PostingReader's reading in one loop, calling `onId` for each id: a search
+// reads lists of some hundred thousand ids.
+template <typename OnId>
+bool readPostings(int64_t firstId, int64_t lastId, std::string_view list, OnId&& onId) {
   if (list.size() < kCheckBytes || lastId < firstId) return false;
   const auto* at = reinterpret_cast<const uint8_t*>(list.data());
   const uint8_t* const end = at + (list.size() - kCheckBytes);
   uint32_t stored = 0;
   for (size_t i = 0; i < kCheckBytes; ++i) stored |= uint32_t{end[i]} << (8 * i);
-  // At most an id a byte; grown by doubling, as the lists of many runs are
-  // appended one after the other.
-  const size_t most = ids.size() + (list.size() - kCheckBytes);
-  if (most > ids.capacity()) ids.reserve(std::max(most, 2 * ids.capacity()));
   uint64_t hash = kHashStart;
   const auto span = static_cast<uint64_t>(lastId - firstId);
   uint64_t offset = 0;  // of the id before from the first id, plus one after the first
@@ -111,9 +110,29 @@ bool decodePostings(int64_t firstId, int64_t lastId, std::string_view list, std:
       offset += gap;
     }
     hash = hashStep(hash, static_cast<int64_t>(offset));
-    ids.push_back(firstId + static_cast<int64_t>(offset));
+    onId(firstId + static_cast<int64_t>(offset));
   }
   return checkOf(hash) == stored;
+}
+
+}  // namespace
+
+bool decodePostings(int64_t firstId, int64_t lastId, std::string_view list, std::vector<int64_t>& ids) {
+  // At most an id a byte; grown by doubling, as the lists of many runs are
+  // appended one after the other.
+  const size_t most = ids.size() + list.size();
+  if (most > ids.capacity()) ids.reserve(std::max(most, 2 * ids.capacity()));
+  return readPostings(firstId, lastId, list, [&](int64_t id) { ids.push_back(id); });
+}
+
+bool intersectPostings(int64_t firstId, int64_t lastId, std::string_view list, const int64_t* from,
+                       const int64_t* to, std::vector<int64_t>& ids) {
+  // Every id of the list is read (its check covers them all); those that
+  // are also among the candidates are kept.
+  return readPostings(firstId, lastId, list, [&](int64_t id) {
+    while (from != to && *from < id) ++from;
+    if (from != to && *from == id) ids.push_back(id);
+  });
 }
 
 }  // namespace library

@@ -87,5 +87,9 @@ class PostingWriter {
 
 // Appends the ids of one run's list to `ids`. False when it is damaged.
 bool decodePostings(int64_t firstId, int64_t lastId, std::string_view list, std::vector<int64_t>& ids);
+// Appends the ids of one run's list that are also in [from, to) (ascending)
+// to `ids`. False when the list is damaged.
+bool intersectPostings(int64_t firstId, int64_t lastId, std::string_view list, const int64_t* from,
+                       const int64_t* to, std::vector<int64_t>& ids);
 
 }  // namespace library
