@@ -13,7 +13,8 @@
 //        catalogue's rename, the library closed), the difference being what
 //        the library adds to the check, as a multiple of the floor;
 //      - "quennet /C" over the tree, for its time and its peak memory;
-//   2. (not with --tree; with --search only this) records DISCS (1000) discs of FILES (1000) files with realistic long
+//   2. (not with --tree; with --search only this) records DISCS (1000) discs of FILES (1000) files with
+//   realistic long
 //      names, writes the same full paths to a text file, and times, best of
 //      five after a warm-up, `grep -c -F` on that file against the library
 //      search for patterns with three or more literal characters, an exact

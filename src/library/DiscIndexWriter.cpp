@@ -27,7 +27,8 @@ void sortByGram(std::vector<uint64_t>& pairs, std::vector<uint64_t>& space) {
 
 bool DiscIndexWriter::begin(const std::string& disc) {
   disc_ = disc;
-  insertPack_ = db_.prepare("INSERT INTO name_pack(first_id, disc, rows, names, pack) VALUES(?1, ?2, ?3, ?4, ?5)");
+  insertPack_ =
+      db_.prepare("INSERT INTO name_pack(first_id, disc, rows, names, pack) VALUES(?1, ?2, ?3, ?4, ?5)");
   insertGram_ = db_.prepare("INSERT INTO name_gram(run, gram, ids) VALUES(?1, ?2, ?3)");
   insertRun_ = db_.prepare("INSERT INTO name_run(run, first_id, last_id, level) VALUES(?1, ?2, ?3, 0)");
   lastRun_ = db_.prepare("SELECT coalesce(max(run), 0) FROM name_run");
@@ -39,7 +40,8 @@ bool DiscIndexWriter::begin(const std::string& disc) {
 }
 
 bool DiscIndexWriter::add(int64_t id, const PackRow& row) {
-  if (packFirstId_ >= 0 && (id != nextId_ || pack_.bytes() + names_.bytes() >= kPackBytesWritten) && !flushPack())
+  if (packFirstId_ >= 0 && (id != nextId_ || pack_.bytes() + names_.bytes() >= kPackBytesWritten) &&
+      !flushPack())
     return false;
   if (packFirstId_ < 0) packFirstId_ = id;
   pack_.add(row);

@@ -22,9 +22,7 @@ constexpr size_t kEnoughCandidates = 64;
 constexpr size_t kMostGramsWeighed = 24;
 // An intersection that keeps more than this share of the candidates ends the
 // intersecting.
-constexpr struct {
-  size_t numerator, denominator;
-} kLittleNarrowing{7, 8};
+constexpr struct { size_t numerator, denominator; } kLittleNarrowing{7, 8};
 // What checking candidates costs, counted in ids of a list decoded: each
 // pack that holds one is read (its name list, some thousands of bytes), and
 // each name is matched. Packs hold some hundreds of rows.
@@ -101,7 +99,8 @@ void LibrarySearch::orderForIntersecting(std::vector<WeighedGram>& grams) {
   std::sort(grams.begin(), grams.end(),
             [](const WeighedGram& a, const WeighedGram& b) { return a.weight < b.weight; });
   const auto overlaps = [](const PlacedGram& a, const PlacedGram& b) {
-    return a.part == b.part && (a.position > b.position ? a.position - b.position : b.position - a.position) < 3;
+    return a.part == b.part &&
+           (a.position > b.position ? a.position - b.position : b.position - a.position) < 3;
   };
   for (WeighedGram& gram : grams) gram.overlapsTaken = true;
   for (size_t taken = 1; taken < grams.size(); ++taken) {
@@ -217,7 +216,8 @@ bool LibrarySearch::postings(uint32_t gram, const std::vector<int64_t>* within, 
     if (found) {
       if (within) {
         const auto to = std::upper_bound(from, within->end(), run.lastId);
-        sound = intersectPostings(run.firstId, run.lastId, list_.blob(0), &*from, within->data() + (to - within->begin()), ids);
+        sound = intersectPostings(run.firstId, run.lastId, list_.blob(0), &*from,
+                                  within->data() + (to - within->begin()), ids);
       } else {
         sound = decodePostings(run.firstId, run.lastId, list_.blob(0), ids);
       }
@@ -276,8 +276,8 @@ bool LibrarySearch::searchIndex(const std::vector<PlacedGram>& grams) {
     // Reading a list costs more than checking every candidate would: no more.
     if (static_cast<double>(weighed[i].weight) * scale > checkCost(candidates.size(), span)) break;
     if (!postings(weighed[i].placed.gram, &candidates, narrowed)) return false;
-    const bool narrowedLittle = narrowed.size() * kLittleNarrowing.denominator >
-                                candidates.size() * kLittleNarrowing.numerator;
+    const bool narrowedLittle =
+        narrowed.size() * kLittleNarrowing.denominator > candidates.size() * kLittleNarrowing.numerator;
     candidates.swap(narrowed);
     // Past the trigrams that overlap none taken come those that do, which
     // mostly hold the same rows: once a list left nearly every candidate,

@@ -110,7 +110,7 @@ class LibrarySearch {
   Target target_;
   bool usedIndex_ = false;
   std::vector<Run> runs_;
-  Statement list_;  // one run's list of one trigram
+  Statement list_;                    // one run's list of one trigram
   const OnMatch* onMatch_ = nullptr;  // none: only counted
   uint64_t found_ = 0;
   PackRow row_;

@@ -56,7 +56,8 @@ bool upgradeLayout(Database& db, int& error) {
   }
   // The old name index and packs go (their indexes with them); the new
   // tables come.
-  bool upgraded = db.execute("DROP TABLE IF EXISTS name_gram") && db.execute("DROP TABLE IF EXISTS name_run") &&
+  bool upgraded = db.execute("DROP TABLE IF EXISTS name_gram") &&
+                  db.execute("DROP TABLE IF EXISTS name_run") &&
                   db.execute("DROP TABLE IF EXISTS name_pack") && db.execute(kCreateSchema) && buildIndex(db);
   if (upgraded) {
     Statement version = db.prepare("INSERT OR REPLACE INTO meta(key, value) VALUES('layout', ?1)");

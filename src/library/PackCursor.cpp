@@ -113,10 +113,11 @@ bool PackCursor::row(int64_t id, PackRow& row) {
     whole_ = true;
   }
   uint64_t begin = 0, end = 0;
-  const bool read = whole_ ? reader_.row(index, row)
-                           : reader_.rowSpan(index, begin, end) &&
-                                 blob_.read(record_, static_cast<int64_t>(begin), static_cast<int64_t>(end - begin)) &&
-                                 reader_.decodeRow(record_, row);
+  const bool read =
+      whole_ ? reader_.row(index, row)
+             : reader_.rowSpan(index, begin, end) &&
+                   blob_.read(record_, static_cast<int64_t>(begin), static_cast<int64_t>(end - begin)) &&
+                   reader_.decodeRow(record_, row);
   // The pack and its name list are written together: a row that is a
   // directory in the one and a file in the other is damage.
   if (!read || row.isDirectory != isDirectory) return false;

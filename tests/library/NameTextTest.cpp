@@ -49,6 +49,12 @@ TEST(NameGrams, PostingListsComeBackAsWrittenAndDamageIsSeen) {
   std::vector<int64_t> read;
   ASSERT_TRUE(decodePostings(1000, 33767, whole, read));
   EXPECT_EQ(read, ids);
+  // Intersected with candidates as it is read, the list keeps those it holds.
+  const std::vector<int64_t> candidates = {999, 1001, 1002, 1128, 20000, 33767, 40000};
+  std::vector<int64_t> kept;
+  ASSERT_TRUE(
+      intersectPostings(1000, 33767, whole, candidates.data(), candidates.data() + candidates.size(), kept));
+  EXPECT_EQ(kept, (std::vector<int64_t>{1001, 1128, 33767}));
 
   // Damage: what a run's list may not hold, each read as an error.
   std::string gapZero;
@@ -74,6 +80,8 @@ TEST(NameGrams, PostingListsComeBackAsWrittenAndDamageIsSeen) {
   for (const Case& c : cases) {
     read.clear();
     EXPECT_FALSE(decodePostings(1000, c.lastId, c.list, read)) << c.label;
+    EXPECT_FALSE(intersectPostings(1000, c.lastId, c.list, ids.data(), ids.data() + ids.size(), read))
+        << c.label << ", intersected";
   }
 }
 
@@ -198,13 +206,15 @@ bool globReference(const std::string& pattern, const std::string& text, bool ign
 
 TEST(NamePattern, AsciiNamesMatchAsThePlainReadingOfThePatternSays) {
   std::mt19937 random(12);
-  const std::string patternBytes = "abA.**?";
-  const std::string textBytes = "abAB.";
+  // The bytes next to the capitals ("@" "[" "`" "{") fold to nothing; texts
+  // reach past the 8 bytes that the folding takes at a time.
+  const std::string patternBytes = "abA.**?Z[";
+  const std::string textBytes = "abAB.@[Zz`{";
   size_t matched = 0;
   for (int i = 0; i < 20000; ++i) {
     std::string pattern, text;
     for (size_t n = random() % 7; n > 0; --n) pattern += patternBytes[random() % patternBytes.size()];
-    for (size_t n = random() % 9; n > 0; --n) text += textBytes[random() % textBytes.size()];
+    for (size_t n = random() % 20; n > 0; --n) text += textBytes[random() % textBytes.size()];
     for (const bool ignoreCase : {true, false}) {
       const NamePattern compiled(pattern, ignoreCase ? NamePattern::Case::Ignore : NamePattern::Case::Exact);
       const bool expected = globReference(pattern, text, ignoreCase);
