@@ -13,12 +13,18 @@
 //    `taskset -c 0`). Targets: at most 1.0x the floor, 1.2x on one processor;
 //    peak memory at most 32 MB. The processor time of each (all threads) is
 //    printed beside: on a busy shared machine it says more than the time.
+//    Beside them, the catalogue alone (no library: the check's writer and
+//    scan in this process, CatalogueWriter::catalogueDisc) on processor 0
+//    alone: the one-processor target without the library's cost.
 // 2. The same for 300,000 files in 15,000 directories: at most 3.2x the time
 //    of 100,000.
 // 3. Identification of a disc that matches none of 100,000 registered discs,
-//    against reading CTL/_CDNDX.DBF and its memo file once from end to end.
+//    against reading CTL/_CDNDX.DBF and its memo file once from end to end:
+//    record by record, and as the check searches (through the listing sums,
+//    once while they are worked out, then read from CTL/_CDNDX.SUM).
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +37,7 @@
 
 #include "CheckProgram.h"
 #include "ControlTables.h"
+#include "catalog/CatalogueWriter.h"
 #include "catalog/DiscRegistry.h"
 #include "tables/DataFile.h"
 #include "tables/DataFileHandler.h"
@@ -128,11 +135,47 @@ ProgramRun timeCheck(const fs::path& work, const fs::path& tree, bool oneCore) {
   return runCheckProgram(data, tree, oneCore);
 }
 
+// The catalogue alone, written in this process as the check writes it but
+// without the library, with this thread (and so the scan's workers, which
+// inherit it) confined to processor 0 as `taskset -c 0` would confine it.
+// The wall time and the processor time of all threads.
+ProgramRun timeCatalogueOnOneCore(const fs::path& work, const fs::path& tree) {
+  const fs::path data = work / "data-alone";
+  const fs::path before = fs::current_path();
+  fs::remove_all(data);
+  KorvettOptions options;
+  options.directory = data.string();
+  options.positions = {{'E', 0}};
+  std::string error;
+  if (!createControlTables(options, error)) std::fprintf(stderr, "korvett: %s\n", error.c_str());
+  fs::create_directories(data / "DISKINFO");
+  fs::current_path(data);
+  setenv("QUENNET_DRIVE_E", tree.c_str(), 1);
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  sched_getaffinity(0, sizeof all, &all);
+  cpu_set_t first;
+  CPU_ZERO(&first);
+  CPU_SET(0, &first);
+  sched_setaffinity(0, sizeof first, &first);
+  ProgramRun run;
+  const double processorBefore = processorSeconds();
+  const auto start = Clock::now();
+  catalog::CatalogueWriter().catalogueDisc("DISKINFO\\CD000000.DBF", 'E');
+  run.seconds = secondsSince(start);
+  run.processor = processorSeconds() - processorBefore;
+  run.status = fs::exists(data / "DISKINFO" / "CD000000.DBF") ? 0 : 1;
+  sched_setaffinity(0, sizeof all, &all);
+  fs::current_path(before);
+  return run;
+}
+
 struct ScanFigures {
   double floor = 0;
   double floorProcessor = 0;
   ProgramRun check;
   ProgramRun oneCore;
+  ProgramRun aloneOnOneCore;
 };
 
 // Best of three of each, after one warming walk, the floor measured between
@@ -143,8 +186,10 @@ ScanFigures measureScan(const fs::path& work, const fs::path& tree, int files) {
   timeFloor(tree, entries, floorProcessor);
   ScanFigures figures;
   figures.floor = figures.floorProcessor = 1e9;
-  figures.check.seconds = figures.oneCore.seconds = 1e9;
+  figures.check.seconds = figures.oneCore.seconds = figures.aloneOnOneCore.seconds = 1e9;
   for (int i = 0; i < 3; ++i) {
+    const ProgramRun alone = timeCatalogueOnOneCore(work, tree);
+    if (alone.seconds < figures.aloneOnOneCore.seconds) figures.aloneOnOneCore = alone;
     figures.floor = std::min(figures.floor, timeFloor(tree, entries, floorProcessor));
     figures.floorProcessor = std::min(figures.floorProcessor, floorProcessor);
     for (bool oneCore : {false, true}) {
@@ -159,6 +204,13 @@ ScanFigures measureScan(const fs::path& work, const fs::path& tree, int files) {
               figures.check.seconds / figures.floor, figures.check.peakKilobytes, figures.check.status);
   std::printf("   quennet /C on processor 0 alone: %.3f s = %.2fx the floor, exit %d\n",
               figures.oneCore.seconds, figures.oneCore.seconds / figures.floor, figures.oneCore.status);
+  std::printf(
+      "   the catalogue alone (no library, in this process) on processor 0: %.3f s = %.2fx the floor "
+      "(target at most 1.2x: %s), processor time %.3f s = %.2fx%s\n",
+      figures.aloneOnOneCore.seconds, figures.aloneOnOneCore.seconds / figures.floor,
+      figures.aloneOnOneCore.seconds <= 1.2 * figures.floor ? "met" : "MISSED",
+      figures.aloneOnOneCore.processor, figures.aloneOnOneCore.processor / figures.floorProcessor,
+      figures.aloneOnOneCore.status == 0 ? "" : " (NO CATALOGUE!)");
   std::printf(
       "   processor time (all threads): floor %.3f s, quennet /C %.3f s = %.2fx, on processor 0 alone %.3f s "
       "= %.2fx\n",
@@ -213,27 +265,51 @@ void measureIdentification(const fs::path& work, long discs) {
   fs::current_path(data);
   readWhole("CTL/_CDNDX.DBF");
   readWhole("CTL/_CDNDX.FPT");
-  double floor = 1e9, search = 1e9, last = 1e9;
-  bool foundNone = true, foundLast = false;
+  // The search of one record after another (find), and the check's own
+  // (findBySums): the listing sums in CTL/_CDNDX.SUM, worked out from the
+  // table by the first search after the table changed, read by the others.
+  auto search = [](long disc, bool bySums) {
+    DataFile table("CTL\\_CDNDX.DBF");
+    table.open();
+    const RWCString listing = listingOf(disc);
+    const bool found = (bySums ? catalog::DiscRegistry::findBySums(table, listing)
+                               : catalog::DiscRegistry::find(table, listing))
+                           .has_value();
+    table.close();
+    return found;
+  };
+  fs::remove("CTL/_CDNDX.SUM");
+  const auto start = Clock::now();
+  bool workedOutRight = !search(discs + 1, true);
+  const double workingOut = secondsSince(start);
+  const bool kept = fs::exists("CTL/_CDNDX.SUM");
+  double floor = 1e9;
+  double best[2][2] = {{1e9, 1e9}, {1e9, 1e9}};  // [by sums][the last record]
+  bool right = true;
   for (int i = 0; i < 15; ++i) {
     floor = std::min(floor, readWhole("CTL/_CDNDX.DBF") + readWhole("CTL/_CDNDX.FPT"));
-    for (long disc : {discs + 1, discs - 1}) {
-      const auto start = Clock::now();
-      DataFile table("CTL\\_CDNDX.DBF");
-      table.open();
-      const bool found = catalog::DiscRegistry::find(table, listingOf(disc)).has_value();
-      table.close();
-      double& best = disc > discs ? search : last;
-      best = std::min(best, secondsSince(start));
-      (disc > discs ? foundNone : foundLast) = disc > discs ? !found : found;
+    for (int bySums : {0, 1}) {
+      for (int last : {0, 1}) {
+        const auto begin = Clock::now();
+        const bool found = search(last ? discs - 1 : discs + 1, bySums);
+        best[bySums][last] = std::min(best[bySums][last], secondsSince(begin));
+        right = right && found == bool(last);
+      }
     }
   }
   std::printf(
-      "identification among %ld discs, listings all of one length (best of 15, floor measured alongside):\n"
-      "  no match%s: %.4f s; reading CTL/_CDNDX.DBF and .FPT once: %.4f s = %.2fx (target at most 1.0x: %s)\n"
-      "  the last record matching%s: %.4f s = %.2fx\n",
-      discs, foundNone ? "" : " expected, one found!", search, floor, search / floor,
-      search <= floor ? "met" : "MISSED", foundLast ? "" : " (NOT FOUND!)", last, last / floor);
+      "identification among %ld discs, listings all of one length (best of 15, floor measured alongside), "
+      "load average %s:\n"
+      "  reading CTL/_CDNDX.DBF and .FPT once: %.4f s\n"
+      "  record by record: no match %.4f s = %.2fx, the last record matching %.4f s = %.2fx\n"
+      "  the check's search, by the listing sums: no match %.4f s = %.2fx (target at most 1.0x: %s), the "
+      "last "
+      "record matching %.4f s = %.2fx\n"
+      "  the first search after the table changed (sums worked out%s): %.4f s = %.2fx\n%s",
+      discs, loadAverage().c_str(), floor, best[0][0], best[0][0] / floor, best[0][1], best[0][1] / floor,
+      best[1][0], best[1][0] / floor, best[1][0] <= floor ? "met" : "MISSED", best[1][1], best[1][1] / floor,
+      kept ? " and kept" : ", NOT KEPT", workingOut, workingOut / floor,
+      right && workedOutRight ? "" : "  WRONG ANSWER: a match missed or one found where none is!\n");
 }
 
 }  // namespace

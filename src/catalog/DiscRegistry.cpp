@@ -4,9 +4,11 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "catalog/CatalogNames.h"
 #include "catalog/CheckAbort.h"
+#include "catalog/ListingSums.h"
 #include "core/UpperCase.h"
 #include "platform/File.h"
 #include "tables/DataFileHandler.h"
@@ -53,7 +55,7 @@ bool isPlainNumber(const char* text) {
 RWCString DiscRegistry::identify(const RWCString& listing) {
   DataFile discs(kDiscTable);
   if (discs.open() != 0) abortCheck(tableFailure("cannot open", kDiscTable));
-  std::optional<RWCString> name = find(discs, listing);
+  std::optional<RWCString> name = findBySums(discs, listing);
   // A damaged record or memo ends the search early: the disc may be
   // registered further on.
   stopOnEngineError("cannot read", kDiscTable);
@@ -77,6 +79,32 @@ std::optional<RWCString> DiscRegistry::find(DataFile& discs, const RWCString& li
     // out of DISKINFO: such a record is no match.
     if (isPlainFileName(name)) return name;
     discs.skip(1);
+  }
+  return std::nullopt;
+}
+
+std::optional<RWCString> DiscRegistry::findBySums(DataFile& discs, const RWCString& listing) {
+  const std::optional<std::vector<ListingSum>> sums = listingSums(discs);
+  if (!sums) {
+    discs.top();
+    return find(discs, listing);
+  }
+  MemoField rootListing;
+  DataField catalogue;
+  if (rootListing.init(discs, kRootListingField) != 0 || catalogue.init(discs, kCatalogueNameField) != 0) {
+    return std::nullopt;
+  }
+  const ListingSum wanted = listingSum(listing.view());
+  for (size_t i = 0; i < sums->size(); ++i) {
+    if (!((*sums)[i] == wanted)) continue;
+    // A candidate: the memo itself decides.
+    if (discs.go(static_cast<long>(i + 1)) != 0) return std::nullopt;
+    const size_t length = rootListing.textLength();
+    if (theDataFileHandler.errorCode() < 0) return std::nullopt;
+    if (length != listing.length() || std::memcmp(rootListing.text(), listing.data(), length) != 0) continue;
+    RWCString name;
+    catalogue.getText(name);
+    if (isPlainFileName(name)) return name;
   }
   return std::nullopt;
 }

@@ -50,6 +50,11 @@ class DiscRegistry {
   // `listing`; the catalogue name of the first match, none when there is none.
   // Memo lengths are compared before any memo text is read.
   static std::optional<RWCString> find(DataFile& discs, const RWCString& listing);
+  // The same answer as find from the first record, found through the
+  // listing sums (ListingSums.h) when they can be had: only records whose
+  // sum equals the listing's are read, and a record is a match only when
+  // its memo equals the listing. Without sums, find.
+  static std::optional<RWCString> findBySums(DataFile& discs, const RWCString& listing);
 
  private:
   RWCString registerDisc(DataFile& discs, const RWCString& listing);

@@ -30,6 +30,10 @@ namespace catalog {
 constexpr const char* kSettingsTable = "CTL\\_GSET.DBF";
 constexpr const char* kChangerTable = "CTL\\_MDC.DBF";
 constexpr const char* kDiscTable = "CTL\\_CDNDX.DBF";
+// Beside the disc table: the sums of its root listings, kept by the check
+// alone (ListingSums.h); no table.
+constexpr const char* kDiscSumsFile = "CTL\\_CDNDX.SUM";
+constexpr const char* kDiscSumsTemporary = "CTL\\_CDNDX.SU~";
 constexpr const char* kControlDirectory = "CTL";
 constexpr const char* kCatalogueDirectory = "DISKINFO";
 

@@ -179,6 +179,19 @@ long Data4::findMemo(const char* fieldName, const char* text, size_t length) {
   return result < 0 ? -1 : found;
 }
 
+int Data4::visitMemos(const char* fieldName,
+                      const std::function<void(long recNo, std::string_view text)>& visit) {
+  if (!context_ || context_->errorCode() < 0 || !table_ || !table_->isOpen()) return -1;
+  Table& t = *table_;
+  const int i = t.fieldIndex(core::upperCased(fieldName ? fieldName : ""));
+  if (i < 0 || !engine::isMemoType(t.field(i).type)) return -1;
+  EngineError unraised;
+  return t.visitMemos(
+             i, [&](uint32_t recNo, std::string_view text) { visit(long(recNo), text); }, unraised)
+             ? 0
+             : -1;
+}
+
 int Data4::pack() {
   return run(context_, table_, [](Table& t, EngineError& e) { return t.pack(e); });
 }

@@ -14,7 +14,9 @@
 // operation then fails at once) or the handle is none; the codes named below.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string_view>
 
 class Code4;
 class Field4info;
@@ -92,6 +94,12 @@ class Data4 {
   // damaged memo, -210 for a field the table lacks). Reads the files mapped
   // into memory: the cost of reading both once, whatever the records hold.
   long findMemo(const char* fieldName, const char* text, size_t length);
+  // Gives `visit` the memo text of field `fieldName` of every record, first
+  // to last, read as findMemo reads them; the position is past the last
+  // record afterwards. 0, or -1 when the field is no memo field or a record
+  // cannot be read: no error is raised then, for a caller that reads the
+  // table another way when this pass fails (and lets that way report it).
+  int visitMemos(const char* fieldName, const std::function<void(long recNo, std::string_view text)>& visit);
 
   // The open table and its context (for the field accessors); none when the
   // handle is none or the table was closed through another copy.

@@ -19,6 +19,7 @@
 // assigned, with its memos and its keys in every tag.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,6 +106,12 @@ class Table {
   // current afterwards; when none is found, the position is past the last
   // record (end-of-file), where a walk to the end stops.
   bool findMemo(int i, std::string_view text, uint32_t from, uint32_t& found, EngineError& error);
+  // Gives `visit` the memo text of field i of every record, first to last,
+  // read as findMemo reads them (mapped, else the ordinary way). False on the
+  // first record that cannot be read, with `error` set as a walk would set
+  // it; the position is past the last record afterwards either way.
+  bool visitMemos(int i, const std::function<void(uint32_t recNo, std::string_view text)>& visit,
+                  EngineError& error);
 
   TableIndex* index() { return index_.get(); }
   // On a table without records: the keys of the records appended from now
@@ -136,6 +143,16 @@ class Table {
   bool repairIndex(EngineError& error);
   bool memoBlock(int i, uint32_t& block, EngineError& error) const;
   bool memoEqualsAt(int i, std::string_view text, uint32_t recNo, bool& equal, EngineError& error);
+  // The pass behind findMemo and visitMemos, from record `from` to the last
+  // or until a record stops it (`stoppedAt` that record, else 0). A record
+  // whose memo the mapped files give goes to `mapped(recNo, text)`; any
+  // other to `ordinary(recNo, stop, error)`, which reads it through the
+  // buffer. Each returns whether the pass stops there (`ordinary` returns
+  // false on an error). Defined in TableMemoSearch.cpp, its only user.
+  template <class Mapped, class Ordinary>
+  bool walkMemos(int i, uint32_t from, Mapped mapped, Ordinary ordinary, uint32_t& stoppedAt,
+                 EngineError& error);
+  void positionPastLast();
   bool writePackedCopy(const std::string& copy, EngineError& error);
   bool replaceData(const std::string& copy, EngineError& error);
   static std::string packedCopyName(const std::string& name) { return name + "~"; }

@@ -1,8 +1,8 @@
-// Table::findMemo: a search of one memo field over every record, on the data
-// and memo files mapped into memory. A record costs a look at its block
-// number, the memo's 8-byte block header and, when the lengths agree, the
-// compared bytes: nothing is copied, so a pass over all records costs no more
-// than reading the two files once.
+// Table::findMemo and Table::visitMemos: passes over one memo field of every
+// record, on the data and memo files mapped into memory. A record costs a
+// look at its block number and the memo's 8-byte block header; findMemo
+// compares the bytes only when the lengths agree. Nothing is copied, so a
+// pass over all records costs no more than reading the two files once.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -35,8 +35,10 @@ bool Table::memoEqualsAt(int i, std::string_view text, uint32_t recNo, bool& equ
   return true;
 }
 
-bool Table::findMemo(int i, std::string_view text, uint32_t from, uint32_t& found, EngineError& error) {
-  found = 0;
+template <class Mapped, class Ordinary>
+bool Table::walkMemos(int i, uint32_t from, Mapped mapped, Ordinary ordinary, uint32_t& stoppedAt,
+                      EngineError& error) {
+  stoppedAt = 0;
   if (!writeBack(error) || !dbf_->flush(error)) return false;
   const uint32_t count = recordCount();
   if (from == 0) from = 1;
@@ -46,14 +48,14 @@ bool Table::findMemo(int i, std::string_view text, uint32_t from, uint32_t& foun
   std::unique_ptr<MappedFile> memo = fpt_ ? files_->map(siblingFileName(name_, ".FPT")) : nullptr;
   // The mapped files must be the files this table holds open, as far as it
   // knows them; otherwise every record goes the ordinary way.
-  const bool mapped = data && data->size() >= dbf_->headerLength() + uint64_t(count) * recordLength &&
-                      (!fpt_ || (memo && memo->size() == fpt_->fileSize()));
+  const bool isMapped = data && data->size() >= dbf_->headerLength() + uint64_t(count) * recordLength &&
+                        (!fpt_ || (memo && memo->size() == fpt_->fileSize()));
   const uint64_t blockSize = fpt_ ? fpt_->blockSize() : 0;
-  auto recordAt = [&](uint32_t recNo) {
-    return mapped ? reinterpret_cast<const char*>(data->data()) + dbf_->headerLength() +
-                        uint64_t(recNo - 1) * recordLength
-                  : nullptr;
-  };
+  const uint32_t nextFreeBlock = fpt_ ? fpt_->nextFreeBlock() : 0;
+  const uint64_t memoSize = memo ? memo->size() : 0;
+  const char* memoBytes = memo ? reinterpret_cast<const char*>(memo->data()) : nullptr;
+  const char* firstField =
+      isMapped ? reinterpret_cast<const char*>(data->data()) + dbf_->headerLength() + f.offset : nullptr;
   // Block numbers are read kRecordsAhead records before their turn, and
   // the memory is asked for that memo's block header at once: the memos lie
   // apart, a page or more each, and it is then at hand when its turn comes.
@@ -64,10 +66,10 @@ bool Table::findMemo(int i, std::string_view text, uint32_t from, uint32_t& foun
   std::array<Ahead, kRecordsAhead + 1> ahead{};
   auto readAhead = [&](uint32_t recNo) {
     Ahead& slot = ahead[recNo % ahead.size()];
-    const char* record = recordAt(recNo);
-    slot.read = record && parseMemoBlock(record + f.offset, f.length, slot.block);
-    if (slot.read && fpt_ && uint64_t(slot.block) * blockSize < memo->size())
-      __builtin_prefetch(memo->data() + uint64_t(slot.block) * blockSize);
+    slot.read =
+        firstField && parseMemoBlock(firstField + uint64_t(recNo - 1) * recordLength, f.length, slot.block);
+    if (slot.read && memoBytes && uint64_t(slot.block) * blockSize < memoSize)
+      __builtin_prefetch(memoBytes + uint64_t(slot.block) * blockSize);
   };
   for (uint32_t recNo = from; recNo - from < kRecordsAhead && recNo <= count; ++recNo) readAhead(recNo);
   for (uint32_t recNo = from; recNo <= count; ++recNo) {
@@ -75,37 +77,73 @@ bool Table::findMemo(int i, std::string_view text, uint32_t from, uint32_t& foun
     const Ahead& slot = ahead[recNo % ahead.size()];
     const uint32_t block = slot.block;
     bool decided = slot.read && (block == 0 || fpt_);
-    uint64_t start = uint64_t(block) * blockSize;
+    const uint64_t start = uint64_t(block) * blockSize;
     uint32_t length = 0;
     if (decided && block != 0) {
       // The checks of the memo file's own reads: a block that fails one is
       // read the ordinary way, which reports it.
-      decided = start >= FptFile::kHeaderSize && block < fpt_->nextFreeBlock() &&
-                start + FptFile::kBlockHeaderSize <= memo->size();
+      decided = start >= FptFile::kHeaderSize && block < nextFreeBlock &&
+                start + FptFile::kBlockHeaderSize <= memoSize;
       if (decided) {
-        length = getBe32(memo->data() + start + FptFile::kBlockLengthOffset);
-        decided = start + FptFile::kBlockHeaderSize + length <= memo->size();
+        length = getBe32(reinterpret_cast<const uint8_t*>(memoBytes) + start + FptFile::kBlockLengthOffset);
+        decided = start + FptFile::kBlockHeaderSize + length <= memoSize;
       }
     }
-    bool equal = false;
+    bool stop = false;
     if (!decided) {
-      if (!memoEqualsAt(i, text, recNo, equal, error)) return false;
+      if (!ordinary(recNo, stop, error)) return false;
     } else {
-      equal = length == text.size() &&
-              (length == 0 ||
-               std::memcmp(memo->data() + start + FptFile::kBlockHeaderSize, text.data(), length) == 0);
+      stop = mapped(recNo,
+                    std::string_view(length ? memoBytes + start + FptFile::kBlockHeaderSize : "", length));
     }
-    if (equal) {
-      found = recNo;
-      return load(recNo, error);
+    if (stop) {
+      stoppedAt = recNo;
+      return true;
     }
   }
-  // Where a walk to the end would have stopped.
+  return true;
+}
+
+// Where a walk to the end would have stopped.
+void Table::positionPastLast() {
   blankBuffer();
-  recNo_ = count + 1;
+  recNo_ = recordCount() + 1;
   eof_ = true;
   bof_ = false;
+}
+
+bool Table::findMemo(int i, std::string_view text, uint32_t from, uint32_t& found, EngineError& error) {
+  found = 0;
+  auto mapped = [&](uint32_t, std::string_view stored) {
+    return stored.size() == text.size() &&
+           (text.empty() || std::memcmp(stored.data(), text.data(), text.size()) == 0);
+  };
+  auto ordinary = [&](uint32_t recNo, bool& equal, EngineError& e) {
+    return memoEqualsAt(i, text, recNo, equal, e);
+  };
+  if (!walkMemos(i, from, mapped, ordinary, found, error)) return false;
+  if (found != 0) return load(found, error);
+  positionPastLast();
   return true;
+}
+
+bool Table::visitMemos(int i, const std::function<void(uint32_t recNo, std::string_view text)>& visit,
+                       EngineError& error) {
+  auto mapped = [&](uint32_t recNo, std::string_view stored) {
+    visit(recNo, stored);
+    return false;
+  };
+  auto ordinary = [&](uint32_t recNo, bool& stop, EngineError& e) {
+    stop = false;
+    std::string stored;
+    if (!load(recNo, e) || !memoText(i, stored, e)) return false;
+    visit(recNo, stored);
+    return true;
+  };
+  uint32_t stoppedAt = 0;
+  const bool read = walkMemos(i, 1, mapped, ordinary, stoppedAt, error);
+  positionPastLast();
+  return read;
 }
 
 }  // namespace engine
