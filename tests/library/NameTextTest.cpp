@@ -56,24 +56,30 @@ TEST(NameGrams, PostingListsComeBackAsWrittenAndDamageIsSeen) {
       intersectPostings(1000, 33767, whole, candidates.data(), candidates.data() + candidates.size(), kept));
   EXPECT_EQ(kept, (std::vector<int64_t>{1001, 1128, 33767}));
 
-  // Damage: what a run's list may not hold, each read as an error.
-  std::string gapZero;
-  for (const uint64_t gap : {5, 0}) appendVarint(gapZero, gap);
-  gapZero += whole.substr(whole.size() - 4);
-  std::string otherGap = whole;
-  otherGap[1] = 2;  // 1002 for 1001: a sound list of other ids
+  // Damage: what a run's list may not hold, each read as an error. The list
+  // is one block: the table (the count, the first id, the block's bytes,
+  // the table's check) takes 7 bytes, then come the gaps 1, 126, 1 ...
+  constexpr size_t kBlock = 7;
+  ASSERT_EQ(whole[kBlock + 1], 126);
+  auto changed = [&](size_t at, char byte) {
+    std::string damaged = whole;
+    damaged[at] = byte;
+    return damaged;
+  };
   struct Case {
     const char* label;
     std::string list;
     int64_t lastId;
   };
   const std::vector<Case> cases = {
-      {"cut at the end of an id", whole.substr(0, whole.size() - 7) + whole.substr(whole.size() - 4), 33767},
-      {"cut inside the check", whole.substr(0, whole.size() - 1), 33767},
-      {"an id changed", otherGap, 33767},
-      {"no check at all", "", 33767},
+      {"cut short", whole.substr(0, whole.size() - 1), 33767},
+      {"a block's check changed", changed(whole.size() - 1, static_cast<char>(whole.back() ^ 1)), 33767},
+      {"an id changed", changed(kBlock + 1, 125), 33767},  // 1126 for 1127: a sound list of other ids
+      {"an id twice", changed(kBlock, 0), 33767},
+      {"the table changed", changed(1, 1), 33767},  // the block begins at 1001
+      {"no list at all", "", 33767},
+      {"no blocks", std::string(1, '\0'), 33767},
       {"an id past the run", whole, 33766},
-      {"an id twice", gapZero, 33767},
       {"a varint beyond 64 bits", std::string(10, '\xFF') + '\x01', 33767},
       {"a run that ends before it starts", whole, 999},
   };
@@ -83,6 +89,40 @@ TEST(NameGrams, PostingListsComeBackAsWrittenAndDamageIsSeen) {
     EXPECT_FALSE(intersectPostings(1000, c.lastId, c.list, ids.data(), ids.data() + ids.size(), read))
         << c.label << ", intersected";
   }
+}
+
+TEST(NameGrams, AnIntersectionReadsOnlyTheBlocksThatMayHoldACandidate) {
+  // A long list: every third id of a run of 30,000, some eighty blocks.
+  PostingWriter writer(0);
+  std::vector<int64_t> ids;
+  for (int64_t id = 0; id < 30000; id += 3) {
+    writer.add(id);
+    ids.push_back(id);
+  }
+  const std::string list = writer.finish();
+  std::vector<int64_t> read;
+  ASSERT_TRUE(decodePostings(0, 29999, list, read));
+  ASSERT_EQ(read, ids);
+
+  const std::vector<int64_t> candidates = {2, 3, 384, 385, 386, 387, 12000, 29997, 29998};
+  std::vector<int64_t> kept;
+  ASSERT_TRUE(
+      intersectPostings(0, 29999, list, candidates.data(), candidates.data() + candidates.size(), kept));
+  EXPECT_EQ(kept, (std::vector<int64_t>{3, 384, 387, 12000, 29997}));
+
+  // A block that holds no candidate is passed over unread: damage in it is
+  // found by whoever reads it, and the table that passes it over is always
+  // checked.
+  std::string damaged = list;
+  damaged[damaged.size() / 2] ^= 0x40;
+  kept.clear();
+  EXPECT_TRUE(intersectPostings(0, 29999, damaged, candidates.data(), candidates.data() + 2, kept));
+  EXPECT_EQ(kept, (std::vector<int64_t>{3}));
+  read.clear();
+  EXPECT_FALSE(decodePostings(0, 29999, damaged, read));
+  damaged = list;
+  damaged[3] ^= 0x01;  // an entry of the table
+  EXPECT_FALSE(intersectPostings(0, 29999, damaged, candidates.data(), candidates.data() + 2, kept));
 }
 
 TEST(NameGrams, TrigramsOfFoldedNamesMeetWhateverTheCase) {
