@@ -41,6 +41,8 @@ NamePattern::NamePattern(std::string pattern, Case letterCase)
     if (star == std::string::npos) break;
     from = star + 1;
   }
+  bytePieces_ = true;
+  for (const Piece& piece : pieces_) bytePieces_ = bytePieces_ && !piece.anyByte && isAscii(piece.text);
 }
 
 namespace {
@@ -85,7 +87,55 @@ bool NamePattern::matchesAsciiPieces(std::string_view text) const {
   return true;
 }
 
+namespace {
+
+// Whether `piece` (ASCII, small letters) is at `text[at]`, the text's ASCII
+// capitals folded as they are compared.
+bool foldedAt(const std::string& piece, std::string_view text, size_t at) {
+  for (size_t i = 0; i < piece.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[at + i]);
+    if (piece[i] != static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c + 0x20 : c)) return false;
+  }
+  return true;
+}
+
+// The first place from `from` on where `piece` is, folding as foldedAt.
+size_t findFolded(const std::string& piece, std::string_view text, size_t from) {
+  if (piece.empty()) return from <= text.size() ? from : std::string_view::npos;
+  const char first = piece[0];
+  const char capital = first >= 'a' && first <= 'z' ? static_cast<char>(first - 0x20) : first;
+  for (size_t at = from; at + piece.size() <= text.size(); ++at)
+    if ((text[at] == first || text[at] == capital) && foldedAt(piece, text, at)) return at;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+bool NamePattern::bytePiecesMatchFolded(std::string_view text) const {
+  const std::string& first = pieces_.front().text;
+  if (pieces_.size() == 1) return first.size() == text.size() && foldedAt(first, text, 0);
+  const std::string& last = pieces_.back().text;
+  if (first.size() + last.size() > text.size() || !foldedAt(first, text, 0) ||
+      !foldedAt(last, text, text.size() - last.size()))
+    return false;
+  size_t at = first.size();
+  const std::string_view between = text.substr(0, text.size() - last.size());
+  for (size_t i = 1; i + 1 < pieces_.size(); ++i) {
+    const size_t found = findFolded(pieces_[i].text, between, at);
+    if (found == std::string_view::npos) return false;
+    at = found + pieces_[i].text.size();
+  }
+  return true;
+}
+
 bool NamePattern::matches(std::string_view text) const {
+  if (bytePieces_) {
+    // Pieces of ASCII bytes without "?": a character beyond ASCII never
+    // equals one of their bytes, before folding or after (which keeps its
+    // length), so the text's bytes match where its characters do, each as it
+    // stands or with an ASCII capital folded as it is compared.
+    return case_ == Case::Exact ? matchesAsciiPieces(text) : bytePiecesMatchFolded(text);
+  }
   // Most names are ASCII, whose folding is a byte's small letter, and whose
   // characters are bytes: matched piece by piece. The pattern is folded
   // already; its other characters never meet an ASCII byte.

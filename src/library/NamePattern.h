@@ -45,12 +45,15 @@ class NamePattern {
   // beyond ASCII.
   static bool foldAsciiWords(std::string_view text, char* folded);
   bool matchesAsciiPieces(std::string_view text) const;
+  // The pieces (bytePieces_) on `text`, its ASCII capitals folded.
+  bool bytePiecesMatchFolded(std::string_view text) const;
 
   std::string pattern_;
   std::string foldedPattern_;
   Case case_;
   // The pattern as compared (folded unless exact case), cut at its stars.
   std::vector<Piece> pieces_;
+  bool bytePieces_ = false;  // every piece ASCII, without "?"
   // Reused for each text matched: its ASCII letters folded (as long as it or
   // longer), and the whole of it folded.
   mutable std::string foldedText_;

@@ -171,6 +171,22 @@ TEST(NamePattern, MatchesWholeUtf8Names) {
       {"**.txt", "a.txt", true, true},
       {"*aab", "aaaab", true, true},                    // the star retries after a partial match
       {"*/docs/*.txt", "/x/docs/y/z.txt", true, true},  // "*" spans "/"
+      // ASCII pieces on names beyond ASCII, stray bytes included.
+      {"*.txt", "Caf\xC3\xA9.TXT", true, true},
+      {"*.txt", "Caf\xC3\xA9.TXT", false, false},
+      {"caf*", "CAF\xC3\x89 menu", true, true},
+      {"*menu*", "\xD0\x9C MENU \xD0\x9C", true, true},
+      {"*e*", "Caf\xC3\xA9", true, false},  // "\xC3\xA9" is not "e"
+      {"*.TXT", "caf\xE9.txt", true, true},
+      {"*caf*.txt",
+       "x\xE9"
+       "CAF\xE9.txt",
+       true, true},
+      {"*caf*.txt",
+       "x\xE9"
+       "CA\xE9"
+       "F.txt",
+       true, false},
   };
   for (const Case& c : cases) {
     const NamePattern pattern(c.pattern, c.ignoreCase ? NamePattern::Case::Ignore : NamePattern::Case::Exact);
@@ -263,4 +279,22 @@ TEST(NamePattern, AsciiNamesMatchAsThePlainReadingOfThePatternSays) {
     }
   }
   EXPECT_GT(matched, 2000u);
+
+  // Patterns without "?" on texts with characters beyond ASCII: byte for
+  // byte, as such a pattern's ASCII pieces can only meet ASCII bytes.
+  const std::vector<std::string> textPieces = {"a", "b", "A", "B", ".", "Z", "\xC3\xA9", "\xC3\x89", "\xE9"};
+  const std::string plainBytes = "abA.**Z";
+  matched = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string pattern, text;
+    for (size_t n = random() % 7; n > 0; --n) pattern += plainBytes[random() % plainBytes.size()];
+    for (size_t n = random() % 14; n > 0; --n) text += textPieces[random() % textPieces.size()];
+    for (const bool ignoreCase : {true, false}) {
+      const NamePattern compiled(pattern, ignoreCase ? NamePattern::Case::Ignore : NamePattern::Case::Exact);
+      const bool expected = globReference(pattern, text, ignoreCase);
+      ASSERT_EQ(compiled.matches(text), expected) << "\"" << pattern << "\" on \"" << text << "\"";
+      matched += expected;
+    }
+  }
+  EXPECT_GT(matched, 1000u);
 }
