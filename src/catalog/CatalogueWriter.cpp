@@ -147,6 +147,7 @@ void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter
     const std::shared_ptr<ScanFeed::Directory> top = feed.start(root + "*.*");
     scanDirectory(root, feed, *top, feed.open(*top), true, fields);
   }
+  if (observer_) observer_->scanEnded();
   // A catalogue whose last records, index or header did not reach the file
   // is no catalogue: it is removed as unfinished.
   if (table.close() != 0) failWriting(finalPath);

@@ -23,6 +23,8 @@ void CheckLibrary::open() {
            opened.setAsideAs.c_str() + ", rebuilt from the catalogues");
   }
   if (opened.upgradedFrom != 0) {
+    // Every earlier layout has its packs and name index built again from
+    // its rows (LibraryUpgrade.h).
     report(RWCString("Library ") + library::kLibraryFileName +
            " was of an earlier layout: upgraded, its name index built again");
   }

@@ -93,11 +93,20 @@ void LibraryScanRecorder::record() {
       return;
     }
   }
+  // The scan ended: the rest is written while the catalogue is finished.
+  // A cancelled recorder is rolled back instead.
+  if (!queue_.cancelled()) recorder_.finishRows();
+}
+
+void LibraryScanRecorder::scanEnded() {
+  if (ended_) return;
+  ended_ = true;
+  if (!filling_->empty()) queue_.handOver(filling_);
+  queue_.close();
 }
 
 bool LibraryScanRecorder::commit(const library::DiscPlace& place, bool complete, const std::string& label) {
-  if (!filling_->empty()) queue_.handOver(filling_);
-  queue_.close();
+  scanEnded();
   join();
   return recorder_.commit(place, complete, label);
 }

@@ -47,9 +47,14 @@ class LibraryScanRecorder : public ScanObserver {
   void fileFound(const DirectoryEntry& entry) override;
   void directoryEntered(const DirectoryEntry& entry) override;
   void directoryLeft() override;
+  // Hands over the last entries: the recorder thread writes them and what
+  // is pending of the disc's name packs and index while the catalogue is
+  // being finished.
+  void scanEnded() override;
 
-  // The scan is over: waits until every entry is written, then adds the disc
-  // row and commits. False when anything failed, with problem() saying why;
+  // The catalogue is finished: waits until every entry is written (ending
+  // the scan first if scanEnded() was not called), then adds the disc row
+  // and commits. False when anything failed, with problem() saying why;
   // the library then holds nothing of the disc (not even its earlier rows'
   // removal). Called once.
   bool commit(const library::DiscPlace& place, bool complete, const std::string& label);
@@ -66,6 +71,7 @@ class LibraryScanRecorder : public ScanObserver {
   const std::string catalogue_;
   ScanBatchQueue queue_{kBatches};
   std::unique_ptr<ScanBatch> filling_;  // the scan's
+  bool ended_ = false;                  // the last batch was handed over
   std::thread thread_;
 };
 

@@ -63,6 +63,11 @@ std::unique_ptr<ScanBatch> ScanBatchQueue::next(std::unique_ptr<ScanBatch> done)
   return batch;
 }
 
+bool ScanBatchQueue::cancelled() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return cancelled_;
+}
+
 void ScanBatchQueue::stop() {
   std::deque<std::unique_ptr<ScanBatch>> dropped;
   {

@@ -42,6 +42,9 @@ class ScanBatchQueue {
   // Gives back `done` (may be null) for reuse and waits for the next batch;
   // null once the queue is closed and taken empty, or cancelled.
   std::unique_ptr<ScanBatch> next(std::unique_ptr<ScanBatch> done);
+  // After next() gave null: true when the queue was cancelled rather than
+  // closed and taken empty.
+  bool cancelled();
   // The recorder takes no more batches (it failed): those waiting are
   // dropped and every hand-over from now on returns at once.
   void stop();

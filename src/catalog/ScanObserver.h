@@ -17,6 +17,9 @@ class ScanObserver {
   // A directory about to be scanned: its entries follow until directoryLeft().
   virtual void directoryEntered(const DirectoryEntry& entry) = 0;
   virtual void directoryLeft() = 0;
+  // Every entry was told: the catalogue is being finished (it may still
+  // fail to be). Whoever observes may finish its own work meanwhile.
+  virtual void scanEnded() {}
 };
 
 }  // namespace catalog

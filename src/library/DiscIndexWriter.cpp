@@ -1,26 +1,29 @@
 #include "library/DiscIndexWriter.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "library/NameFold.h"
+#include "library/NameRunMerge.h"
 
 namespace library {
 
 namespace {
 
-// Sorts (trigram << 32 | offset) pairs by trigram in two stable passes of
-// 12 bits each. The pairs arrive with their offsets ascending, so a stable
-// sort by trigram alone gives the order of the whole value, several times
-// faster than a comparison sort of millions of pairs.
-void sortByGram(std::vector<uint64_t>& pairs, std::vector<uint64_t>& space) {
-  constexpr int kBits = 12;
-  constexpr size_t kBuckets = size_t{1} << kBits;
-  space.resize(pairs.size());
-  for (const int shift : {32, 32 + kBits}) {
-    std::vector<size_t> start(kBuckets + 1, 0);
-    for (const uint64_t pair : pairs) ++start[((pair >> shift) & (kBuckets - 1)) + 1];
-    for (size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
-    for (const uint64_t pair : pairs) space[start[(pair >> shift) & (kBuckets - 1)]++] = pair;
-    pairs.swap(space);
+static_assert(kRunRowsWritten <= SpanGrams::kMostRows, "a span's offsets fit in 16 bits");
+
+// How many runs of level 0 the library ends with (in id order), counted up
+// to one tier: a new disc's runs come after all of them.
+bool lowRunsAtEnd(Database& db, int64_t& count) {
+  Statement levels = db.prepare("SELECT level FROM name_run ORDER BY first_id DESC LIMIT ?1");
+  levels.bind(1, int64_t{kRunsMerged});
+  count = 0;
+  bool counting = true;
+  while (levels.step()) {
+    if (levels.integer(0) != 0) counting = false;
+    if (counting) ++count;
   }
+  return levels.lastResult() == SQLITE_DONE;
 }
 
 }  // namespace
@@ -30,12 +33,20 @@ bool DiscIndexWriter::begin(const std::string& disc) {
   insertPack_ =
       db_.prepare("INSERT INTO name_pack(first_id, disc, rows, names, pack) VALUES(?1, ?2, ?3, ?4, ?5)");
   insertGram_ = db_.prepare("INSERT INTO name_gram(run, gram, ids) VALUES(?1, ?2, ?3)");
-  insertRun_ = db_.prepare("INSERT INTO name_run(run, first_id, last_id, level) VALUES(?1, ?2, ?3, 0)");
+  insertRun_ = db_.prepare("INSERT INTO name_run(run, first_id, last_id, level) VALUES(?1, ?2, ?3, ?4)");
   lastRun_ = db_.prepare("SELECT coalesce(max(run), 0) FROM name_run");
   pack_.clear();
   names_.clear();
-  packFirstId_ = nextId_ = runFirstId_ = runLastId_ = -1;
-  runGrams_.clear();
+  packFirstId_ = nextId_ = spanFirstId_ = spanLastId_ = -1;
+  span_.clear();
+  for (Chunk& chunk : pending_) spare_.push_back(std::move(chunk));
+  pending_.clear();
+  // A tier of level-0 runs that the library ends with is completed first
+  // (its merge is due after the commit), so that no run of level 1 comes
+  // after runs of level 0. A complete tier (its merge failed) needs none.
+  int64_t lowRuns = 0;
+  if (!lowRunsAtEnd(db_, lowRuns)) return false;
+  lowRunsToComplete_ = lowRuns % kRunsMerged == 0 ? 0 : kRunsMerged - lowRuns % kRunsMerged;
   return insertPack_.valid() && insertGram_.valid() && insertRun_.valid() && lastRun_.valid();
 }
 
@@ -49,21 +60,21 @@ bool DiscIndexWriter::add(int64_t id, const PackRow& row) {
   nextId_ = id + 1;
   if (row.isDirectory) return true;
 
-  if (runFirstId_ >= 0 && id - runFirstId_ >= kRunRowsWritten && !flushRun()) return false;
-  if (runFirstId_ < 0) runFirstId_ = id;
-  runLastId_ = id;
-  const auto offset = static_cast<uint64_t>(id - runFirstId_);
+  if (spanFirstId_ >= 0 && id - spanFirstId_ >= kRunRowsWritten && !closeChunk()) return false;
+  if (spanFirstId_ < 0) spanFirstId_ = id;
+  spanLastId_ = id;
+  span_.startRow(static_cast<uint32_t>(id - spanFirstId_));
   // The index holds the trigrams of the folded name, as a search that
   // ignores case looks them up.
   foldText(row.name, foldedName_);
-  forEachGram(foldedName_, [&](Gram gram) { runGrams_.push_back((uint64_t{gram} << 32) | offset); });
+  forEachGram(foldedName_, [&](Gram gram) { span_.add(gram); });
   return true;
 }
 
 bool DiscIndexWriter::flushPack() {
   if (packFirstId_ < 0) return true;
   insertPack_.bind(1, packFirstId_).bind(2, disc_).bind(3, int64_t{pack_.rows()});
-  insertPack_.bindBlob(4, names_.finish()).bindBlob(5, pack_.finish());
+  insertPack_.bindBlobInPlace(4, names_.finish()).bindBlobInPlace(5, pack_.finish());
   const bool written = insertPack_.run();
   insertPack_.reset();
   pack_.clear();
@@ -72,30 +83,89 @@ bool DiscIndexWriter::flushPack() {
   return written;
 }
 
-bool DiscIndexWriter::flushRun() {
-  if (runFirstId_ < 0) return true;
-  if (!lastRun_.step()) return false;
-  const int64_t run = lastRun_.integer(0) + 1;
-  lastRun_.reset();
-  bool written = insertRun_.bind(1, run).bind(2, runFirstId_).bind(3, runLastId_).run();
-  insertRun_.reset();
-  sortByGram(runGrams_, sortSpace_);
-  PostingWriter postings(runFirstId_);
-  for (size_t at = 0; at < runGrams_.size() && written;) {
-    const uint64_t gram = runGrams_[at] >> 32;
-    postings.clear(runFirstId_);
-    for (; at < runGrams_.size() && (runGrams_[at] >> 32) == gram; ++at)
-      postings.add(runFirstId_ + static_cast<int64_t>(runGrams_[at] & 0xFFFFFFFF));
-    written =
-        insertGram_.bind(1, run).bind(2, static_cast<int64_t>(gram)).bindBlob(3, postings.finish()).run();
-    insertGram_.reset();
+bool DiscIndexWriter::closeChunk() {
+  if (spanFirstId_ < 0) return true;
+  Chunk chunk;
+  if (!spare_.empty()) {
+    chunk = std::move(spare_.back());
+    spare_.pop_back();
   }
-  runGrams_.clear();
-  runFirstId_ = runLastId_ = -1;
+  chunk.firstId = spanFirstId_;
+  chunk.lastId = spanLastId_;
+  chunk.grams.clear();
+  chunk.listEnds.clear();
+  chunk.offsets.clear();
+  span_.sorted([&chunk](Gram gram, const uint16_t* offsets, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      // A name that holds a trigram twice gives its id once.
+      if (i == 0 || offsets[i] != offsets[i - 1]) chunk.offsets.push_back(offsets[i]);
+    }
+    chunk.grams.push_back(gram);
+    chunk.listEnds.push_back(static_cast<uint32_t>(chunk.offsets.size()));
+  });
+  span_.clear();
+  spanFirstId_ = spanLastId_ = -1;
+
+  if (lowRunsToComplete_ > 0) {
+    --lowRunsToComplete_;
+    const bool written = writeRun(&chunk, 1, 0);
+    spare_.push_back(std::move(chunk));
+    return written;
+  }
+  pending_.push_back(std::move(chunk));
+  if (pending_.size() < static_cast<size_t>(kRunsMerged)) return true;
+  const bool written = writeRun(pending_.data(), pending_.size(), 1);
+  for (Chunk& done : pending_) spare_.push_back(std::move(done));
+  pending_.clear();
   return written;
 }
 
-bool DiscIndexWriter::finish() { return flushPack() && flushRun(); }
+bool DiscIndexWriter::writeRun(const Chunk* chunks, size_t count, int64_t level) {
+  if (!lastRun_.step()) return false;
+  const int64_t run = lastRun_.integer(0) + 1;
+  lastRun_.reset();
+  const int64_t firstId = chunks[0].firstId;
+  bool written =
+      insertRun_.bind(1, run).bind(2, firstId).bind(3, chunks[count - 1].lastId).bind(4, level).run();
+  insertRun_.reset();
+  // Each trigram's list joins the chunks' lists in chunk order: their ids
+  // ascend from one chunk to the next.
+  std::vector<size_t> at(count, 0);
+  PostingWriter postings(firstId);
+  while (written) {
+    uint32_t gram = 0;
+    bool any = false;
+    for (size_t c = 0; c < count; ++c) {
+      if (at[c] < chunks[c].grams.size() && (!any || chunks[c].grams[at[c]] < gram)) {
+        gram = chunks[c].grams[at[c]];
+        any = true;
+      }
+    }
+    if (!any) break;
+    postings.clear(firstId);
+    for (size_t c = 0; c < count; ++c) {
+      const Chunk& chunk = chunks[c];
+      if (at[c] >= chunk.grams.size() || chunk.grams[at[c]] != gram) continue;
+      const uint32_t end = chunk.listEnds[at[c]];
+      for (uint32_t i = at[c] == 0 ? 0 : chunk.listEnds[at[c] - 1]; i < end; ++i)
+        postings.add(chunk.firstId + chunk.offsets[i]);
+      ++at[c];
+    }
+    written = insertGram_.bind(1, run).bind(2, int64_t{gram}).bindBlobInPlace(3, postings.finish()).run();
+    insertGram_.reset();
+  }
+  return written;
+}
+
+bool DiscIndexWriter::writePendingChunks() {
+  bool written = true;
+  for (const Chunk& chunk : pending_) written = written && writeRun(&chunk, 1, 0);
+  for (Chunk& done : pending_) spare_.push_back(std::move(done));
+  pending_.clear();
+  return written;
+}
+
+bool DiscIndexWriter::finish() { return flushPack() && closeChunk() && writePendingChunks(); }
 
 void DiscIndexWriter::discard() {
   insertPack_ = Statement();
@@ -104,11 +174,12 @@ void DiscIndexWriter::discard() {
   lastRun_ = Statement();
   pack_.clear();
   names_.clear();
-  packFirstId_ = nextId_ = runFirstId_ = runLastId_ = -1;
-  runGrams_.clear();
-  runGrams_.shrink_to_fit();
-  sortSpace_.clear();
-  sortSpace_.shrink_to_fit();
+  packFirstId_ = nextId_ = spanFirstId_ = spanLastId_ = -1;
+  span_ = SpanGrams();
+  pending_.clear();
+  pending_.shrink_to_fit();
+  spare_.clear();
+  spare_.shrink_to_fit();
 }
 
 }  // namespace library

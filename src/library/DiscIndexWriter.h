@@ -4,6 +4,15 @@
 // rows, written as the rows come, inside the transaction of whoever records
 // the disc. Both recording a disc and upgrading a library of an earlier
 // layout go through it, so the index is always built one way.
+//
+// The rows' trigrams are sorted a span of kRunRowsWritten ids at a time
+// (SpanGrams.h) into a chunk and kept in memory, encoded, until kRunsMerged chunks are there:
+// those are written as one run of level 1, the run that merging their runs
+// of level 0 would give (NameRunMerge.h), without writing, reading and
+// removing those first. Chunks left over at the end, and the chunks that
+// complete a tier of level-0 runs the library already ends with, are
+// written as runs of level 0, so that the levels still never rise along the
+// ids once the due tiers are merged.
 
 #include <cstdint>
 #include <string>
@@ -12,6 +21,7 @@
 #include "library/NameGrams.h"
 #include "library/NameList.h"
 #include "library/NamePack.h"
+#include "library/SpanGrams.h"
 #include "library/Sqlite.h"
 
 namespace library {
@@ -20,19 +30,37 @@ class DiscIndexWriter {
  public:
   explicit DiscIndexWriter(Database& db) : db_(db) {}
 
-  // Starts the rows of `disc`. False when the library cannot be written.
+  // Starts the rows of `disc`, whose ids come after every run the library
+  // has. False when the library cannot be written.
   bool begin(const std::string& disc);
   // The row of `id`; ids must ascend. Directories go into the packs only: a
   // search finds files. False when writing failed.
   bool add(int64_t id, const PackRow& row);
-  // Writes the pack and the run under way. False when writing failed.
+  // Writes the pack and the runs under way. False when writing failed.
   bool finish();
   // Drops whatever is pending and gives its memory back.
   void discard();
 
  private:
+  // The lists of one chunk: for each trigram (ascending) its ids' offsets
+  // from firstId, ascending, each once. Kept as they are rather than
+  // encoded: they are read once, when their run is written.
+  struct Chunk {
+    int64_t firstId = 0;
+    int64_t lastId = 0;
+    std::vector<uint32_t> grams;
+    std::vector<uint32_t> listEnds;  // where each trigram's offsets end in `offsets`
+    std::vector<uint16_t> offsets;
+  };
+
   bool flushPack();
-  bool flushRun();
+  // Sorts the trigrams of the span under way into a chunk and writes or
+  // keeps it as above.
+  bool closeChunk();
+  // Writes `count` chunks from `chunks` (side by side in id order) as one
+  // run of `level`.
+  bool writeRun(const Chunk* chunks, size_t count, int64_t level);
+  bool writePendingChunks();
 
   Database& db_;
   std::string disc_;
@@ -44,13 +72,17 @@ class DiscIndexWriter {
   NameListWriter names_;  // the same rows' names, for the check of a search's candidates
   int64_t packFirstId_ = -1;
   int64_t nextId_ = -1;  // the id that continues the pack under way
-  // The run under way: its first and last file ids, and the pairs
-  // (trigram << 32 | id - first id) of its names.
-  int64_t runFirstId_ = -1;
-  int64_t runLastId_ = -1;
-  std::vector<uint64_t> runGrams_;
-  std::vector<uint64_t> sortSpace_;
+  // The span under way: its first and last file ids, and the trigrams of
+  // its names.
+  int64_t spanFirstId_ = -1;
+  int64_t spanLastId_ = -1;
+  SpanGrams span_;
   std::string foldedName_;
+  // Level-0 runs still to write so that the library's last tier of them is
+  // complete (0 once it is, or when it has none).
+  int64_t lowRunsToComplete_ = 0;
+  std::vector<Chunk> pending_;  // chunks kept for a run of level 1
+  std::vector<Chunk> spare_;    // emptied chunks, their memory kept
 };
 
 }  // namespace library

@@ -48,7 +48,10 @@ bool DiscRecorder::begin(const std::string& catalogue) {
     return false;
   }
   open_ = true;
+  rowsFinished_ = false;
   insertFile_ = db_.prepare(kInsertFile);
+  insertFile_.bindInPlace(1, catalogue_);
+  pathBound_ = false;
   if (!Library::deleteDiscRows(db_, catalogue) || !takeNextId() || !insertFile_.valid() ||
       !index_.begin(catalogue))
     fail();
@@ -58,24 +61,36 @@ bool DiscRecorder::begin(const std::string& catalogue) {
 
 void DiscRecorder::add(const LibraryEntry& entry) {
   if (!open_ || failed_) return;
+  if (rowsFinished_) {
+    // The disc's last pack and runs are written: a row now would be in
+    // neither. The disc is left out rather than found in part.
+    failed_ = true;
+    problem_ = "an entry came after the disc's last";
+    return;
+  }
   const int64_t id = nextId_++;
-  insertFile_.bind(9, id).bind(1, catalogue_);
-  if (entry.path != lastPath_) {
+  // The disc stays bound from begin() on, the path while the entries of one
+  // directory come; texts are bound in place, each kept unchanged until the
+  // row is written.
+  insertFile_.bind(9, id);
+  if (!pathBound_ || entry.path != lastPath_) {
     lastPath_.assign(entry.path);
     lastPathValid_ = isValidUtf8(lastPath_);
     lastPathShown_ = lastPathValid_ ? lastPath_ : displayForm(lastPath_);
-  }
-  if (lastPathValid_) {
-    insertFile_.bind(2, lastPath_).bindNull(7);
-  } else {
-    insertFile_.bind(2, lastPathShown_).bindBlob(7, lastPath_);
+    insertFile_.bindInPlace(2, lastPathShown_);
+    if (lastPathValid_) {
+      insertFile_.bindNull(7);
+    } else {
+      insertFile_.bindBlobInPlace(7, lastPath_);
+    }
+    pathBound_ = true;
   }
   const bool nameValid = isValidUtf8(entry.name);
   if (nameValid) {
-    insertFile_.bind(3, entry.name).bindNull(8);
+    insertFile_.bindInPlace(3, entry.name).bindNull(8);
   } else {
     nameShown_ = displayForm(entry.name);
-    insertFile_.bind(3, nameShown_).bindBlob(8, entry.name);
+    insertFile_.bindInPlace(3, nameShown_).bindBlobInPlace(8, entry.name);
   }
   // SQLite's integers are signed 64-bit: a size beyond that cannot occur on
   // any file system, and is capped rather than stored negative.
@@ -92,7 +107,7 @@ void DiscRecorder::add(const LibraryEntry& entry) {
   }
   insertFile_.bind(6, int64_t{entry.isDirectory ? 1 : 0});
   const bool inserted = insertFile_.run();
-  insertFile_.reset();
+  insertFile_.rewind();
 
   // The pack holds the row as the file table shows it.
   PackRow row;
@@ -112,8 +127,14 @@ void DiscRecorder::add(const LibraryEntry& entry) {
   if (entry.sizeKnown) bytes_ += entry.size;
 }
 
+void DiscRecorder::finishRows() {
+  if (!open_ || failed_ || rowsFinished_) return;
+  if (!index_.finish()) fail();
+  rowsFinished_ = true;
+}
+
 bool DiscRecorder::commit(const DiscPlace& place, bool complete, const std::string& label) {
-  if (open_ && !failed_ && !index_.finish()) fail();
+  finishRows();
   if (!open_ || failed_) {
     abandon();
     return false;

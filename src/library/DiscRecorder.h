@@ -48,6 +48,10 @@ class DiscRecorder {
   // every later call does nothing) when the library cannot be written.
   bool begin(const std::string& catalogue);
   void add(const LibraryEntry& entry);
+  // No more rows come: writes what is still pending of them (the last name
+  // pack, the last runs of the name index), so that commit() has only the
+  // disc row left to add. Done by commit() when not called before.
+  void finishRows();
   // Adds the disc row (`complete`: names and sizes are full; `label`: the
   // disc's volume label, empty when unknown) and commits.
   bool commit(const DiscPlace& place, bool complete, const std::string& label = {});
@@ -70,16 +74,18 @@ class DiscRecorder {
   std::string catalogue_;
   Statement insertFile_;
   bool open_ = false;
+  bool rowsFinished_ = false;
   bool failed_ = false;
   std::string problem_;
   int64_t nextId_ = 0;
   int64_t files_ = 0;
   uint64_t bytes_ = 0;
-  // The path of the entry before, with its display form: entries of one
-  // directory come together.
+  // The path of the entry before, with its display form, bound to
+  // insertFile_ while pathBound_: entries of one directory come together.
   std::string lastPath_;
   std::string lastPathShown_;
   bool lastPathValid_ = true;
+  bool pathBound_ = false;
   std::string nameShown_;
 };
 

@@ -1,5 +1,8 @@
 #include "library/HostText.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/Cp437.h"
 
 namespace library {
@@ -21,7 +24,18 @@ size_t validCharacterLength(std::string_view bytes) {
 }  // namespace
 
 bool isValidUtf8(std::string_view bytes) {
+  // Most names are ASCII: eight bytes at a time until the first that is not.
+  size_t ascii = 0;
+  for (uint64_t word = 0; ascii + sizeof word <= bytes.size(); ascii += sizeof word) {
+    std::memcpy(&word, bytes.data() + ascii, sizeof word);
+    if (word & 0x8080808080808080ULL) break;
+  }
+  bytes.remove_prefix(ascii);
   while (!bytes.empty()) {
+    if (static_cast<uint8_t>(bytes[0]) < 0x80) {
+      bytes.remove_prefix(1);
+      continue;
+    }
     const size_t length = validCharacterLength(bytes);
     if (length == 0) return false;
     bytes.remove_prefix(length);

@@ -62,11 +62,11 @@ Library::Check Library::checkLayout() {
   if (tables.integer(0) == 0) return Check::Empty;
   Statement version = db_.prepare("SELECT value FROM meta WHERE key = 'layout'");
   if (!version.step()) return failure(version);
-  if (version.integer(0) >= kOldestUpgradableLayout && version.integer(0) < kLayoutVersion) {
-    olderLayout_ = static_cast<int>(version.integer(0));
-    return Check::Older;
-  }
-  if (version.integer(0) != kLayoutVersion) return Check::Foreign;
+  layout_ = version.integer(0);
+  if (layout_ < kOldestUpgradableLayout || layout_ > kLayoutVersion) return Check::Foreign;
+  // An earlier layout is read by nothing here: its upgrade builds the
+  // tables probed below.
+  if (layout_ < kOldestReadableLayout) return Check::Older;
   // The tables the program uses must answer too.
   for (const char* probe : {"SELECT count(*) FROM disc", "SELECT max(id) FROM file",
                             "SELECT count(*) FROM (SELECT 1 FROM name_gram LIMIT 1)",
@@ -74,7 +74,7 @@ Library::Check Library::checkLayout() {
     Statement statement = db_.prepare(probe);
     if (!statement.step()) return failure(statement);
   }
-  return Check::Usable;
+  return layout_ == kLayoutVersion ? Check::Usable : Check::Older;
 }
 
 bool Library::createSchema() {
@@ -107,13 +107,20 @@ bool Library::chooseJournal(const std::string& hostPath) {
   // hundreds of megabytes in a library of millions of files: the log grows
   // to hold it, and is cut back to this size once checkpointed.
   if (!db_.execute("PRAGMA journal_size_limit = 67108864")) return false;
+  // The log is left as it is when the check closes the library: copying it
+  // into the database there would make every check wait for it at its end.
+  // Readers read through the log, and SQLite copies it over once it grows
+  // past its limit (wal_autocheckpoint) at a later check's commit.
+  if (!network && sqlite3_db_config(db_.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK)
+    return false;
   return db_.execute(network ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
 }
 
 Library::Check Library::upgrade(OpenResult& result) {
   int error = SQLITE_OK;
-  if (upgradeLayout(db_, error)) {
-    result.upgradedFrom = olderLayout_;
+  const int64_t from = layout_;
+  if (upgradeLayout(db_, from, error)) {
+    result.upgradedFrom = static_cast<int>(from);
     return checkLayout();
   }
   // A full disc or a busy library is no reason to give the old one up: its
@@ -128,7 +135,10 @@ Library::Check Library::upgrade(OpenResult& result) {
 Library::OpenResult Library::openForWriting(const std::string& hostPath) {
   OpenResult result;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const int opened = db_.open(hostPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // One thread at a time uses the connection (the recorder thread while a
+    // disc is recorded, see LibraryScanRecorder.h): SQLite need not lock it
+    // on each of the calls that write a row.
+    const int opened = db_.open(hostPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     Check check = Check::Foreign;
     if (opened == SQLITE_OK) {
       sqlite3_busy_timeout(db_.handle(), 5000);
@@ -158,7 +168,8 @@ bool Library::openForReading(const std::string& hostPath) {
   if (!pathExists(hostPath)) return false;
   if (db_.open(hostPath, SQLITE_OPEN_READONLY) != SQLITE_OK) return false;
   sqlite3_busy_timeout(db_.handle(), 5000);
-  if (checkLayout() != Check::Usable) {
+  const Check check = checkLayout();
+  if (check != Check::Usable) {
     db_.close();
     return false;
   }
@@ -199,7 +210,9 @@ bool Library::deleteDiscRows(Database& db, const std::string& catalogue) {
       db.prepare("SELECT min(first_id), max(first_id + rows - 1) FROM name_pack WHERE disc = ?1");
   if (!range.bind(1, catalogue).step()) return false;
   if (!range.isNull(0) && !dropRunsWithin(db, range.integer(0), range.integer(1))) return false;
-  for (const char* sql : {"DELETE FROM name_pack WHERE disc = ?1", "DELETE FROM file WHERE disc = ?1",
+  // The file rows first: they are found through the packs.
+  const std::string removeFiles = std::string("DELETE FROM file WHERE ") + kDiscRows;
+  for (const char* sql : {removeFiles.c_str(), "DELETE FROM name_pack WHERE disc = ?1",
                           "DELETE FROM disc WHERE catalogue = ?1"}) {
     Statement remove = db.prepare(sql);
     if (!remove.bind(1, catalogue).run()) return false;

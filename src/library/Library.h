@@ -5,9 +5,9 @@
 // file that does not open as this library (not a database, damaged, another
 // layout) is set aside under the first free name LIBRARY.DB.1, .2 ... with
 // its journal files, and a new, empty library takes its place; the check
-// then fills it again from the catalogues. A library of the previous layout
-// is upgraded in place (LibraryUpgrade.h); a reader takes it for none until
-// then, and searches the catalogues.
+// then fills it again from the catalogues. A library of an earlier layout
+// is upgraded in place (LibraryUpgrade.h); until then a reader takes it for
+// none (it searches the catalogues).
 //
 // On a file system of this machine the library keeps a write-ahead log
 // (readers never wait for the writer); on a network file system, which
@@ -67,7 +67,7 @@ class Library {
   bool chooseJournal(const std::string& hostPath);
 
   Database db_;
-  int olderLayout_ = 0;  // the layout found when it is one to upgrade
+  int64_t layout_ = 0;  // as checkLayout() found it
 };
 
 // The name a damaged library is moved to: `hostPath` + ".1", ".2" ... the

@@ -15,10 +15,14 @@
 //             below it), the full name, size in bytes, mtime in Unix seconds,
 //             is_dir. Text columns are UTF-8; a name or path whose bytes are
 //             not UTF-8 shows U+FFFD for each stray byte, and its own bytes
-//             are kept in name_bytes / path_bytes (NULL otherwise).
+//             are kept in name_bytes / path_bytes (NULL otherwise). It has no
+//             index on disc (one more B-tree entry a row would cost the check
+//             as much as a sixth of the library's writing): a disc's rows are
+//             found by their ids, which its name packs span (kDiscRows).
 //   name_pack the rows of each run of consecutive ids of one disc: their
 //             names (NameList.h), which a search checks, and the rows packed
-//             (NamePack.h), which it delivers.
+//             (NamePack.h), which it delivers. Every file row has its pack,
+//             written in the same transaction.
 //   name_run  the runs of the name index (NameGrams.h): the range of row
 //             ids each covers, and how often it was merged (its level).
 //   name_gram the name index: run, trigram, the compressed list of row ids.
@@ -30,10 +34,16 @@ namespace library {
 
 constexpr const char* kLibraryFileName = "LIBRARY.DB";
 // 2: disc.label; 3: explicit row ids, name packs, the name index in runs;
-// 4: the packs' names in lists of their own.
-constexpr int kLayoutVersion = 4;
-// Libraries of these layouts are upgraded in place (LibraryUpgrade.h).
+// 4: no index of file on disc; 5: the packs' names in lists of their own,
+// posting lists in blocks.
+constexpr int kLayoutVersion = 5;
+// Libraries of this layout and later ones are upgraded in place
+// (LibraryUpgrade.h).
 constexpr int kOldestUpgradableLayout = 2;
+// Layout 4 differs from layout 3 only by an index that nothing needs, but
+// this layout's packs, name lists and posting lists are read by nothing
+// older: a reader reads only this one.
+constexpr int kOldestReadableLayout = 5;
 
 // Large pages keep a name pack within one page (see NamePack.h). SQLite
 // sets it when the file is made; an upgraded library keeps the pages it had.
@@ -61,7 +71,6 @@ CREATE TABLE IF NOT EXISTS file(
   is_dir     INTEGER NOT NULL DEFAULT 0,
   path_bytes BLOB,
   name_bytes BLOB);
-CREATE INDEX IF NOT EXISTS file_disc ON file(disc);
 CREATE TABLE IF NOT EXISTS name_pack(
   first_id INTEGER PRIMARY KEY,
   disc     TEXT NOT NULL,
@@ -80,5 +89,12 @@ CREATE TABLE IF NOT EXISTS name_gram(
   ids      BLOB NOT NULL,
   PRIMARY KEY(run, gram)) WITHOUT ROWID;
 )SQL";
+
+// The condition that picks the file rows of disc ?1 by their ids, which lie
+// between its packs' first and last ids; a library upgraded from layout 2
+// may hold other discs' rows between them too, so the disc is named as well.
+constexpr const char* kDiscRows =
+    "id BETWEEN (SELECT min(first_id) FROM name_pack WHERE disc = ?1) AND "
+    "(SELECT max(first_id + rows - 1) FROM name_pack WHERE disc = ?1) AND disc = ?1";
 
 }  // namespace library

@@ -48,17 +48,20 @@ bool buildIndex(Database& db) {
 
 }  // namespace
 
-bool upgradeLayout(Database& db, int& error) {
+bool upgradeLayout(Database& db, int64_t layout, int& error) {
   error = SQLITE_OK;
   if (!db.execute("BEGIN IMMEDIATE")) {
     error = sqlite3_errcode(db.handle());
     return false;
   }
-  // The old name index and packs go (their indexes with them); the new
-  // tables come.
-  bool upgraded = db.execute("DROP TABLE IF EXISTS name_gram") &&
-                  db.execute("DROP TABLE IF EXISTS name_run") &&
-                  db.execute("DROP TABLE IF EXISTS name_pack") && db.execute(kCreateSchema) && buildIndex(db);
+  // 3 to 4: the file table's index on disc goes.
+  bool upgraded = db.execute("DROP INDEX IF EXISTS file_disc");
+  // 2 to 5: the old name index goes (its disc index with it), and the name
+  // packs and runs of layouts 3 and 4; the name packs with their name lists
+  // and the name index are built from the rows.
+  if (upgraded && layout < 5)
+    upgraded = db.execute("DROP TABLE IF EXISTS name_gram") && db.execute("DROP TABLE IF EXISTS name_run") &&
+               db.execute("DROP TABLE IF EXISTS name_pack") && db.execute(kCreateSchema) && buildIndex(db);
   if (upgraded) {
     Statement version = db.prepare("INSERT OR REPLACE INTO meta(key, value) VALUES('layout', ?1)");
     upgraded = version.bind(1, int64_t{kLayoutVersion}).run();

@@ -31,6 +31,11 @@ class Statement {
   Statement& bind(int index, std::string_view text);
   Statement& bindBlob(int index, std::string_view bytes);
   Statement& bindNull(int index);
+  // The same without a copy: the bytes must stay where they are, unchanged,
+  // until the statement is reset or bound again (a row written per call
+  // costs less without a copy of each of its texts).
+  Statement& bindInPlace(int index, std::string_view text);
+  Statement& bindBlobInPlace(int index, std::string_view bytes);
 
   // One step: true while a row is there. Errors end the stepping (false) and
   // are kept in lastResult().
@@ -39,6 +44,9 @@ class Statement {
   bool run();
   // Resets for another use, keeping nothing bound.
   void reset();
+  // Resets for another use with the same values bound, so that values that
+  // stay the same from one row to the next are bound once.
+  void rewind();
   int lastResult() const { return lastResult_; }
 
   int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }

@@ -179,19 +179,32 @@ TEST_F(CheckLibraryTest, AnUnfinishedCatalogueLeavesTheLibraryAsItWas) {
   const std::string disc = "SELECT files, complete, catalogued FROM disc";
   const std::string rows = "SELECT count(*), sum(size), max(id) FROM file";
   const std::string before = libraryRows(disc) + libraryRows(rows);
-  removeCatalogue();
-  catalog::skipAbortPauses(true);
-  injectFileFault(FileOperation::Write, 5, ENOSPC, "~CD000000.DBF");
-  const CheckRun run = fixture_.runCheck();
-  clearFileFaults();
-  catalog::skipAbortPauses(false);
-  ASSERT_TRUE(run.abort);
-  // The scan had gone some way into the disc.
-  EXPECT_NE(run.transcript.find("Indexing E:\\Folder "), std::string::npos) << run.transcript;
-  EXPECT_EQ(run.transcript.substr(run.transcript.rfind('\n') + 1),
-            "Aborting: cannot write DISKINFO\\CD000000.DBF: No space left on device");
-  EXPECT_EQ(libraryRows(disc) + libraryRows(rows), before);
-  EXPECT_EQ(libraryRows("PRAGMA integrity_check"), "ok\n");
+  struct Fault {
+    FileOperation operation;
+    int nth;
+    const char* abort;
+  };
+  const Fault faults[] = {
+      // Part-way through the scan.
+      {FileOperation::Write, 5, "Aborting: cannot write DISKINFO\\CD000000.DBF: No space left on device"},
+      // After the scan ended, when the recorder has written every row.
+      {FileOperation::Rename, 1, "Aborting: cannot create DISKINFO\\CD000000.DBF: No space left on device"},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.abort);
+    removeCatalogue();
+    catalog::skipAbortPauses(true);
+    injectFileFault(fault.operation, fault.nth, ENOSPC, "~CD000000.DBF");
+    const CheckRun run = fixture_.runCheck();
+    clearFileFaults();
+    catalog::skipAbortPauses(false);
+    ASSERT_TRUE(run.abort);
+    // The scan had gone some way into the disc.
+    EXPECT_NE(run.transcript.find("Indexing E:\\Folder "), std::string::npos) << run.transcript;
+    EXPECT_EQ(run.transcript.substr(run.transcript.rfind('\n') + 1), fault.abort);
+    EXPECT_EQ(libraryRows(disc) + libraryRows(rows), before);
+    EXPECT_EQ(libraryRows("PRAGMA integrity_check"), "ok\n");
+  }
 }
 
 // The library's log cannot be written (a full disc) at some moment of a

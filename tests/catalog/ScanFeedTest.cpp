@@ -33,6 +33,7 @@ class RecordingObserver : public catalog::ScanObserver {
          std::to_string(entry.id.inode) + (entry.date != 0 && entry.described ? "" : " (no date)"));
   }
   void directoryLeft() override { note("leave"); }
+  void scanEnded() override { note("end"); }
 
   std::vector<std::string> calls;
   bool onOtherThread = false;
@@ -177,6 +178,7 @@ TEST_F(ScanFeedTest, EveryFeedGivesTheDepthFirstCatalogue) {
   makeTree();
   ScanResult want;
   walk(disc_, "E:\\", want);
+  want.calls.push_back("end");  // once, after the last entry
   ASSERT_NE(want.rows, breadthFirstRows(disc_));
   std::string firstTable, firstIndex;
   for (const FeedCase& feed : kFeeds) {

@@ -151,42 +151,32 @@ TEST(LibrarySearch, IndexAnswersEqualEveryRowRead) {
   }
 }
 
-TEST(LibrarySearch, NamesInLaterRunsOfALargeDiscAreFound) {
-  LibraryFolder folder;
-  Library lib;
-  ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
-  // Eight runs and part of a ninth: the eight merged after the commit, the
-  // last one not.
-  const int files = 65636;
-  static_assert(65636 / kRunRowsWritten == kRunsMerged, "the runs of the disc");
-  {
-    DiscRecorder recorder(lib);
-    ASSERT_TRUE(recorder.begin("CD000001.DBF"));
-    std::string name;
-    for (int i = 0; i < files; ++i) {
-      // A directory now and then, so that ids and files differ.
-      LibraryEntry entry;
-      entry.path = "/";
-      name = "file number " + std::to_string(i) + (i % 1000 == 0 ? " dir" : ".dat");
-      entry.name = name;
-      entry.isDirectory = i % 1000 == 0;
-      recorder.add(entry);
-    }
-    ASSERT_TRUE(recorder.commit(DiscPlace{}, true));
+namespace {
+
+// Disc `catalogue` of `files` entries "file number N.dat" in the root, every
+// thousandth of them a directory (so that ids and files differ).
+void recordNumberedDisc(Library& lib, const std::string& catalogue, int files) {
+  DiscRecorder recorder(lib);
+  ASSERT_TRUE(recorder.begin(catalogue));
+  std::string name;
+  for (int i = 0; i < files; ++i) {
+    LibraryEntry entry;
+    entry.path = "/";
+    name = "file number " + std::to_string(i) + (i % 1000 == 0 ? " dir" : ".dat");
+    entry.name = name;
+    entry.isDirectory = i % 1000 == 0;
+    recorder.add(entry);
   }
-  struct Case {
-    const char* pattern;
-    size_t count;
-  };
-  const std::vector<Case> cases = {
-      {"file number 0.dat", 0},                                    // a directory's name: not a file
-      {"file number 1.dat", 1},     {"file number 16384.dat", 1},  // runs start every 8,192 ids
-      {"file number 32767.dat", 1}, {"file number 32768.dat", 1},
-      {"file number 65635.dat", 1},  // the very last
-      {"*number 6563?.dat", 6},      // 65630 to 65635
-      {"*number 1000?.dat", 9},      // 10000 is a directory
-  };
-  for (const Case& c : cases) {
+  ASSERT_TRUE(recorder.commit(DiscPlace{}, true));
+}
+
+struct CountCase {
+  const char* pattern;
+  size_t count;
+};
+
+void expectCounts(Library& lib, const std::vector<CountCase>& cases) {
+  for (const CountCase& c : cases) {
     const NamePattern pattern(c.pattern, NamePattern::Case::Ignore);
     LibrarySearch search(lib.database(), pattern, LibrarySearch::Target::Name);
     size_t found = 0;
@@ -194,6 +184,66 @@ TEST(LibrarySearch, NamesInLaterRunsOfALargeDiscAreFound) {
     EXPECT_TRUE(search.usedIndex()) << c.pattern;
     EXPECT_EQ(found, c.count) << c.pattern;
   }
+}
+
+// "first_id-last_id:level" of every run in id order.
+std::string runsOf(Library& lib) {
+  Statement runs = lib.database().prepare("SELECT first_id, last_id, level FROM name_run ORDER BY first_id");
+  std::string text;
+  while (runs.step())
+    text += std::to_string(runs.integer(0)) + "-" + std::to_string(runs.integer(1)) + ":" +
+            std::to_string(runs.integer(2)) + " ";
+  return text;
+}
+
+}  // namespace
+
+TEST(LibrarySearch, NamesInLaterRunsOfALargeDiscAreFound) {
+  LibraryFolder folder;
+  Library lib;
+  ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
+  // Eight spans and part of a ninth: the eight written as one run of level
+  // 1, the last one as a run of its own.
+  static_assert(65636 / kRunRowsWritten == kRunsMerged, "the runs of the disc");
+  recordNumberedDisc(lib, "CD000001.DBF", 65636);
+  EXPECT_EQ(runsOf(lib), "2-65537:1 65538-65636:0 ");
+  expectCounts(lib, {
+                        {"file number 0.dat", 0},  // a directory's name
+                        {"file number 1.dat", 1},
+                        {"file number 16384.dat", 1},  // spans every 8,192 ids
+                        {"file number 32767.dat", 1},
+                        {"file number 32768.dat", 1},
+                        {"file number 65635.dat", 1},  // the very last
+                        {"*number 6563?.dat", 6},      // 65630 to 65635
+                        {"*number 1000?.dat", 9},      // 10000 is a directory
+                    });
+}
+
+TEST(LibrarySearch, ALargeDiscCompletesTheTierOfRunsTheLibraryEndsWith) {
+  LibraryFolder folder;
+  Library lib;
+  ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
+  // Three small discs end the library with three runs of level 0; a disc of
+  // fourteen spans then writes five of them as runs of level 0 (a tier of
+  // eight, merged after its commit), the next eight as one run of level 1
+  // and the last as a run of level 0: the levels never rise along the ids.
+  for (const char* small : {"CD000001.DBF", "CD000002.DBF", "CD000003.DBF"})
+    recordNumberedDisc(lib, small, 10);
+  const int files = static_cast<int>(13 * kRunRowsWritten + 100);
+  recordNumberedDisc(lib, "CD000004.DBF", files);
+  EXPECT_EQ(runsOf(lib), "2-40991:1 40992-106527:1 106528-106626:0 ");
+  expectCounts(lib,
+               {
+                   {"file number 1.dat", 4},  // on every disc
+                   {"file number 9.dat", 4},
+                   {"file number 10.dat", 1},
+                   {"file number 40929.dat", 1},  // the last id of the merged tier, the first of the next
+                   {"file number 40930.dat", 1},
+                   {"file number 106487.dat", 1},  // the last of the run of level 1, the first after
+                   {"file number 106488.dat", 1},
+                   {"*number 10649?.dat", 10},
+                   {"*number 106515.dat", 1},  // the very last
+               });
 }
 
 namespace {

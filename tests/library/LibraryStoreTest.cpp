@@ -246,10 +246,20 @@ TEST(LibraryStore, AGoodLibraryIsOpenedAsItIsAndReadersRefuseOthers) {
   EXPECT_EQ(fs::file_size(folder.folder() / "BAD.DB"), 23u) << "a reader changes nothing";
 }
 
-TEST(LibraryStore, ALibraryOfThePreviousLayoutIsUpgradedInPlaceAndNeverMisread) {
+// Every disc's rows by disc, as another program reads them.
+std::string rowsByDisc(const LibraryFolder& folder) {
+  return folder.python(
+      "for row in db.execute('SELECT disc, group_concat(id) FROM (SELECT disc, id FROM file ORDER BY id) "
+      "GROUP BY disc ORDER BY disc'):\n"
+      "    print(*row)");
+}
+
+TEST(LibraryStore, ALibraryOfLayoutTwoIsUpgradedInPlaceAndNeverMisread) {
   LibraryFolder folder;
   // Layout 2: the same disc and file tables, the name index per disc, no
-  // name packs. Its rows hold full names that no catalogue has.
+  // name packs. Its rows hold full names that no catalogue has; a disc's
+  // ids need not lie together (CD000001.DBF's last row, id 8, came after
+  // CD000002.DBF's).
   folder.python(
       "db.executescript('''\n"
       "CREATE TABLE meta(key TEXT PRIMARY KEY, value);\n"
@@ -271,7 +281,8 @@ TEST(LibraryStore, ALibraryOfThePreviousLayoutIsUpgradedInPlaceAndNeverMisread) 
       "0),\n"
       "  (2, 'CD000001.DBF', '/', 'Videos', 0, 1563000000, 1),\n"
       "  (3, 'CD000001.DBF', '/Videos', 'Wedding video (full length).mkv', NULL, NULL, 0),\n"
-      "  (7, 'CD000002.DBF', '/', 'video notes.txt', 12, -5, 0);\n"
+      "  (7, 'CD000002.DBF', '/', 'video notes.txt', 12, -5, 0),\n"
+      "  (8, 'CD000001.DBF', '/Videos', 'credits.txt', 3, 1563000000, 0);\n"
       "INSERT INTO name_gram VALUES(1, 1, 'CD000001.DBF', x'00');\n"
       "''')\n"
       "db.commit()");
@@ -301,11 +312,66 @@ TEST(LibraryStore, ALibraryOfThePreviousLayoutIsUpgradedInPlaceAndNeverMisread) 
             "CD000001.DBF:/Videos/Wedding video (full length).mkv ? ?\n"
             "CD000002.DBF:/video notes.txt 12 -5\n"
             "CD000003.DBF:/a new video.avi 1 1\n");
-  EXPECT_EQ(
-      folder.python("print(db.execute('SELECT value FROM meta WHERE key = \"layout\"').fetchone()[0], "
-                    "db.execute('SELECT min(id) FROM file WHERE disc = \"CD000003.DBF\"').fetchone()[0])"),
-      std::to_string(kLayoutVersion) + " 8\n")
+  EXPECT_EQ(folder.python(
+                "print(db.execute('SELECT value FROM meta WHERE key = \"layout\"').fetchone()[0], "
+                "db.execute('SELECT min(id) FROM file WHERE disc = \"CD000003.DBF\"').fetchone()[0], "
+                "db.execute('SELECT count(*) FROM sqlite_master WHERE name = \"file_disc\"').fetchone()[0])"),
+            std::to_string(kLayoutVersion) + " 9 0\n")
       << "new rows take ids past the old ones";
+
+  // A disc replaced takes its own rows away, not those of another disc that
+  // lie among them.
+  recordDisc(lib, "CD000001.DBF", {fileEntry("/", "again.txt", 1, 1)});
+  EXPECT_EQ(rowsByDisc(folder), "CD000001.DBF 10\nCD000002.DBF 7\nCD000003.DBF 9\n");
+  EXPECT_TRUE(lib.removeDisc("CD000002.DBF"));
+  EXPECT_EQ(rowsByDisc(folder), "CD000001.DBF 10\nCD000003.DBF 9\n");
+}
+
+TEST(LibraryStore, ALibraryOfLayoutFourIsReadByNoneUntilItsIndexIsBuiltAgain) {
+  LibraryFolder folder;
+  {
+    Library lib;
+    ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
+    recordDisc(lib, "CD000001.DBF",
+               {directoryEntry("/", "Videos"), fileEntry("/Videos", "a video.mkv", 1, 1)});
+    recordDisc(lib, "CD000002.DBF", {fileEntry("/", "video notes.txt", 2, 2)});
+  }
+  // Layout 4's packs held the names and its lists had no blocks; its rows
+  // are what the upgrade builds from (layout 3 also kept an index by disc).
+  folder.python(
+      "db.executescript(\"CREATE INDEX file_disc ON file(disc); UPDATE meta SET value = 4 WHERE key = "
+      "'layout'\")");
+  const auto videos = [&](Library& lib) {
+    const NamePattern pattern("*video*", NamePattern::Case::Ignore);
+    LibrarySearch search(lib.database(), pattern, LibrarySearch::Target::Name);
+    std::string found;
+    EXPECT_TRUE(search.run([&](const LibraryMatch& m) {
+      found += std::string(m.disc) + ":" + LibrarySearch::joinPath(m.path, m.name) + "\n";
+    }));
+    return found;
+  };
+  {
+    Library reader;
+    EXPECT_FALSE(reader.openForReading(folder.libraryPath())) << "read before its upgrade";
+  }
+  Library lib;
+  const Library::OpenResult result = lib.openForWriting(folder.libraryPath());
+  ASSERT_TRUE(result.ok) << result.problem;
+  EXPECT_EQ(result.upgradedFrom, 4);
+  EXPECT_EQ(folder.python("print(db.execute('SELECT value FROM meta WHERE key = \"layout\"').fetchone()[0], "
+                          "db.execute('SELECT count(*) FROM sqlite_master WHERE name = "
+                          "\"file_disc\"').fetchone()[0])"),
+            std::to_string(kLayoutVersion) + " 0\n");
+  {
+    Library reader;
+    ASSERT_TRUE(reader.openForReading(folder.libraryPath()));
+    EXPECT_EQ(videos(reader), "CD000001.DBF:/Videos/a video.mkv\nCD000002.DBF:/video notes.txt\n");
+  }
+  recordDisc(lib, "CD000001.DBF", {fileEntry("/", "new video.mkv", 3, 3)});
+  EXPECT_EQ(rowsByDisc(folder), "CD000001.DBF 4\nCD000002.DBF 3\n");
+  Library reader;
+  ASSERT_TRUE(reader.openForReading(folder.libraryPath()));
+  EXPECT_EQ(videos(reader), "CD000002.DBF:/video notes.txt\nCD000001.DBF:/new video.mkv\n");
 }
 
 TEST(LibraryStore, ALibraryOfLayoutThreeGetsItsNameListsAndKeepsItsIds) {

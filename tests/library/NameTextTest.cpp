@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "library/NameFold.h"
 #include "library/NameGrams.h"
 #include "library/NamePattern.h"
+#include "library/SpanGrams.h"
 #include "library/Varint.h"
 #include "platform/Cp437.h"
 
@@ -31,10 +33,47 @@ TEST(HostText, StrayBytesShowAsReplacementAndOnlyThen) {
       {"surrogate", "\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"the replacement itself", "\xEF\xBF\xBD", true, "\xEF\xBF\xBD"},
       {"empty", "", true, ""},
+      // Past the first eight bytes, which are checked as one word.
+      {"stray byte after a word of ascii", "Holiday video\xE9.mp4", false, "Holiday video\xEF\xBF\xBD.mp4"},
+      {"character across the eighth byte", "Holiday\xC3\xA9 video", true, "Holiday\xC3\xA9 video"},
+      {"cut after sixteen ascii bytes", "Holiday video 20\xC3", false, "Holiday video 20\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.label;
     EXPECT_EQ(displayForm(c.bytes), c.shown) << c.label;
+  }
+}
+
+// The trigrams of a span sorted by counting give what a plain map of each
+// trigram's offsets gives: many distinct trigrams (the table grows several
+// times), repeats within a name, names too short for a trigram. Two spans
+// in a row: the second starts from nothing left of the first.
+TEST(NameGrams, ASpansTrigramsComeSortedWithTheirRowsOffsets) {
+  std::mt19937 random(20261214);
+  SpanGrams span;
+  for (int round = 0; round < 2; ++round) {
+    span.clear();
+    std::map<Gram, std::vector<uint16_t>> want;
+    for (uint32_t offset = 0; offset < 3000; offset += 1 + random() % 3) {
+      std::string name;
+      const int length = static_cast<int>(random() % 40);
+      for (int i = 0; i < length; ++i)
+        name += static_cast<char>(round == 0 ? random() % 256 : 'a' + random() % 3);
+      span.startRow(offset);
+      forEachGram(name, [&](Gram gram) {
+        span.add(gram);
+        want[gram].push_back(static_cast<uint16_t>(offset));
+      });
+    }
+    std::map<Gram, std::vector<uint16_t>> got;
+    Gram last = 0;
+    span.sorted([&](Gram gram, const uint16_t* offsets, size_t count) {
+      EXPECT_TRUE(got.empty() || gram > last) << "trigrams ascend";
+      last = gram;
+      got[gram].assign(offsets, offsets + count);
+    });
+    EXPECT_EQ(got, want) << "round " << round;
+    EXPECT_GT(want.size(), round == 0 ? 20000u : 20u);
   }
 }
 

@@ -66,8 +66,8 @@ bool LibraryFind::search(const FindOptions& options, const std::set<std::string>
 }
 
 bool LibraryFind::listDisc(const std::string& catalogue, const OnFound& onFound) {
-  const std::string sql = std::string("SELECT ") + library::LibrarySearch::kRowColumns +
-                          " FROM file WHERE disc = ?1 ORDER BY path, name";
+  const std::string sql = std::string("SELECT ") + library::LibrarySearch::kRowColumns + " FROM file WHERE " +
+                          library::kDiscRows + " ORDER BY path, name";
   library::Statement rows = library_.database().prepare(sql.c_str());
   rows.bind(1, catalogue);
   library::LibraryMatch row;
