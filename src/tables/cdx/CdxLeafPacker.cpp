@@ -12,11 +12,7 @@ namespace {
 
 constexpr int kMinEntryBytes = 3;
 
-int bitsFor(uint32_t value) {
-  int bits = 0;
-  for (; value != 0; value >>= 1) ++bits;
-  return bits;
-}
+int bitsFor(uint32_t value) { return value == 0 ? 0 : 32 - __builtin_clz(value); }
 
 uint32_t lowMask(int bits) { return bits >= 32 ? UINT32_MAX : (uint32_t{1} << bits) - 1; }
 
