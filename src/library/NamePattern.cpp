@@ -99,14 +99,45 @@ bool foldedAt(const std::string& piece, std::string_view text, size_t at) {
   return true;
 }
 
-// The first place from `from` on where `piece` is, folding as foldedAt.
-size_t findFolded(const std::string& piece, std::string_view text, size_t from) {
-  if (piece.empty()) return from <= text.size() ? from : std::string_view::npos;
-  const char first = piece[0];
-  const char capital = first >= 'a' && first <= 'z' ? static_cast<char>(first - 0x20) : first;
-  for (size_t at = from; at + piece.size() <= text.size(); ++at)
-    if ((text[at] == first || text[at] == capital) && foldedAt(piece, text, at)) return at;
+// The first place from `from` on where `piece` (not empty) is in `folded`,
+// `size` bytes folded by foldAsciiWords (whole words of 8, the last padded).
+// Eight bytes are looked at a time for the piece's first byte: XOR with it
+// leaves a zero byte where it is, and a zero byte is one whose high bit
+// subtracting 1 sets while the byte's own is clear (a byte after a zero
+// one may be taken too; each place found is compared in full).
+size_t findInWords(const std::string& piece, const char* folded, size_t size, size_t from) {
+  if (piece.size() > size || from > size - piece.size()) return std::string_view::npos;
+  const size_t lastStart = size - piece.size();
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  const uint64_t first = kOnes * static_cast<unsigned char>(piece[0]);
+  for (size_t word = from & ~size_t{7}; word <= lastStart; word += 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, folded + word, 8);
+    const uint64_t x = bytes ^ first;
+    for (uint64_t hits = (x - kOnes) & ~x & kHigh; hits != 0; hits &= hits - 1) {
+      const size_t at = word + static_cast<size_t>(__builtin_ctzll(hits)) / 8;
+      if (at < from) continue;
+      if (at > lastStart) return std::string_view::npos;
+      // The first byte is known to be there; the folded text's words reach
+      // past its end, so a short piece is compared in one word.
+      if (piece.size() <= 8) {
+        uint64_t there, wanted = 0;
+        std::memcpy(&there, folded + at, 8);
+        std::memcpy(&wanted, piece.data(), piece.size());
+        const uint64_t mask = piece.size() == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * piece.size())) - 1;
+        if (((there ^ wanted) & mask) == 0) return at;
+      } else if (std::memcmp(folded + at, piece.data(), piece.size()) == 0) {
+        return at;
+      }
+    }
+  }
   return std::string_view::npos;
+#else
+  const size_t at = std::string_view(folded, size).find(piece, from);
+  return at <= lastStart ? at : std::string_view::npos;
+#endif
 }
 
 }  // namespace
@@ -118,12 +149,20 @@ bool NamePattern::bytePiecesMatchFolded(std::string_view text) const {
   if (first.size() + last.size() > text.size() || !foldedAt(first, text, 0) ||
       !foldedAt(last, text, text.size() - last.size()))
     return false;
+  if (pieces_.size() == 2) return true;
+  // The pieces between: the text folded once, eight bytes at a time.
+  // A word more than the text takes: a piece is compared a word at a time.
+  const size_t words = (text.size() + 7) / 8 + 1;
+  if (foldedText_.size() < 8 * words) foldedText_.resize(16 * words);
+  foldAsciiWords(text, foldedText_.data());
   size_t at = first.size();
-  const std::string_view between = text.substr(0, text.size() - last.size());
+  const size_t between = text.size() - last.size();
   for (size_t i = 1; i + 1 < pieces_.size(); ++i) {
-    const size_t found = findFolded(pieces_[i].text, between, at);
+    const std::string& piece = pieces_[i].text;
+    if (piece.empty()) continue;
+    const size_t found = findInWords(piece, foldedText_.data(), between, at);
     if (found == std::string_view::npos) return false;
-    at = found + pieces_[i].text.size();
+    at = found + piece.size();
   }
   return true;
 }
