@@ -1,5 +1,6 @@
 #include "library/NamePattern.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -37,6 +38,9 @@ NamePattern::NamePattern(std::string pattern, Case letterCase)
     Piece piece;
     piece.text = compared.substr(from, star == std::string::npos ? std::string::npos : star - from);
     piece.anyByte = piece.text.find('?') != std::string::npos;
+    const size_t head = std::min<size_t>(piece.text.size(), 8);
+    std::memcpy(&piece.head, piece.text.data(), head);
+    piece.headMask = head == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * head)) - 1;
     pieces_.push_back(piece);
     if (star == std::string::npos) break;
     from = star + 1;
@@ -105,13 +109,14 @@ bool foldedAt(const std::string& piece, std::string_view text, size_t at) {
 // leaves a zero byte where it is, and a zero byte is one whose high bit
 // subtracting 1 sets while the byte's own is clear (a byte after a zero
 // one may be taken too; each place found is compared in full).
-size_t findInWords(const std::string& piece, const char* folded, size_t size, size_t from) {
-  if (piece.size() > size || from > size - piece.size()) return std::string_view::npos;
-  const size_t lastStart = size - piece.size();
+size_t findInWords(const NamePattern::Piece& piece, const char* folded, size_t size, size_t from) {
+  const std::string& text = piece.text;
+  if (text.size() > size || from > size - text.size()) return std::string_view::npos;
+  const size_t lastStart = size - text.size();
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   constexpr uint64_t kOnes = 0x0101010101010101ULL;
   constexpr uint64_t kHigh = 0x8080808080808080ULL;
-  const uint64_t first = kOnes * static_cast<unsigned char>(piece[0]);
+  const uint64_t first = kOnes * static_cast<unsigned char>(text[0]);
   for (size_t word = from & ~size_t{7}; word <= lastStart; word += 8) {
     uint64_t bytes;
     std::memcpy(&bytes, folded + word, 8);
@@ -120,22 +125,18 @@ size_t findInWords(const std::string& piece, const char* folded, size_t size, si
       const size_t at = word + static_cast<size_t>(__builtin_ctzll(hits)) / 8;
       if (at < from) continue;
       if (at > lastStart) return std::string_view::npos;
-      // The first byte is known to be there; the folded text's words reach
-      // past its end, so a short piece is compared in one word.
-      if (piece.size() <= 8) {
-        uint64_t there, wanted = 0;
-        std::memcpy(&there, folded + at, 8);
-        std::memcpy(&wanted, piece.data(), piece.size());
-        const uint64_t mask = piece.size() == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * piece.size())) - 1;
-        if (((there ^ wanted) & mask) == 0) return at;
-      } else if (std::memcmp(folded + at, piece.data(), piece.size()) == 0) {
+      // The folded text's words reach a word past its end: the piece's
+      // first eight bytes are compared in one.
+      uint64_t there;
+      std::memcpy(&there, folded + at, 8);
+      if (((there ^ piece.head) & piece.headMask) == 0 &&
+          (text.size() <= 8 || std::memcmp(folded + at + 8, text.data() + 8, text.size() - 8) == 0))
         return at;
-      }
     }
   }
   return std::string_view::npos;
 #else
-  const size_t at = std::string_view(folded, size).find(piece, from);
+  const size_t at = std::string_view(folded, size).find(text, from);
   return at <= lastStart ? at : std::string_view::npos;
 #endif
 }
@@ -158,11 +159,11 @@ bool NamePattern::bytePiecesMatchFolded(std::string_view text) const {
   size_t at = first.size();
   const size_t between = text.size() - last.size();
   for (size_t i = 1; i + 1 < pieces_.size(); ++i) {
-    const std::string& piece = pieces_[i].text;
-    if (piece.empty()) continue;
+    const Piece& piece = pieces_[i];
+    if (piece.text.empty()) continue;
     const size_t found = findInWords(piece, foldedText_.data(), between, at);
     if (found == std::string_view::npos) return false;
-    at = found + piece.size();
+    at = found + piece.text.size();
   }
   return true;
 }
