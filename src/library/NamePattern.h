@@ -41,6 +41,7 @@ class NamePattern {
     // mask of those bytes, for comparing them at once.
     uint64_t head = 0;
     uint64_t headMask = 0;
+    uint64_t caseMask = 0;  // 0x20 in each byte of the head that is a letter, ignoring case
   };
 
  private:
