@@ -233,6 +233,7 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
   Opening opening;
   bool finished = false;
   ScanFailure failure;
+  bool itemUnfinished = false;
   try {
     batch.reserve(std::min<size_t>(options_.batchEntries, kFirstBatchCapacity));
     if (!d.started) {
@@ -253,7 +254,10 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
       opening.failure.errorNumber = d.finder.error();
     }
     while (!d.atEnd && batch.size() < options_.batchEntries) {
-      Item item;
+      // Made in its place in the batch, so the entry is copied once; taken
+      // out again if it cannot be made whole.
+      Item& item = batch.emplace_back();
+      itemUnfinished = true;
       item.entry = d.finder.entry();
       if (entersDirectory(item.entry)) {
         auto below = std::make_shared<Directory>();
@@ -266,7 +270,7 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
           found.push_back(std::move(below));
         }
       }
-      batch.push_back(std::move(item));
+      itemUnfinished = false;
       d.atEnd = d.finder.next();
     }
     if (d.atEnd) {
@@ -274,6 +278,7 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
       failure.errorNumber = d.finder.error();
     }
   } catch (...) {
+    if (itemUnfinished) batch.pop_back();
     finished = true;
     failure = failureOf(std::current_exception());
   }
