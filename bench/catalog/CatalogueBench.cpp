@@ -1,9 +1,10 @@
 // bench_catalog: how fast the unattended check catalogues a disc and tells
 // discs apart, against floors written here for the purpose.
 //
-//   bench_catalog [WORK_DIR] [--identification]
+//   bench_catalog [WORK_DIR] [--identification | --alone]
 //   (default /tmp/quennet-bench; trees are kept for the next run; with
-//   --identification only the third figure)
+//   --identification only the third figure, with --alone only the catalogue
+//   alone on processor 0, five times)
 //
 // 1. A tree of 100,000 files in 5,000 directories. The floor: open each
 //    directory, read its entries (getdents64 through readdir), one fstatat
@@ -315,12 +316,30 @@ void measureIdentification(const fs::path& work, long discs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool identificationOnly = argc > 1 && std::string(argv[argc - 1]) == "--identification";
-  const int args = identificationOnly ? argc - 1 : argc;
+  const std::string only = argc > 1 && std::string(argv[argc - 1]).rfind("--", 0) == 0 ? argv[argc - 1] : "";
+  const int args = only.empty() ? argc : argc - 1;
   const fs::path work = args > 1 ? argv[1] : "/tmp/quennet-bench";
   fs::create_directories(work);
-  if (identificationOnly) {
+  if (only == "--identification") {
     measureIdentification(work, 100000);
+    return 0;
+  }
+  if (only == "--alone") {
+    // For a profile of the writer and the scan: five catalogues of the
+    // 100,000-file tree on processor 0, against the floor.
+    makeTree(work / "tree100k", 100000, 5000);
+    long entries = 0;
+    double floorProcessor = 0;
+    timeFloor(work / "tree100k", entries, floorProcessor);
+    for (int i = 0; i < 5; ++i) {
+      const double floor = timeFloor(work / "tree100k", entries, floorProcessor);
+      const ProgramRun run = timeCatalogueOnOneCore(work, work / "tree100k");
+      std::printf(
+          "catalogue alone on processor 0: %.3f s = %.2fx the floor (%.3f s), processor %.3f s = %.2fx, "
+          "load average %s\n",
+          run.seconds, run.seconds / floor, floor, run.processor, run.processor / floorProcessor,
+          loadAverage().c_str());
+    }
     return 0;
   }
   makeTree(work / "tree100k", 100000, 5000);

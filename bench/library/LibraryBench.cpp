@@ -1,6 +1,6 @@
 // Speed and size of the library.
 //
-//   bench_library [--tree] [DIR] [DISCS] [FILES]
+//   bench_library [--tree | --search] [DIR] [DISCS] [FILES]
 //
 // In DIR (default /tmp/library-bench, made afresh) it
 //   1. makes a tree of 100,000 files with realistic long names in 5,000
@@ -13,7 +13,8 @@
 //        catalogue's rename, the library closed), the difference being what
 //        the library adds to the check, as a multiple of the floor;
 //      - "quennet /C" over the tree, for its time and its peak memory;
-//   2. (not with --tree) records DISCS (1000) discs of FILES (1000) files with realistic long
+//   2. (not with --tree; with --search only this) records DISCS (1000) discs of FILES (1000) files with
+//   realistic long
 //      names, writes the same full paths to a text file, and times, best of
 //      five after a warm-up, `grep -c -F` on that file against the library
 //      search for patterns with three or more literal characters, an exact
@@ -250,7 +251,8 @@ void treeCost(const fs::path& dir) {
 
 int main(int argc, char** argv) {
   const bool treeOnly = argc > 1 && std::string(argv[1]) == "--tree";
-  if (treeOnly) {
+  const bool searchOnly = argc > 1 && std::string(argv[1]) == "--search";
+  if (treeOnly || searchOnly) {
     --argc;
     ++argv;
   }
@@ -262,7 +264,7 @@ int main(int argc, char** argv) {
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) > 0) std::printf("load average at start: %.2f\n", load[0]);
 
-  treeCost(dir);
+  if (!searchOnly) treeCost(dir);
   if (treeOnly) {
     if (getloadavg(load, 3) > 0) std::printf("load average at end: %.2f\n", load[0]);
     return 0;
@@ -326,19 +328,27 @@ int main(int argc, char** argv) {
       }
     });
     const library::NamePattern pattern(q.pattern, library::NamePattern::Case::Ignore);
-    size_t found = 0;
+    // Counted as grep counts; then delivered row by row, as quenfind lists them.
+    uint64_t found = 0;
+    size_t delivered = 0;
     bool usedIndex = false;
     const double search = bestOf(5, [&] {
       library::LibrarySearch s(lib.database(), pattern, library::LibrarySearch::Target::Name);
-      found = 0;
-      s.run([&](const library::LibraryMatch&) { ++found; });
+      s.count(found);
       usedIndex = s.usedIndex();
     });
+    const double rows = bestOf(5, [&] {
+      library::LibrarySearch s(lib.database(), pattern, library::LibrarySearch::Target::Name);
+      delivered = 0;
+      s.run([&](const library::LibraryMatch&) { ++delivered; });
+    });
     std::printf(
-        "%-18s %-40.40s %7zu matches  library %8.2f ms (%s)  grep -c -F %7.2f ms  = %.3fx (target <= %.1fx: "
-        "%s)\n",
-        q.kind, q.pattern.c_str(), found, search * 1000, usedIndex ? "index" : "every row", grep * 1000,
-        search / grep, q.target, search / grep <= q.target ? "met" : "NOT met");
+        "%-18s %-34.34s %7llu matches  counted %7.2f ms (%s)  grep -c -F %7.2f ms  = %.3fx (target <= %.1fx: "
+        "%s); rows delivered %7.2f ms = %.3fx%s\n",
+        q.kind, q.pattern.c_str(), static_cast<unsigned long long>(found), search * 1000,
+        usedIndex ? "index" : "every pack", grep * 1000, search / grep, q.target,
+        search / grep <= q.target ? "met" : "NOT met", rows * 1000, rows / grep,
+        delivered == found ? "" : " (DIFFERENT COUNT)");
   }
   if (getloadavg(load, 3) > 0) std::printf("load average at end: %.2f\n", load[0]);
   return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -116,6 +117,12 @@ struct CatalogueWriter::Fields {
   DataFile& table;
   DataField fileName, path, size, date;
   RWCString finalPath;
+  // The record buffer keeps its fields from one append to the next
+  // (appendStart(0)), so PATH is written only when the directory changes:
+  // each directory scanned takes a number of its own, and `pathOf` is the
+  // number of the directory whose path the buffer holds (0: none yet).
+  uint64_t directoriesNumbered = 0;
+  uint64_t pathOf = 0;
 
   Fields(DataFile& catalogue, const RWCString& finalName) : table(catalogue), finalPath(finalName) {
     fileName.init(table, kFileNameField);
@@ -177,6 +184,7 @@ void CatalogueWriter::scanDirectory(const RWCString& directoryPath, ScanFeed& fe
   theTextWin.newline().write("Indexing ").write(directoryPath);
   showProgress();
   const RWCString pathText = directoryPath.substr(2);
+  const uint64_t thisDirectory = ++fields.directoriesNumbered;
   ScanFeed::Batch batch;
   while (feed.next(directory, batch)) {
     for (const ScanFeed::Item& item : batch) {
@@ -196,7 +204,10 @@ void CatalogueWriter::scanDirectory(const RWCString& directoryPath, ScanFeed& fe
       }
       if (fields.table.appendStart(0) != 0) failWriting(fields.finalPath);
       fields.fileName.assign(entry.name.data(), entry.name.size());
-      fields.path.assign(pathText.data(), pathText.length());
+      if (fields.pathOf != thisDirectory) {
+        fields.path.assign(pathText.data(), pathText.length());
+        fields.pathOf = thisDirectory;
+      }
       // More than eight digits cannot be stored; the engine marks any such
       // size with asterisks, also one past the range of its integer.
       fields.size.assignInt(static_cast<long>(std::min<uint64_t>(entry.size, INT_MAX)));

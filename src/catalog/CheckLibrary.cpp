@@ -23,10 +23,10 @@ void CheckLibrary::open() {
            opened.setAsideAs.c_str() + ", rebuilt from the catalogues");
   }
   if (opened.upgradedFrom != 0) {
-    // Only a library from before the name packs had its index built again;
-    // a later one lost an index that nothing needs.
-    report(RWCString("Library ") + library::kLibraryFileName + " was of an earlier layout: upgraded" +
-           (opened.upgradedFrom < 3 ? ", its name index built again" : ""));
+    // Every earlier layout has its packs and name index built again from
+    // its rows (LibraryUpgrade.h).
+    report(RWCString("Library ") + library::kLibraryFileName +
+           " was of an earlier layout: upgraded, its name index built again");
   }
   if (!opened.ok) {
     report(RWCString("Library ") + library::kLibraryFileName + " cannot be written (" +

@@ -58,9 +58,15 @@ std::string encodeListingSums(const ListingSumsContents& contents) {
   putStamp(out, contents.data);
   putStamp(out, contents.memo);
   putLe(out, static_cast<uint64_t>(contents.madeAt), 8);
+  // The sums, the bulk of the file, written in place.
+  const size_t first = out.size();
+  out.resize(first + contents.sums.size() * kSumSize);
+  auto* at = reinterpret_cast<uint8_t*>(out.data() + first);
   for (const ListingSum& sum : contents.sums) {
-    putLe(out, sum.length, 4);
-    putLe(out, sum.hash, 8);
+    putLe32(at, sum.length);
+    putLe32(at + 4, static_cast<uint32_t>(sum.hash));
+    putLe32(at + 8, static_cast<uint32_t>(sum.hash >> 32));
+    at += kSumSize;
   }
   putLe(out, core::hashBytes(out), 8);
   return out;

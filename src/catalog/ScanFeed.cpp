@@ -14,6 +14,12 @@ namespace {
 
 // More workers than this only queue on the one writer.
 constexpr int kMostWorkers = 4;
+// The workers for a process that may run on `processors` processors. On
+// one processor a worker could only take turns with the writer: every batch
+// handed over would cost a wake and a switch, and reading ahead would gain
+// nothing, so the writer reads each directory itself.
+int workersFor(int processors) { return processors <= 1 ? 0 : std::min(processors, kMostWorkers); }
+
 // Most directories are small: a batch grows from this room as it needs.
 constexpr size_t kFirstBatchCapacity = 32;
 
@@ -103,6 +109,10 @@ std::shared_ptr<ScanFeed::Directory> ScanFeed::start(const RWCString& rootPatter
   auto root = std::make_shared<Directory>();
   root->rootPattern = rootPattern;
   root->reader = Directory::Reader::Writer;
+  const int workers = options_.workers >= 0 ? options_.workers : workersFor(processorsAvailable());
+  // Without workers the writer reads every directory in its turn: none
+  // needs its place in depth-first order or a place among the unread.
+  sharing_ = workers > 0;
   std::unique_lock<std::mutex> lock(lock_);
   setCurrent(root.get());
   readBatch(root, lock);
@@ -111,10 +121,7 @@ std::shared_ptr<ScanFeed::Directory> ScanFeed::start(const RWCString& rootPatter
   const bool workToShare =
       root->opening.entered && !root->finder.onDisc() && !(root->finished && unread_.empty());
   lock.unlock();
-  if (workToShare) {
-    startWorkers(options_.workers >= 0 ? options_.workers
-                                       : std::clamp(processorsAvailable(), 1, kMostWorkers));
-  }
+  if (workToShare) startWorkers(workers);
   return root;
 }
 
@@ -226,6 +233,7 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
   Opening opening;
   bool finished = false;
   ScanFailure failure;
+  bool itemUnfinished = false;
   try {
     batch.reserve(std::min<size_t>(options_.batchEntries, kFirstBatchCapacity));
     if (!d.started) {
@@ -246,18 +254,23 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
       opening.failure.errorNumber = d.finder.error();
     }
     while (!d.atEnd && batch.size() < options_.batchEntries) {
-      Item item;
+      // Made in its place in the batch, so the entry is copied once; taken
+      // out again if it cannot be made whole.
+      Item& item = batch.emplace_back();
+      itemUnfinished = true;
       item.entry = d.finder.entry();
       if (entersDirectory(item.entry)) {
         auto below = std::make_shared<Directory>();
-        below->order.reserve(d.order.size() + 1);
-        below->order = d.order;
-        below->order.push_back(d.subdirectories++);
         below->below = d.finder.below();
         item.below = below;
-        found.push_back(std::move(below));
+        if (sharing_) {
+          below->order.reserve(d.order.size() + 1);
+          below->order = d.order;
+          below->order.push_back(d.subdirectories++);
+          found.push_back(std::move(below));
+        }
       }
-      batch.push_back(std::move(item));
+      itemUnfinished = false;
       d.atEnd = d.finder.next();
     }
     if (d.atEnd) {
@@ -265,6 +278,7 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
       failure.errorNumber = d.finder.error();
     }
   } catch (...) {
+    if (itemUnfinished) batch.pop_back();
     finished = true;
     failure = failureOf(std::current_exception());
   }

@@ -3,7 +3,7 @@
 // hands them to it in depth-first order, whatever order they were read in.
 //
 // Directory workers (threads, as many as the processors this process may run
-// on, up to four) each take the directory that comes first in depth-first
+// on, up to four; none when it may run on one alone) each take the directory that comes first in depth-first
 // order among those found and not yet read, and read it whole: its entries,
 // described (stat) as the directory search describes them, in batches. The
 // writer (the thread that owns the feed) asks for one directory's batches at
@@ -138,6 +138,9 @@ class ScanFeed {
   size_t buffered_ = 0;     // entries read and not yet done with
   size_t done_ = 0;         // the writer's own: entries done with, not yet counted off
   bool stopping_ = false;
+  // Whether workers are to share the reading; set before the root is read
+  // and the workers start, never changed after.
+  bool sharing_ = false;
   std::vector<std::thread> threads_;
 };
 

@@ -30,11 +30,13 @@ bool lowRunsAtEnd(Database& db, int64_t& count) {
 
 bool DiscIndexWriter::begin(const std::string& disc) {
   disc_ = disc;
-  insertPack_ = db_.prepare("INSERT INTO name_pack(first_id, disc, rows, pack) VALUES(?1, ?2, ?3, ?4)");
+  insertPack_ =
+      db_.prepare("INSERT INTO name_pack(first_id, disc, rows, names, pack) VALUES(?1, ?2, ?3, ?4, ?5)");
   insertGram_ = db_.prepare("INSERT INTO name_gram(run, gram, ids) VALUES(?1, ?2, ?3)");
   insertRun_ = db_.prepare("INSERT INTO name_run(run, first_id, last_id, level) VALUES(?1, ?2, ?3, ?4)");
   lastRun_ = db_.prepare("SELECT coalesce(max(run), 0) FROM name_run");
   pack_.clear();
+  names_.clear();
   packFirstId_ = nextId_ = spanFirstId_ = spanLastId_ = -1;
   span_.clear();
   for (Chunk& chunk : pending_) spare_.push_back(std::move(chunk));
@@ -49,10 +51,12 @@ bool DiscIndexWriter::begin(const std::string& disc) {
 }
 
 bool DiscIndexWriter::add(int64_t id, const PackRow& row) {
-  if (packFirstId_ >= 0 && (id != nextId_ || pack_.bytes() >= kPackBytesWritten) && !flushPack())
+  if (packFirstId_ >= 0 && (id != nextId_ || pack_.bytes() + names_.bytes() >= kPackBytesWritten) &&
+      !flushPack())
     return false;
   if (packFirstId_ < 0) packFirstId_ = id;
   pack_.add(row);
+  names_.add(row.name, row.isDirectory);
   nextId_ = id + 1;
   if (row.isDirectory) return true;
 
@@ -69,11 +73,12 @@ bool DiscIndexWriter::add(int64_t id, const PackRow& row) {
 
 bool DiscIndexWriter::flushPack() {
   if (packFirstId_ < 0) return true;
-  const std::string& pack = pack_.finish();
-  insertPack_.bind(1, packFirstId_).bind(2, disc_).bind(3, int64_t{pack_.rows()}).bindBlobInPlace(4, pack);
+  insertPack_.bind(1, packFirstId_).bind(2, disc_).bind(3, int64_t{pack_.rows()});
+  insertPack_.bindBlobInPlace(4, names_.finish()).bindBlobInPlace(5, pack_.finish());
   const bool written = insertPack_.run();
   insertPack_.reset();
   pack_.clear();
+  names_.clear();
   packFirstId_ = -1;
   return written;
 }
@@ -168,6 +173,7 @@ void DiscIndexWriter::discard() {
   insertRun_ = Statement();
   lastRun_ = Statement();
   pack_.clear();
+  names_.clear();
   packFirstId_ = nextId_ = spanFirstId_ = spanLastId_ = -1;
   span_ = SpanGrams();
   pending_.clear();

@@ -1,14 +1,14 @@
 #pragma once
-// DiscIndexWriter: the name packs (NamePack.h) and the runs of the name
-// index (NameGrams.h) of one disc's rows, written as the rows come, inside
-// the transaction of whoever records the disc. Both recording a disc and
-// upgrading a library of an earlier layout go through it, so the index is
-// always built one way.
+// DiscIndexWriter: the name packs (NamePack.h) with their name lists
+// (NameList.h), and the runs of the name index (NameGrams.h) of one disc's
+// rows, written as the rows come, inside the transaction of whoever records
+// the disc. Both recording a disc and upgrading a library of an earlier
+// layout go through it, so the index is always built one way.
 //
 // The rows' trigrams are sorted a span of kRunRowsWritten ids at a time
-// (SpanGrams.h) into a chunk and kept in memory, encoded, until kRunsMerged chunks are there:
-// those are written as one run of level 1, the run that merging their runs
-// of level 0 would give (NameRunMerge.h), without writing, reading and
+// (SpanGrams.h) into a chunk, kept in memory until kRunsMerged chunks are
+// there: those are written as one run of level 1, the run that merging their
+// runs of level 0 would give (NameRunMerge.h), without writing, reading and
 // removing those first. Chunks left over at the end, and the chunks that
 // complete a tier of level-0 runs the library already ends with, are
 // written as runs of level 0, so that the levels still never rise along the
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "library/NameGrams.h"
+#include "library/NameList.h"
 #include "library/NamePack.h"
 #include "library/SpanGrams.h"
 #include "library/Sqlite.h"
@@ -68,6 +69,7 @@ class DiscIndexWriter {
   Statement insertRun_;
   Statement lastRun_;
   NamePackWriter pack_;
+  NameListWriter names_;  // the same rows' names, for the check of a search's candidates
   int64_t packFirstId_ = -1;
   int64_t nextId_ = -1;  // the id that continues the pack under way
   // The span under way: its first and last file ids, and the trigrams of

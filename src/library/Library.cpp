@@ -64,7 +64,8 @@ Library::Check Library::checkLayout() {
   if (!version.step()) return failure(version);
   layout_ = version.integer(0);
   if (layout_ < kOldestUpgradableLayout || layout_ > kLayoutVersion) return Check::Foreign;
-  // Layout 2 lacks the tables probed below: its upgrade makes them.
+  // An earlier layout is read by nothing here: its upgrade builds the
+  // tables probed below.
   if (layout_ < kOldestReadableLayout) return Check::Older;
   // The tables the program uses must answer too.
   for (const char* probe : {"SELECT count(*) FROM disc", "SELECT max(id) FROM file",
@@ -168,7 +169,7 @@ bool Library::openForReading(const std::string& hostPath) {
   if (db_.open(hostPath, SQLITE_OPEN_READONLY) != SQLITE_OK) return false;
   sqlite3_busy_timeout(db_.handle(), 5000);
   const Check check = checkLayout();
-  if (check != Check::Usable && !(check == Check::Older && layout_ >= kOldestReadableLayout)) {
+  if (check != Check::Usable) {
     db_.close();
     return false;
   }

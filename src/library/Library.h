@@ -6,9 +6,8 @@
 // layout) is set aside under the first free name LIBRARY.DB.1, .2 ... with
 // its journal files, and a new, empty library takes its place; the check
 // then fills it again from the catalogues. A library of an earlier layout
-// is upgraded in place (LibraryUpgrade.h); until then a reader reads one of
-// layout 3 as it is and takes an older one for none (it searches the
-// catalogues).
+// is upgraded in place (LibraryUpgrade.h); until then a reader takes it for
+// none (it searches the catalogues).
 //
 // On a file system of this machine the library keeps a write-ahead log
 // (readers never wait for the writer); on a network file system, which

@@ -19,9 +19,10 @@
 //             index on disc (one more B-tree entry a row would cost the check
 //             as much as a sixth of the library's writing): a disc's rows are
 //             found by their ids, which its name packs span (kDiscRows).
-//   name_pack the rows of each run of consecutive ids of one disc, packed
-//             (NamePack.h): what a search checks and delivers. Every file
-//             row has its pack, written in the same transaction.
+//   name_pack the rows of each run of consecutive ids of one disc: their
+//             names (NameList.h), which a search checks, and the rows packed
+//             (NamePack.h), which it delivers. Every file row has its pack,
+//             written in the same transaction.
 //   name_run  the runs of the name index (NameGrams.h): the range of row
 //             ids each covers, and how often it was merged (its level).
 //   name_gram the name index: run, trigram, the compressed list of row ids.
@@ -33,14 +34,16 @@ namespace library {
 
 constexpr const char* kLibraryFileName = "LIBRARY.DB";
 // 2: disc.label; 3: explicit row ids, name packs, the name index in runs;
-// 4: no index of file on disc.
-constexpr int kLayoutVersion = 4;
+// 4: no index of file on disc; 5: the packs' names in lists of their own,
+// posting lists in blocks.
+constexpr int kLayoutVersion = 5;
 // Libraries of this layout and later ones are upgraded in place
 // (LibraryUpgrade.h).
 constexpr int kOldestUpgradableLayout = 2;
-// Layout 3 differs from this one only by an index that nothing needs: a
-// reader reads it as it is.
-constexpr int kOldestReadableLayout = 3;
+// Layout 4 differs from layout 3 only by an index that nothing needs, but
+// this layout's packs, name lists and posting lists are read by nothing
+// older: a reader reads only this one.
+constexpr int kOldestReadableLayout = 5;
 
 // Large pages keep a name pack within one page (see NamePack.h). SQLite
 // sets it when the file is made; an upgraded library keeps the pages it had.
@@ -72,6 +75,7 @@ CREATE TABLE IF NOT EXISTS name_pack(
   first_id INTEGER PRIMARY KEY,
   disc     TEXT NOT NULL,
   rows     INTEGER NOT NULL,
+  names    BLOB NOT NULL,
   pack     BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS name_pack_disc ON name_pack(disc);
 CREATE TABLE IF NOT EXISTS name_run(

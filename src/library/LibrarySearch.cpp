@@ -16,8 +16,24 @@ constexpr int kMinimumRun = 3;
 // one costs a look-up in its pack.
 constexpr size_t kEnoughCandidates = 64;
 // The most trigrams whose list sizes are weighed. A long literal name has
-// dozens; a handful spread over it narrow the answer just as well.
-constexpr size_t kMostGramsWeighed = 8;
+// dozens; some spread over it narrow the answer just as well. Weighing costs
+// a look-up each, and it finds the rare ones: those that span two words
+// ("g r" of "wedding rehearsal") narrow far more than those within a word.
+constexpr size_t kMostGramsWeighed = 24;
+// An intersection that keeps more than this share of the candidates ends the
+// intersecting.
+constexpr struct { size_t numerator, denominator; } kLittleNarrowing{7, 8};
+// What checking candidates costs, counted in ids of a list decoded: each
+// pack that holds one is read (its name list, some thousands of bytes), and
+// each name is matched. Packs hold some hundreds of rows.
+constexpr double kPackReadCost = 300;
+constexpr double kNameCheckCost = 10;
+constexpr int64_t kRowsInPack = 256;
+
+double checkCost(size_t candidates, int64_t ids) {
+  const double packs = std::min(static_cast<double>(candidates), static_cast<double>(ids / kRowsInPack + 1));
+  return packs * kPackReadCost + static_cast<double>(candidates) * kNameCheckCost;
+}
 
 }  // namespace
 
@@ -34,7 +50,7 @@ void LibrarySearch::joinPath(std::string_view path, std::string_view name, std::
   out.append(name);
 }
 
-std::vector<uint32_t> LibrarySearch::indexGrams() const {
+std::vector<LibrarySearch::PlacedGram> LibrarySearch::placedGrams() const {
   std::vector<std::string> runs;
   if (target_ == Target::Name) {
     runs = pattern_.literalRuns();
@@ -47,25 +63,59 @@ std::vector<uint32_t> LibrarySearch::indexGrams() const {
     const bool inName = pattern_.isLiteral() || suffix.find('/') == std::string::npos;
     if (inName) runs.push_back(nameRun);
   }
-  std::vector<uint32_t> grams;
+  std::vector<PlacedGram> grams;
   std::set<uint32_t> seen;
-  for (const std::string& run : runs) {
-    if (run.size() < static_cast<size_t>(kMinimumRun)) continue;
+  for (size_t part = 0; part < runs.size(); ++part) {
+    if (runs[part].size() < static_cast<size_t>(kMinimumRun)) continue;
     // The index holds folded trigrams; with exact case the check of each
     // candidate does the rest.
     std::string folded;
-    foldText(run, folded);
+    foldText(runs[part], folded);
+    size_t position = 0;
     forEachGram(folded, [&](Gram gram) {
-      if (seen.insert(gram).second) grams.push_back(gram);
+      if (seen.insert(gram).second) grams.push_back({gram, part, position});
+      ++position;
     });
   }
   if (grams.size() > kMostGramsWeighed) {
-    std::vector<uint32_t> spread;
+    std::vector<PlacedGram> spread;
     for (size_t i = 0; i < kMostGramsWeighed; ++i)
       spread.push_back(grams[i * grams.size() / kMostGramsWeighed]);
     grams = spread;
   }
   return grams;
+}
+
+std::vector<uint32_t> LibrarySearch::indexGrams() const {
+  std::vector<uint32_t> grams;
+  for (const PlacedGram& placed : placedGrams()) grams.push_back(placed.gram);
+  return grams;
+}
+
+void LibrarySearch::orderForIntersecting(std::vector<WeighedGram>& grams) {
+  // The lightest first. After it, trigrams that overlap one already taken
+  // share its letters and mostly its rows ("arb" after "har"): each next
+  // one is the lightest that overlaps none taken, while there is one.
+  std::sort(grams.begin(), grams.end(),
+            [](const WeighedGram& a, const WeighedGram& b) { return a.weight < b.weight; });
+  const auto overlaps = [](const PlacedGram& a, const PlacedGram& b) {
+    return a.part == b.part &&
+           (a.position > b.position ? a.position - b.position : b.position - a.position) < 3;
+  };
+  for (WeighedGram& gram : grams) gram.overlapsTaken = true;
+  for (size_t taken = 1; taken < grams.size(); ++taken) {
+    for (size_t next = taken; next < grams.size(); ++next) {
+      bool free = true;
+      for (size_t i = 0; i < taken && free; ++i) free = !overlaps(grams[i].placed, grams[next].placed);
+      if (free) {
+        grams[next].overlapsTaken = false;
+        std::rotate(grams.begin() + static_cast<std::ptrdiff_t>(taken),
+                    grams.begin() + static_cast<std::ptrdiff_t>(next),
+                    grams.begin() + static_cast<std::ptrdiff_t>(next) + 1);
+        break;
+      }
+    }
+  }
 }
 
 void LibrarySearch::readRow(const Statement& row, LibraryMatch& match) {
@@ -80,14 +130,7 @@ void LibrarySearch::readRow(const Statement& row, LibraryMatch& match) {
   match.isDirectory = row.integer(6) != 0;
 }
 
-void LibrarySearch::offer(int64_t id, std::string_view disc, const PackRow& row, const OnMatch& onMatch) {
-  if (row.isDirectory) return;
-  if (target_ == Target::Name) {
-    if (!pattern_.matches(row.name)) return;
-  } else {
-    joinPath(row.path, row.name, joined_);
-    if (!pattern_.matches(joined_)) return;
-  }
+void LibrarySearch::deliver(int64_t id, std::string_view disc, const PackRow& row, const OnMatch& onMatch) {
   match_.id = id;
   match_.disc = disc;
   match_.path = row.path;
@@ -100,26 +143,54 @@ void LibrarySearch::offer(int64_t id, std::string_view disc, const PackRow& row,
   onMatch(match_);
 }
 
-bool LibrarySearch::run(const OnMatch& onMatch) {
-  const std::vector<uint32_t> grams = indexGrams();
-  usedIndex_ = !grams.empty();
-  return usedIndex_ ? searchIndex(grams, onMatch) : scanPacks(onMatch);
+bool LibrarySearch::consider(PackCursor& packs, int64_t id, bool listed) {
+  std::string_view name;
+  bool isDirectory = false;
+  if (!packs.name(id, name, isDirectory)) return false;
+  // Only files are indexed: a directory under a listed id is damage.
+  if (isDirectory) return !listed;
+  if (target_ == Target::Name && !pattern_.matches(name)) return true;
+  if (target_ == Target::Name && !onMatch_) {
+    ++found_;
+    return true;
+  }
+  if (!packs.row(id, row_)) return false;
+  if (target_ == Target::PathAndName) {
+    joinPath(row_.path, row_.name, joined_);
+    if (!pattern_.matches(joined_)) return true;
+  }
+  ++found_;
+  if (onMatch_) deliver(id, packs.disc(), row_, *onMatch_);
+  return true;
 }
 
-bool LibrarySearch::scanPacks(const OnMatch& onMatch) {
-  Statement packs = db_.prepare("SELECT first_id, rows, disc, pack FROM name_pack ORDER BY first_id");
-  NamePackReader reader;
-  PackRow row;
-  while (packs.step()) {
-    const int64_t firstId = packs.integer(0);
-    if (!reader.open(packs.blob(3), packs.integer(1))) return false;
-    const std::string_view disc = packs.text(2);
-    for (uint32_t i = 0; i < reader.rows(); ++i) {
-      if (!reader.row(i, row)) return false;
-      offer(firstId + i, disc, row, onMatch);
-    }
-  }
-  return packs.lastResult() == SQLITE_DONE;
+bool LibrarySearch::run(const OnMatch& onMatch) {
+  onMatch_ = &onMatch;
+  found_ = 0;
+  return search();
+}
+
+bool LibrarySearch::count(uint64_t& matches) {
+  onMatch_ = nullptr;
+  found_ = 0;
+  const bool read = search();
+  matches = found_;
+  return read;
+}
+
+bool LibrarySearch::search() {
+  const std::vector<PlacedGram> grams = placedGrams();
+  usedIndex_ = !grams.empty();
+  return usedIndex_ ? searchIndex(grams) : scanPacks();
+}
+
+bool LibrarySearch::scanPacks() {
+  PackCursor packs(db_);
+  PackCursor::Result at = packs.first();
+  for (; at == PackCursor::Result::Found; at = packs.next())
+    for (int64_t id = packs.firstId(); id < packs.endId(); ++id)
+      if (!consider(packs, id, false)) return false;
+  return at == PackCursor::Result::Missing;
 }
 
 bool LibrarySearch::loadRuns() {
@@ -144,10 +215,9 @@ bool LibrarySearch::postings(uint32_t gram, const std::vector<int64_t>* within, 
     bool sound = true;
     if (found) {
       if (within) {
-        runIds_.clear();
-        sound = decodePostings(run.firstId, run.lastId, list_.blob(0), runIds_);
         const auto to = std::upper_bound(from, within->end(), run.lastId);
-        std::set_intersection(runIds_.begin(), runIds_.end(), from, to, std::back_inserter(ids));
+        sound = intersectPostings(run.firstId, run.lastId, list_.blob(0), &*from,
+                                  within->data() + (to - within->begin()), ids);
       } else {
         sound = decodePostings(run.firstId, run.lastId, list_.blob(0), ids);
       }
@@ -158,50 +228,63 @@ bool LibrarySearch::postings(uint32_t gram, const std::vector<int64_t>* within, 
   return true;
 }
 
-bool LibrarySearch::checkCandidates(const std::vector<int64_t>& candidates, const OnMatch& onMatch) {
+bool LibrarySearch::checkCandidates(const std::vector<int64_t>& candidates) {
   PackCursor packs(db_);
-  PackRow row;
   for (const int64_t id : candidates) {
     const PackCursor::Result at = packs.moveTo(id);
     if (at == PackCursor::Result::Failed) return false;
     if (at == PackCursor::Result::Missing) continue;
-    if (!packs.row(id, row)) return false;
-    // Only files are indexed: a directory under a listed id is damage.
-    if (row.isDirectory) return false;
-    offer(id, packs.disc(), row, onMatch);
+    if (!consider(packs, id, true)) return false;
   }
   return true;
 }
 
-bool LibrarySearch::searchIndex(const std::vector<uint32_t>& grams, const OnMatch& onMatch) {
+bool LibrarySearch::searchIndex(const std::vector<PlacedGram>& grams) {
   if (!loadRuns()) return false;
   list_ = db_.prepare("SELECT ids FROM name_gram WHERE run = ?1 AND gram = ?2");
-  // Weigh each trigram by the stored length of its lists (read from the
-  // record header, not the lists themselves) and start from the lightest.
-  std::vector<std::pair<int64_t, uint32_t>> weighed;
+  // Weigh each trigram by the stored length of its list (read from the
+  // record header, not the list itself) in the run that spans the most ids,
+  // a fair sample of them all, and start from the lightest.
+  const Run* widest = nullptr;
+  for (const Run& run : runs_)
+    if (!widest || run.lastId - run.firstId > widest->lastId - widest->firstId) widest = &run;
+  std::vector<WeighedGram> weighed;
   Statement weigh = db_.prepare("SELECT length(ids) FROM name_gram WHERE run = ?1 AND gram = ?2");
-  for (const uint32_t gram : grams) {
+  for (const PlacedGram& placed : grams) {
     int64_t weight = 0;
-    for (const Run& run : runs_) {
-      weigh.bind(1, run.run).bind(2, int64_t{gram});
+    if (widest) {
+      weigh.bind(1, widest->run).bind(2, int64_t{placed.gram});
       if (weigh.step()) {
-        weight += weigh.integer(0);
+        weight = weigh.integer(0);
       } else if (weigh.lastResult() != SQLITE_DONE) {
         return false;
       }
       weigh.reset();
     }
-    weighed.emplace_back(weight, gram);
+    weighed.push_back({weight, placed});
   }
-  std::sort(weighed.begin(), weighed.end());
+  orderForIntersecting(weighed);
+
+  // The weights scaled from the sample to every run, about an id a byte.
+  int64_t span = 0;
+  for (const Run& run : runs_) span += run.lastId - run.firstId + 1;
+  const double scale = widest ? static_cast<double>(span) / (widest->lastId - widest->firstId + 1) : 1.0;
 
   std::vector<int64_t> candidates, narrowed;
-  if (!postings(weighed.front().second, nullptr, candidates)) return false;
+  if (!postings(weighed.front().placed.gram, nullptr, candidates)) return false;
   for (size_t i = 1; i < weighed.size() && candidates.size() > kEnoughCandidates; ++i) {
-    if (!postings(weighed[i].second, &candidates, narrowed)) return false;
+    // Reading a list costs more than checking every candidate would: no more.
+    if (static_cast<double>(weighed[i].weight) * scale > checkCost(candidates.size(), span)) break;
+    if (!postings(weighed[i].placed.gram, &candidates, narrowed)) return false;
+    const bool narrowedLittle =
+        narrowed.size() * kLittleNarrowing.denominator > candidates.size() * kLittleNarrowing.numerator;
     candidates.swap(narrowed);
+    // Past the trigrams that overlap none taken come those that do, which
+    // mostly hold the same rows: once a list left nearly every candidate,
+    // they are not worth reading.
+    if (narrowedLittle && i + 1 < weighed.size() && weighed[i + 1].overlapsTaken) break;
   }
-  return checkCandidates(candidates, onMatch);
+  return checkCandidates(candidates);
 }
 
 }  // namespace library

@@ -23,6 +23,7 @@
 
 #include "library/NamePack.h"
 #include "library/NamePattern.h"
+#include "library/PackCursor.h"
 #include "library/Sqlite.h"
 
 namespace library {
@@ -52,6 +53,9 @@ class LibrarySearch {
   // Calls `onMatch` for every matching file (directories are not matched),
   // in row order. False when the library could not be read.
   bool run(const OnMatch& onMatch);
+  // Counts the matching files, as run() would deliver them; by name, only
+  // the names are read. False when the library could not be read.
+  bool count(uint64_t& matches);
 
   // The trigrams the index can use for the pattern (empty: none).
   std::vector<uint32_t> indexGrams() const;
@@ -69,29 +73,47 @@ class LibrarySearch {
   static void readRow(const Statement& row, LibraryMatch& match);
 
  private:
+  // A trigram of the pattern, and where: which literal run, how far into it.
+  struct PlacedGram {
+    uint32_t gram = 0;
+    size_t part = 0;
+    size_t position = 0;
+  };
+  struct WeighedGram {
+    int64_t weight = 0;  // its list's bytes in one run
+    PlacedGram placed;
+    bool overlapsTaken = false;  // with one before it in the order
+  };
   struct Run {
     int64_t run = 0;
     int64_t firstId = 0;
     int64_t lastId = 0;
   };
 
-  // Delivers `row` (id `id` of disc `disc`) when it is a file that matches.
-  void offer(int64_t id, std::string_view disc, const PackRow& row, const OnMatch& onMatch);
-  bool scanPacks(const OnMatch& onMatch);
-  bool searchIndex(const std::vector<uint32_t>& grams, const OnMatch& onMatch);
+  bool search();
+  // Checks `id` of the pack at hand, counting and delivering it when it is a
+  // file that matches; `listed`: a candidate of the index. False on damage.
+  bool consider(PackCursor& packs, int64_t id, bool listed);
+  void deliver(int64_t id, std::string_view disc, const PackRow& row, const OnMatch& onMatch);
+  bool scanPacks();
+  std::vector<PlacedGram> placedGrams() const;
+  static void orderForIntersecting(std::vector<WeighedGram>& grams);
+  bool searchIndex(const std::vector<PlacedGram>& grams);
   bool loadRuns();
   // The ids of `gram`'s lists, restricted to those in `within` when given.
   bool postings(uint32_t gram, const std::vector<int64_t>* within, std::vector<int64_t>& ids);
   // Looks the candidates (ascending) up in their packs.
-  bool checkCandidates(const std::vector<int64_t>& candidates, const OnMatch& onMatch);
+  bool checkCandidates(const std::vector<int64_t>& candidates);
 
   Database& db_;
   const NamePattern& pattern_;
   Target target_;
   bool usedIndex_ = false;
   std::vector<Run> runs_;
-  Statement list_;  // one run's list of one trigram
-  std::vector<int64_t> runIds_;
+  Statement list_;                    // one run's list of one trigram
+  const OnMatch* onMatch_ = nullptr;  // none: only counted
+  uint64_t found_ = 0;
+  PackRow row_;
   std::string joined_;  // path and name, for a search by both
   LibraryMatch match_;
 };

@@ -39,7 +39,10 @@ bool buildIndex(Database& db) {
   if (rows.lastResult() != SQLITE_DONE) return false;
   if (started && (!index.finish() || !mergeDueRuns(db))) return false;
   index.discard();
-  Statement next = db.prepare("INSERT OR REPLACE INTO meta(key, value) VALUES('next_id', ?1)");
+  // Ids are never used twice: a layout that kept the next id keeps it.
+  Statement next = db.prepare(
+      "INSERT OR REPLACE INTO meta(key, value) VALUES('next_id', max(?1, coalesce((SELECT value FROM meta "
+      "WHERE key = 'next_id'), 0)))");
   return next.bind(1, lastId + 1).run();
 }
 
@@ -53,10 +56,12 @@ bool upgradeLayout(Database& db, int64_t layout, int& error) {
   }
   // 3 to 4: the file table's index on disc goes.
   bool upgraded = db.execute("DROP INDEX IF EXISTS file_disc");
-  // 2 to 3: the old name index goes (its disc index with it); the name
-  // packs and the new name index are built from the rows.
-  if (upgraded && layout < 3)
-    upgraded = db.execute("DROP TABLE IF EXISTS name_gram") && db.execute(kCreateSchema) && buildIndex(db);
+  // 2 to 5: the old name index goes (its disc index with it), and the name
+  // packs and runs of layouts 3 and 4; the name packs with their name lists
+  // and the name index are built from the rows.
+  if (upgraded && layout < 5)
+    upgraded = db.execute("DROP TABLE IF EXISTS name_gram") && db.execute("DROP TABLE IF EXISTS name_run") &&
+               db.execute("DROP TABLE IF EXISTS name_pack") && db.execute(kCreateSchema) && buildIndex(db);
   if (upgraded) {
     Statement version = db.prepare("INSERT OR REPLACE INTO meta(key, value) VALUES('layout', ?1)");
     upgraded = version.bind(1, int64_t{kLayoutVersion}).run();

@@ -1,13 +1,15 @@
 #pragma once
 // Upgrading a library of an earlier layout in place, in one transaction: a
 // kill leaves the old layout, upgraded again at the next check.
-//   2 to 3: the name index kept per disc, no name packs. Its file rows,
-//           which hold every full name, stay; the name packs and the name
-//           index are built from them, disc by disc in id order, as
-//           recording builds them. The pages keep the size they had (SQLite
-//           changes it only with a VACUUM outside the write-ahead log); a
-//           search reads packs that span pages as well, only with a copy more.
 //   3 to 4: the file table's index on disc is dropped.
+//   2, 3 or 4 to 5: the name index kept per disc without name packs (2), or
+//           name packs that hold the names and posting lists read whole (3,
+//           4). The file rows, which hold every full name, stay; the name
+//           packs with their name lists and the name index are built again
+//           from them, disc by disc in id order, as recording builds them.
+//           The pages keep the size they had (SQLite changes it only with a
+//           VACUUM outside the write-ahead log); a search reads packs that
+//           span pages as well, only with a copy more.
 
 #include <cstdint>
 

@@ -1,5 +1,8 @@
 #include "library/NameGrams.h"
 
+#include <algorithm>
+
+#include "core/ByteOrder.h"
 #include "library/Varint.h"
 
 namespace library {
@@ -16,99 +19,165 @@ uint64_t hashStep(uint64_t hash, int64_t offset) {
 
 uint32_t checkOf(uint64_t hash) { return static_cast<uint32_t>(hash ^ (hash >> 32)); }
 
-}  // namespace
-
-PostingReader::PostingReader(int64_t firstId, int64_t lastId, std::string_view list)
-    : firstId_(firstId), next_(firstId), lastId_(lastId), hash_(kHashStart) {
-  if (list.size() < kCheckBytes) {
-    damaged_ = true;
-    return;
-  }
-  list_ = list.substr(0, list.size() - kCheckBytes);
-  for (size_t i = 0; i < kCheckBytes; ++i)
-    check_ |= uint32_t{static_cast<uint8_t>(list[list_.size() + i])} << (8 * i);
+uint32_t readU32(std::string_view data, size_t at) {
+  return getLe32(reinterpret_cast<const uint8_t*>(data.data() + at));
 }
 
-bool PostingReader::next(int64_t& id) {
-  if (damaged_) return false;
-  if (at_ >= list_.size()) {
-    // The end: every id was read, and they must be the ones written.
-    if (checkOf(hash_) != check_) damaged_ = true;
-    return false;
+// Reads a run's list block by block: `visit(firstOffset, limit)` says
+// whether the block that begins at `firstOffset` (and whose ids lie below
+// `limit`, the next block's first) is to be read; `onId` is called for each
+// id of the blocks read. A block passed over is not read, but the table that
+// says where it begins and ends is always checked whole.
+template <typename Visit, typename OnId>
+bool readBlocks(int64_t firstId, int64_t lastId, std::string_view list, Visit&& visit, OnId&& onId) {
+  if (lastId < firstId) return false;
+  const auto span = static_cast<uint64_t>(lastId - firstId);
+  // The table: its blocks, each one's first id and bytes, then its check.
+  size_t at = 0;
+  uint64_t blocks = 0;
+  if (!readVarint(list, at, blocks) || blocks == 0 || blocks > list.size()) return false;
+  const size_t tableAt = at;
+  uint64_t hash = kHashStart, first = 0, bytes = 0, total = 0;
+  for (uint64_t b = 0; b < blocks; ++b) {
+    uint64_t gap = 0;
+    if (!readVarint(list, at, gap) || !readVarint(list, at, bytes)) return false;
+    // Blocks begin at ascending ids within the run, each holds its check.
+    if ((b > 0 && gap == 0) || gap > span - first || bytes < kCheckBytes || bytes > list.size()) return false;
+    first += gap;
+    total += bytes;
+    hash = hashStep(hashStep(hash, static_cast<int64_t>(first)), static_cast<int64_t>(bytes));
   }
-  uint64_t gap = 0;
-  // Every id after the first is at least one past the one before, and none
-  // lies beyond the run.
-  const int64_t room = lastId_ - next_ + (first_ ? 0 : 1);
-  if (!readVarint(list_, at_, gap) || (!first_ && gap == 0) || room < 0 ||
-      gap > static_cast<uint64_t>(room)) {
-    damaged_ = true;
-    return false;
+  if (list.size() - at < kCheckBytes || readU32(list, at) != checkOf(hash)) return false;
+  at += kCheckBytes;
+  if (total != list.size() - at) return false;
+
+  // The blocks, read again from the table.
+  size_t entry = tableAt;
+  uint64_t blockFirst = 0, blockBytes = 0, gap = 0;
+  readVarint(list, entry, gap);
+  readVarint(list, entry, blockBytes);
+  blockFirst = gap;
+  for (uint64_t b = 0; b < blocks; ++b) {
+    uint64_t nextFirst = span + 1, nextBytes = 0;
+    if (b + 1 < blocks) {
+      readVarint(list, entry, gap);
+      readVarint(list, entry, nextBytes);
+      nextFirst = blockFirst + gap;
+    }
+    if (visit(blockFirst, nextFirst)) {
+      // The ids after the first as gaps, each at least one, all below the
+      // next block's first; then the check over the block's ids.
+      const std::string_view block = list.substr(at, static_cast<size_t>(blockBytes - kCheckBytes));
+      uint64_t offset = blockFirst;
+      uint64_t blockHash = hashStep(kHashStart, static_cast<int64_t>(offset));
+      onId(firstId + static_cast<int64_t>(offset));
+      size_t in = 0;
+      while (in < block.size()) {
+        uint64_t step = static_cast<uint8_t>(block[in]);
+        if (step < 0x80) {
+          ++in;
+        } else if (!readVarint(block, in, step)) {
+          return false;
+        }
+        if (step == 0 || step >= nextFirst - offset) return false;
+        offset += step;
+        blockHash = hashStep(blockHash, static_cast<int64_t>(offset));
+        onId(firstId + static_cast<int64_t>(offset));
+      }
+      if (readU32(list, at + block.size()) != checkOf(blockHash)) return false;
+    }
+    at += static_cast<size_t>(blockBytes);
+    blockFirst = nextFirst;
+    blockBytes = nextBytes;
   }
-  id = next_ + static_cast<int64_t>(gap) - (first_ ? 0 : 1);
-  hash_ = hashStep(hash_, id - firstId_);
-  next_ = id + 1;
-  first_ = false;
   return true;
 }
 
+}  // namespace
+
+PostingReader::PostingReader(int64_t firstId, int64_t lastId, std::string_view list) {
+  damaged_ = !decodePostings(firstId, lastId, list, ids_);
+}
+
+bool PostingReader::next(int64_t& id) {
+  if (damaged_ || at_ >= ids_.size()) return false;
+  id = ids_[at_++];
+  return true;
+}
+
+void PostingWriter::closeBlock() {
+  if (inBlock_ == 0) return;
+  const uint32_t check = checkOf(blockHash_);
+  for (size_t i = 0; i < kCheckBytes; ++i) blocks_.push_back(static_cast<char>((check >> (8 * i)) & 0xFF));
+  table_.emplace_back(blockFirst_, blocks_.size() - blockStart_);
+  inBlock_ = 0;
+}
+
 void PostingWriter::add(int64_t id) {
-  if (!first_ && id == previous_) return;
-  appendVarint(list_, static_cast<uint64_t>(id - previous_));
-  hash_ = hashStep(hash_, id - firstId_);
+  if (!empty() && id == previous_) return;
+  const auto offset = static_cast<uint64_t>(id - firstId_);
+  if (inBlock_ == kIdsInBlock) closeBlock();
+  if (inBlock_ == 0) {
+    blockFirst_ = offset;
+    blockStart_ = blocks_.size();
+    blockHash_ = hashStep(kHashStart, static_cast<int64_t>(offset));
+  } else {
+    appendVarint(blocks_, static_cast<uint64_t>(id - previous_));
+    blockHash_ = hashStep(blockHash_, static_cast<int64_t>(offset));
+  }
+  ++inBlock_;
+  ++ids_;
   previous_ = id;
-  first_ = false;
 }
 
 const std::string& PostingWriter::finish() {
-  const uint32_t check = checkOf(hash_);
+  closeBlock();
+  list_.clear();
+  appendVarint(list_, table_.size());
+  uint64_t hash = kHashStart, previousFirst = 0;
+  for (const auto& [first, bytes] : table_) {
+    appendVarint(list_, first - previousFirst);
+    appendVarint(list_, bytes);
+    previousFirst = first;
+    hash = hashStep(hashStep(hash, static_cast<int64_t>(first)), static_cast<int64_t>(bytes));
+  }
+  const uint32_t check = checkOf(hash);
   for (size_t i = 0; i < kCheckBytes; ++i) list_.push_back(static_cast<char>((check >> (8 * i)) & 0xFF));
+  list_.append(blocks_);
   return list_;
 }
 
 void PostingWriter::clear(int64_t firstId) {
   list_.clear();
+  blocks_.clear();
+  table_.clear();
   firstId_ = previous_ = firstId;
-  hash_ = kHashStart;
-  first_ = true;
+  inBlock_ = 0;
+  ids_ = 0;
 }
 
 bool decodePostings(int64_t firstId, int64_t lastId, std::string_view list, std::vector<int64_t>& ids) {
-  // PostingReader's reading in one loop: a search decodes lists of some
-  // hundred thousand ids.
-  if (list.size() < kCheckBytes || lastId < firstId) return false;
-  const auto* at = reinterpret_cast<const uint8_t*>(list.data());
-  const uint8_t* const end = at + (list.size() - kCheckBytes);
-  uint32_t stored = 0;
-  for (size_t i = 0; i < kCheckBytes; ++i) stored |= uint32_t{end[i]} << (8 * i);
-  ids.reserve(ids.size() + (list.size() - kCheckBytes));  // at least a byte an id
-  uint64_t hash = kHashStart;
-  const auto span = static_cast<uint64_t>(lastId - firstId);
-  uint64_t offset = 0;  // of the id before from the first id, plus one after the first
-  bool first = true;
-  while (at < end) {
-    uint64_t gap = *at++;
-    if (gap & 0x80) {
-      gap &= 0x7F;
-      for (int shift = 7;; shift += 7) {
-        if (at == end || shift > 63) return false;
-        const uint8_t byte = *at++;
-        gap |= static_cast<uint64_t>(byte & 0x7F) << shift;
-        if (!(byte & 0x80)) break;
-      }
-    }
-    if (first) {
-      if (gap > span) return false;
-      offset = gap;
-      first = false;
-    } else {
-      if (gap == 0 || gap > span - offset) return false;
-      offset += gap;
-    }
-    hash = hashStep(hash, static_cast<int64_t>(offset));
-    ids.push_back(firstId + static_cast<int64_t>(offset));
-  }
-  return checkOf(hash) == stored;
+  // At most an id a byte; grown by doubling, as the lists of many runs are
+  // appended one after the other.
+  const size_t most = ids.size() + list.size();
+  if (most > ids.capacity()) ids.reserve(std::max(most, 2 * ids.capacity()));
+  return readBlocks(
+      firstId, lastId, list, [](uint64_t, uint64_t) { return true; }, [&](int64_t id) { ids.push_back(id); });
+}
+
+bool intersectPostings(int64_t firstId, int64_t lastId, std::string_view list, const int64_t* from,
+                       const int64_t* to, std::vector<int64_t>& ids) {
+  // Only the blocks whose range holds a candidate are read.
+  return readBlocks(
+      firstId, lastId, list,
+      [&](uint64_t first, uint64_t limit) {
+        while (from != to && *from < firstId + static_cast<int64_t>(first)) ++from;
+        return from != to && *from < firstId + static_cast<int64_t>(limit);
+      },
+      [&](int64_t id) {
+        while (from != to && *from < id) ++from;
+        if (from != to && *from == id) ids.push_back(id);
+      });
 }
 
 }  // namespace library

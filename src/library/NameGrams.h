@@ -8,11 +8,23 @@
 // is kept in runs (name_run), each covering a range of ids that no other run
 // covers, with one posting list per trigram (name_gram). Recording a disc
 // adds runs of at most kRunRowsWritten ids; NameRunMerge.h joins them into
-// larger ones. A posting list holds its run's ids in ascending order, each
-// written as the distance from the one before (from the run's first id for
-// the first) in a varint (Varint.h), and ends with 4 bytes (little-endian)
-// of a check over those ids: a list cut at a varint's end, or with a
-// distance changed, reads as damaged instead of as other rows.
+// larger ones. A posting list holds its run's ids in ascending order, in
+// blocks of kIdsInBlock, so that an intersection with few candidates reads
+// only the blocks that may hold one, however long the list. Its byte layout:
+//
+//   varint        B, the blocks
+//   B times       varint: the block's first id, as its distance from the
+//                 previous block's first (from the run's first id for the
+//                 first block); varint: the block's bytes
+//   4 bytes       a check over that table (little-endian)
+//   B blocks      the ids after the first, each as its distance from the one
+//                 before, in varints (Varint.h); then 4 bytes of a check over
+//                 the block's ids
+//
+// A block's ids lie below the next block's first. A list cut short, with a
+// distance or a table entry changed, reads as damaged instead of as other
+// rows: the table is checked whenever the list is read, a block whenever it
+// is.
 //
 // Rows that were removed (a disc catalogued again) may stay in a run's lists
 // until the run is merged: a search takes only ids that a name pack still
@@ -21,6 +33,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace library {
@@ -30,6 +43,8 @@ namespace library {
 // twice (the pairs and their sorting space), some 6 MB at most, so that the
 // check stays within 32 MB; the merges make up for the smaller runs.
 constexpr int64_t kRunRowsWritten = 8192;
+// The ids of a block of a posting list (the first of them in its table).
+constexpr int kIdsInBlock = 128;
 
 using Gram = uint32_t;
 
@@ -44,25 +59,20 @@ void forEachGram(std::string_view text, OnGram&& onGram) {
   }
 }
 
-// Reads one run's posting list id by id.
+// Reads one run's posting list id by id (the whole list is read and
+// checked first: a run's list holds some hundred thousand ids at most).
 class PostingReader {
  public:
   PostingReader(int64_t firstId, int64_t lastId, std::string_view list);
   // The next id; false at the end of the list or when it is damaged.
   bool next(int64_t& id);
-  // True when reading stopped at damage: a varint past the end, ids out of
-  // the run's range or out of order.
+  // True when the list is damaged: a varint past the end, ids out of the
+  // run's range or out of order, a check that does not match.
   bool damaged() const { return damaged_; }
 
  private:
-  std::string_view list_;  // without its check
-  uint32_t check_ = 0;     // as stored
+  std::vector<int64_t> ids_;
   size_t at_ = 0;
-  int64_t firstId_;
-  int64_t next_;  // the least id the next entry may be
-  int64_t lastId_;
-  uint64_t hash_;
-  bool first_ = true;
   bool damaged_ = false;
 };
 
@@ -72,20 +82,31 @@ class PostingWriter {
   explicit PostingWriter(int64_t firstId) { clear(firstId); }
   // Ids must come in ascending order; a repeat is left out.
   void add(int64_t id);
-  bool empty() const { return first_; }
-  // The list with its check, as stored.
+  bool empty() const { return ids_ == 0; }
+  // The list with its table and checks, as stored.
   const std::string& finish();
   void clear(int64_t firstId);
 
  private:
+  void closeBlock();
+
   std::string list_;
+  std::string blocks_;
+  std::vector<std::pair<uint64_t, uint64_t>> table_;  // each block's first offset and bytes
   int64_t firstId_ = 0;
   int64_t previous_ = 0;
-  uint64_t hash_ = 0;
-  bool first_ = true;
+  uint64_t blockFirst_ = 0;
+  size_t blockStart_ = 0;
+  uint64_t blockHash_ = 0;
+  int inBlock_ = 0;
+  uint64_t ids_ = 0;
 };
 
 // Appends the ids of one run's list to `ids`. False when it is damaged.
 bool decodePostings(int64_t firstId, int64_t lastId, std::string_view list, std::vector<int64_t>& ids);
+// Appends the ids of one run's list that are also in [from, to) (ascending)
+// to `ids`. False when the list is damaged.
+bool intersectPostings(int64_t firstId, int64_t lastId, std::string_view list, const int64_t* from,
+                       const int64_t* to, std::vector<int64_t>& ids);
 
 }  // namespace library

@@ -8,7 +8,7 @@ namespace library {
 
 namespace {
 
-constexpr char kMagic[4] = {'Q', 'N', 'P', '1'};
+constexpr char kMagic[4] = {'Q', 'N', 'P', '2'};
 constexpr size_t kMagicOffset = 0;
 constexpr size_t kRowCountOffset = 4;
 constexpr size_t kPathCountOffset = 8;
@@ -62,7 +62,6 @@ void NamePackWriter::add(const PackRow& row) {
   appendVarint(rowData_, path);
   if (row.sizeKnown) appendVarint(rowData_, static_cast<uint64_t>(row.size));
   if (row.mtimeKnown) appendVarint(rowData_, zigzag(row.mtime));
-  rowData_.append(row.name);
 }
 
 size_t NamePackWriter::bytes() const {
@@ -142,11 +141,12 @@ bool NamePackReader::decodeRow(std::string_view record, PackRow& row) const {
   row.isDirectory = flags & kDirectoryFlag;
   if (row.sizeKnown && (!readVarint(record, at, size) || size > INT64_MAX)) return false;
   if (row.mtimeKnown && !readVarint(record, at, mtime)) return false;
+  if (at != record.size()) return false;
   const uint32_t pathBegin = offset(pathOffsets_, static_cast<uint32_t>(path));
   const uint32_t pathEnd = offset(pathOffsets_, static_cast<uint32_t>(path) + 1);
   if (pathBegin > pathEnd || pathEnd > data_.size()) return false;
   row.path = data_.substr(pathBegin, pathEnd - pathBegin);
-  row.name = record.substr(at);
+  row.name = {};
   row.size = static_cast<int64_t>(size);
   row.mtime = unzigzag(mtime);
   return true;

@@ -1,14 +1,15 @@
 #pragma once
 // A name pack: the rows of a run of consecutive file ids of one disc
-// (files and directories, as the file table holds them) in one BLOB of the
-// name_pack table, read in place. A search checks its candidates against
-// the packs and delivers its matches from them, and a pattern the name
-// index cannot narrow reads the packs instead of every row through SQL.
+// (files and directories, as the file table holds them) but their names, in
+// one BLOB of the name_pack table, read in place. Their names are in the
+// name list beside it (NameList.h), which a search checks first; the pack
+// gives the rest of the rows that matched, and a pattern the name index
+// cannot narrow by path reads the packs instead of every row through SQL.
 //
 // Byte layout (integers little-endian):
 //
 //   OFFSET            SIZE          CONTENT
-//   0                 4             magic "QNP1"
+//   0                 4             magic "QNP2"
 //   4                 4             N, the rows: ids first_id .. first_id + N - 1
 //   8                 4             P, the distinct paths of those rows
 //   12                4 * (P + 1)   path offsets into the data area, ascending;
@@ -23,13 +24,12 @@
 //   varint        the index of its path
 //   varint        size, when known
 //   varint        mtime zigzag-encoded (negative times stay short), when known
-//   rest          the name
 //
 // Varints are little-endian base 128 (7 bits a byte, the high bit set on
-// every byte but the last). Texts are the file table's `path` and `name`
-// columns (UTF-8, U+FFFD for bytes that were not). Every offset and index
-// is checked against the blob before it is used: a damaged pack is reported,
-// never read past its end or taken for other rows.
+// every byte but the last). Paths are the file table's `path` column
+// (UTF-8, U+FFFD for bytes that were not). Every offset and index is checked
+// against the blob before it is used: a damaged pack is reported, never
+// read past its end or taken for other rows.
 
 #include <cstdint>
 #include <string>
@@ -41,7 +41,7 @@ namespace library {
 
 struct PackRow {
   std::string_view path;  // "/" or "/DOCS/IMAGES"
-  std::string_view name;
+  std::string_view name;  // kept in the name list, not in the pack
   bool isDirectory = false;
   bool sizeKnown = false;
   int64_t size = 0;
@@ -49,15 +49,16 @@ struct PackRow {
   int64_t mtime = 0;
 };
 
-// A pack is closed once it reaches this many bytes: two of them fill one of
-// the library's 64 KB pages (SQLite keeps a row that fits within one page),
-// so that little of a page is left empty however a disc's last pack ends.
+// A pack is closed once it and its name list (NameList.h) reach this many
+// bytes: two such rows fill one of the library's 64 KB pages (SQLite keeps a
+// row that fits within one page), so that little of a page is left empty
+// however a disc's last pack ends.
 constexpr size_t kPackBytesWritten = 30000;
 
 class NamePackWriter {
  public:
   void clear();
-  // Adds the row of the next id.
+  // Adds the row of the next id (its name goes to the name list).
   void add(const PackRow& row);
   uint32_t rows() const { return static_cast<uint32_t>(rowOffsets_.size()); }
   size_t bytes() const;
@@ -97,8 +98,8 @@ class NamePackReader {
   uint64_t headEnd() const;
 
   uint32_t rows() const { return rows_; }
-  // Row `index` (< rows()) of a whole pack; the texts point into the pack.
-  // False when the row is damaged.
+  // Row `index` (< rows()) of a whole pack, its name left empty; the path
+  // points into the pack. False when the row is damaged.
   bool row(uint32_t index, PackRow& row) const;
   // Where row `index` lies in the pack. False when the tables say nothing sound.
   bool rowSpan(uint32_t index, uint64_t& begin, uint64_t& end) const;

@@ -1,6 +1,7 @@
 #include "library/NamePattern.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "library/NameFold.h"
 
@@ -15,8 +16,6 @@ bool isAscii(std::string_view text) {
   for (const char c : text) any |= static_cast<unsigned char>(c);
   return any < 0x80;
 }
-
-char asciiSmall(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
 
 // The length of the UTF-8 character that begins at `text[at]` (at least 1,
 // never past the end): "?" passes a whole character.
@@ -35,31 +34,33 @@ NamePattern::NamePattern(std::string pattern, Case letterCase)
   size_t from = 0;
   for (;;) {
     const size_t star = compared.find('*', from);
-    pieces_.push_back(compared.substr(from, star == std::string::npos ? std::string::npos : star - from));
+    Piece piece;
+    piece.text = compared.substr(from, star == std::string::npos ? std::string::npos : star - from);
+    piece.anyByte = piece.text.find('?') != std::string::npos;
+    pieces_.push_back(piece);
     if (star == std::string::npos) break;
     from = star + 1;
   }
+  bytePieces_ = true;
+  for (const Piece& piece : pieces_) bytePieces_ = bytePieces_ && !piece.anyByte && isAscii(piece.text);
 }
 
 namespace {
 
-// Where `piece` ("?" for any one byte) matches `text` at `at`, each byte
-// of the text passed through `fold` first.
-template <typename Fold>
-bool pieceAt(std::string_view piece, std::string_view text, size_t at, Fold fold) {
-  if (at + piece.size() > text.size()) return false;
-  for (size_t i = 0; i < piece.size(); ++i)
-    if (piece[i] != '?' && piece[i] != fold(text[at + i])) return false;
+// Whether `piece` ("?" for any one byte) matches `text` at `at`.
+bool pieceAt(const NamePattern::Piece& piece, std::string_view text, size_t at) {
+  if (at + piece.text.size() > text.size()) return false;
+  if (!piece.anyByte) return text.compare(at, piece.text.size(), piece.text) == 0;
+  for (size_t i = 0; i < piece.text.size(); ++i)
+    if (piece.text[i] != '?' && piece.text[i] != text[at + i]) return false;
   return true;
 }
 
-char same(char c) { return c; }
-
 // The first place from `from` on where `piece` matches; npos when none.
-size_t findPiece(std::string_view piece, std::string_view text, size_t from) {
-  if (piece.find('?') == std::string_view::npos) return text.find(piece, from);
-  for (size_t at = from; at + piece.size() <= text.size(); ++at)
-    if (pieceAt(piece, text, at, same)) return at;
+size_t findPiece(const NamePattern::Piece& piece, std::string_view text, size_t from) {
+  if (!piece.anyByte) return text.find(piece.text, from);
+  for (size_t at = from; at + piece.text.size() <= text.size(); ++at)
+    if (pieceAt(piece, text, at)) return at;
   return std::string_view::npos;
 }
 
@@ -70,39 +71,115 @@ bool NamePattern::matchesAsciiPieces(std::string_view text) const {
   // stars has a fixed length: the first must match at the start, the last at
   // the end, and each other one at its first place after the one before
   // (taking the first place never loses a match that a later one allows).
-  // The ends are compared folding as they go, so that most names are
-  // turned down before any copy.
-  const auto fold = [this](char c) { return case_ == Case::Ignore ? asciiSmall(c) : c; };
-  if (pieces_.size() == 1) return pieces_[0].size() == text.size() && pieceAt(pieces_[0], text, 0, fold);
-  const std::string& first = pieces_.front();
-  const std::string& last = pieces_.back();
-  if (first.size() + last.size() > text.size() || !pieceAt(first, text, 0, fold) ||
-      !pieceAt(last, text, text.size() - last.size(), fold))
+  if (pieces_.size() == 1) return pieces_[0].text.size() == text.size() && pieceAt(pieces_[0], text, 0);
+  const Piece& first = pieces_.front();
+  const Piece& last = pieces_.back();
+  if (first.text.size() + last.text.size() > text.size() || !pieceAt(first, text, 0) ||
+      !pieceAt(last, text, text.size() - last.text.size()))
     return false;
-  if (pieces_.size() == 2) return true;
-  if (case_ == Case::Ignore) {
-    foldedText_.resize(text.size());
-    for (size_t i = 0; i < text.size(); ++i) foldedText_[i] = asciiSmall(text[i]);
-    text = foldedText_;
-  }
-  size_t at = first.size();
-  const size_t end = text.size() - last.size();
+  size_t at = first.text.size();
+  const std::string_view between = text.substr(0, text.size() - last.text.size());
   for (size_t i = 1; i + 1 < pieces_.size(); ++i) {
-    const size_t found = findPiece(pieces_[i], text.substr(0, end), at);
+    const size_t found = findPiece(pieces_[i], between, at);
     if (found == std::string_view::npos) return false;
-    at = found + pieces_[i].size();
+    at = found + pieces_[i].text.size();
+  }
+  return true;
+}
+
+namespace {
+
+// Whether `piece` (ASCII, small letters) is at `text[at]`, the text's ASCII
+// capitals folded as they are compared.
+bool foldedAt(const std::string& piece, std::string_view text, size_t at) {
+  for (size_t i = 0; i < piece.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[at + i]);
+    if (piece[i] != static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c + 0x20 : c)) return false;
+  }
+  return true;
+}
+
+// The first place from `from` on where `piece` is, folding as foldedAt.
+size_t findFolded(const std::string& piece, std::string_view text, size_t from) {
+  if (piece.empty()) return from <= text.size() ? from : std::string_view::npos;
+  const char first = piece[0];
+  const char capital = first >= 'a' && first <= 'z' ? static_cast<char>(first - 0x20) : first;
+  for (size_t at = from; at + piece.size() <= text.size(); ++at)
+    if ((text[at] == first || text[at] == capital) && foldedAt(piece, text, at)) return at;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+bool NamePattern::bytePiecesMatchFolded(std::string_view text) const {
+  const std::string& first = pieces_.front().text;
+  if (pieces_.size() == 1) return first.size() == text.size() && foldedAt(first, text, 0);
+  const std::string& last = pieces_.back().text;
+  if (first.size() + last.size() > text.size() || !foldedAt(first, text, 0) ||
+      !foldedAt(last, text, text.size() - last.size()))
+    return false;
+  size_t at = first.size();
+  const std::string_view between = text.substr(0, text.size() - last.size());
+  for (size_t i = 1; i + 1 < pieces_.size(); ++i) {
+    const size_t found = findFolded(pieces_[i].text, between, at);
+    if (found == std::string_view::npos) return false;
+    at = found + pieces_[i].text.size();
   }
   return true;
 }
 
 bool NamePattern::matches(std::string_view text) const {
+  if (bytePieces_) {
+    // Pieces of ASCII bytes without "?": a character beyond ASCII never
+    // equals one of their bytes, before folding or after (which keeps its
+    // length), so the text's bytes match where its characters do, each as it
+    // stands or with an ASCII capital folded as it is compared.
+    return case_ == Case::Exact ? matchesAsciiPieces(text) : bytePiecesMatchFolded(text);
+  }
   // Most names are ASCII, whose folding is a byte's small letter, and whose
   // characters are bytes: matched piece by piece. The pattern is folded
   // already; its other characters never meet an ASCII byte.
-  if (isAscii(text)) return matchesAsciiPieces(text);
-  if (case_ == Case::Exact) return matchesAsIs(pattern_, text);
-  foldText(text, foldedText_);
-  return matchesAsIs(foldedPattern_, foldedText_);
+  if (case_ == Case::Exact) return isAscii(text) ? matchesAsciiPieces(text) : matchesAsIs(pattern_, text);
+  // One pass folds the ASCII letters and finds whether any byte is beyond.
+  const size_t words = (text.size() + 7) / 8;
+  if (foldedText_.size() < 8 * words) foldedText_.resize(16 * words);
+  char* const folded = foldedText_.data();
+  if (!foldAsciiWords(text, folded)) {
+    foldText(text, foldedUtf8_);
+    return matchesAsIs(foldedPattern_, foldedUtf8_);
+  }
+  return matchesAsciiPieces(std::string_view(folded, text.size()));
+}
+
+bool NamePattern::foldAsciiWords(std::string_view text, char* folded) {
+  // Eight bytes at a time: in each byte below 0x80, adding 0x3F sets the high
+  // bit from "A" up, adding 0x25 from past "Z" up; where exactly one of them
+  // is set the byte is a capital, which gains 0x20.
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL;
+  uint64_t any = 0;
+  const auto fold = [&](uint64_t word, size_t at) {
+    any |= word;
+    const uint64_t low = word & kLow;
+    const uint64_t capital = ((low + 0x3F3F3F3F3F3F3F3FULL) ^ (low + 0x2525252525252525ULL)) & ~word & kHigh;
+    word |= capital >> 2;
+    std::memcpy(folded + at, &word, 8);
+  };
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    fold(word, at);
+  }
+  if (at < text.size()) {
+    // The last few bytes, the rest of the word zeros (no capitals).
+    char tail[8] = {};
+    for (size_t i = 0; at + i < text.size(); ++i) tail[i] = text[at + i];
+    uint64_t word;
+    std::memcpy(&word, tail, 8);
+    fold(word, at);
+  }
+  return (any & kHigh) == 0;
 }
 
 bool NamePattern::matchesAsIs(std::string_view pattern, std::string_view text) {

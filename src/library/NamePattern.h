@@ -32,16 +32,32 @@ class NamePattern {
   // True when the pattern has no wildcard.
   bool isLiteral() const;
 
+  // A part of the pattern between stars, as compared.
+  struct Piece {
+    std::string text;
+    bool anyByte = false;  // holds a "?"
+  };
+
  private:
   static bool matchesAsIs(std::string_view pattern, std::string_view text);
+  // `text` with its ASCII capitals folded, written to `folded` in whole words
+  // of 8 bytes (room for the text rounded up); false when a byte of it is
+  // beyond ASCII.
+  static bool foldAsciiWords(std::string_view text, char* folded);
   bool matchesAsciiPieces(std::string_view text) const;
+  // The pieces (bytePieces_) on `text`, its ASCII capitals folded.
+  bool bytePiecesMatchFolded(std::string_view text) const;
 
   std::string pattern_;
   std::string foldedPattern_;
   Case case_;
   // The pattern as compared (folded unless exact case), cut at its stars.
-  std::vector<std::string> pieces_;
-  mutable std::string foldedText_;  // reused for each text matched
+  std::vector<Piece> pieces_;
+  bool bytePieces_ = false;  // every piece ASCII, without "?"
+  // Reused for each text matched: its ASCII letters folded (as long as it or
+  // longer), and the whole of it folded.
+  mutable std::string foldedText_;
+  mutable std::string foldedUtf8_;
 };
 
 }  // namespace library

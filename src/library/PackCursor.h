@@ -1,18 +1,22 @@
 #pragma once
 // PackCursor: finds the name packs (NamePack.h) that hold a rising sequence
-// of row ids, the candidates of a search. A pack near the one at hand is
-// reached by stepping the table in id order, which costs little more than
-// reading the pack's row; a far one by a seek. A search of many candidates
-// thus walks the packs once, and one of few candidates seeks only the packs
-// it needs. Only the packs that hold a candidate are read (SQLite copies a
-// BLOB whenever it is read, so a step never takes the pack along), and of
-// those at first only the head (tables and paths) and the rows asked for;
-// a pack asked for many rows is read whole.
+// of row ids, the candidates of a search, or walks every pack in id order.
+// A pack near the one at hand is reached by stepping the table in id order,
+// which costs little more than reading the pack's row; a far one by a seek.
+// A search of many candidates thus walks the packs once, and one of few
+// candidates seeks only the packs it needs.
+//
+// Each pack reached brings its name list (NameList.h) along, which is all
+// that checking a name takes; the pack itself is read when a row of it is
+// asked for: at first only its head (tables and paths) and the rows asked
+// for, the whole of it when many are. SQLite copies a BLOB whenever it is
+// read, so nothing is read that is not needed.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "library/NameList.h"
 #include "library/NamePack.h"
 #include "library/Sqlite.h"
 
@@ -23,33 +27,46 @@ class PackCursor {
   explicit PackCursor(Database& db);
 
   enum class Result {
-    Found,    // pack() holds the id
+    Found,    // the cursor is at the pack that holds the id
     Missing,  // no pack holds it: a row removed since the index listed it
     Failed,   // the library could not be read, or the pack is damaged
   };
   // Ids must be asked in ascending order.
   Result moveTo(int64_t id);
+  // The first pack and each one after it (Missing past the last).
+  Result first();
+  Result next();
 
-  // The row of `id` (moved to with Found); its texts are valid until the
-  // next call. False when the row is damaged or could not be read.
-  bool row(int64_t id, PackRow& row);
+  // The pack at hand: its ids are firstId() .. endId() - 1.
+  int64_t firstId() const { return firstId_; }
+  int64_t endId() const { return endId_; }
   std::string_view disc() const { return disc_; }
+
+  // The name of `id` in the pack at hand, valid until the cursor moves on.
+  // False when its entry is damaged.
+  bool name(int64_t id, std::string_view& name, bool& isDirectory) const;
+  // The row of `id` in the pack at hand, its name from the name list; its
+  // path is valid until the next call. False when the row is damaged or
+  // could not be read.
+  bool row(int64_t id, PackRow& row);
 
  private:
   Result seek(int64_t id);
-  void takeRow();
+  Result arrive();
   bool openPack();
 
   Database& db_;
-  Statement forward_;   // the packs from a first id on, without their BLOBs
-  Statement holding_;   // the first id of the pack that may hold an id
-  BlobReader blob_;     // the packs that hold an id asked for
+  Statement forward_;  // the packs from a first id on, with their name lists
+  Statement holding_;  // the first id of the pack that may hold an id
+  BlobReader blob_;    // the packs whose rows are asked for
+  NameListReader nameReader_;
   std::string bytes_;   // the pack at hand: its head, or all of it
   std::string record_;  // a row read on its own
   bool whole_ = false;
   int rowsRead_ = 0;
   bool atRow_ = false;
-  bool opened_ = false;
+  bool packOpened_ = false;
+  int64_t rows_ = 0;
   int64_t firstId_ = 0;
   int64_t endId_ = 0;  // one past the pack's last id
   NamePackReader reader_;

@@ -130,6 +130,10 @@ Utf8Char decodeUtf8(std::string_view bytes) {
 }
 
 std::string fileNameToCp437(std::string_view hostName) {
+  // Most names are printable ASCII, which code page 437 holds as it is: one
+  // look at each byte instead of a decoding (a scan asks this of every file).
+  if (std::all_of(hostName.begin(), hostName.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+    return std::string(hostName);
   std::string name;
   name.reserve(hostName.size());
   while (!hostName.empty()) {

@@ -78,6 +78,9 @@ class SearchFixture {
       found.insert(std::string(m.disc) + ":" + LibrarySearch::joinPath(m.path, m.name));
     }));
     if (usedIndex) *usedIndex = search.usedIndex();
+    uint64_t counted = 0;
+    EXPECT_TRUE(search.count(counted)) << text;
+    EXPECT_EQ(counted, found.size()) << text << " counted";
     return found;
   }
 
@@ -274,6 +277,11 @@ class OracleLibrary {
                       std::to_string(m.size) + " " + std::to_string(m.mtime));
     });
     if (ok) *ok = ran;
+    // Counted, by name from the name lists alone, the same rows.
+    uint64_t counted = 0;
+    if (ran && search.count(counted)) {
+      EXPECT_EQ(counted, found.size()) << text << " counted";
+    }
     return found;
   }
 
@@ -400,6 +408,18 @@ TEST(LibrarySearch, DamagedListsAndPacksAreErrorsNeverOtherAnswers) {
       {"a pack with another magic", "UPDATE name_pack SET pack = x'00' || substr(pack, 2)", "*video*"},
       {"a pack cut short", "UPDATE name_pack SET pack = substr(pack, 1, length(pack) / 2)", "*"},
       {"a pack of fewer rows", "UPDATE name_pack SET rows = rows + 1", "*.mp4"},
+      {"a name list with another magic", "UPDATE name_pack SET names = x'00' || substr(names, 2)", "*video*"},
+      {"a name list cut short", "UPDATE name_pack SET names = substr(names, 1, length(names) / 2)", "*"},
+      // The first row of every disc is a directory; its entry's kind byte
+      // follows the header (8 bytes) and the offsets (4 a row and one more).
+      {"a directory listed as a file",
+       "UPDATE name_pack SET names = substr(names, 1, 8 + 4 * (rows + 1)) || x'00' || "
+       "substr(names, 8 + 4 * (rows + 1) + 2)",
+       "*"},
+      {"an entry of no kind",
+       "UPDATE name_pack SET names = substr(names, 1, 8 + 4 * (rows + 1)) || x'07' || "
+       "substr(names, 8 + 4 * (rows + 1) + 2)",
+       "*"},
   };
   for (const Case& c : cases) {
     OracleLibrary oracle;

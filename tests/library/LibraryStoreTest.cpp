@@ -10,6 +10,7 @@
 #include "LibraryTestSupport.h"
 #include "library/DiscRecorder.h"
 #include "library/Library.h"
+#include "library/LibrarySchema.h"
 #include "library/LibrarySearch.h"
 #include "platform/FileFaults.h"
 
@@ -315,7 +316,7 @@ TEST(LibraryStore, ALibraryOfLayoutTwoIsUpgradedInPlaceAndNeverMisread) {
                 "print(db.execute('SELECT value FROM meta WHERE key = \"layout\"').fetchone()[0], "
                 "db.execute('SELECT min(id) FROM file WHERE disc = \"CD000003.DBF\"').fetchone()[0], "
                 "db.execute('SELECT count(*) FROM sqlite_master WHERE name = \"file_disc\"').fetchone()[0])"),
-            "4 9 0\n")
+            std::to_string(kLayoutVersion) + " 9 0\n")
       << "new rows take ids past the old ones";
 
   // A disc replaced takes its own rows away, not those of another disc that
@@ -326,7 +327,7 @@ TEST(LibraryStore, ALibraryOfLayoutTwoIsUpgradedInPlaceAndNeverMisread) {
   EXPECT_EQ(rowsByDisc(folder), "CD000001.DBF 10\nCD000003.DBF 9\n");
 }
 
-TEST(LibraryStore, ALibraryOfLayoutThreeIsReadAsItIsAndLosesItsDiscIndexWhenWritten) {
+TEST(LibraryStore, ALibraryOfLayoutFourIsReadByNoneUntilItsIndexIsBuiltAgain) {
   LibraryFolder folder;
   {
     Library lib;
@@ -335,9 +336,10 @@ TEST(LibraryStore, ALibraryOfLayoutThreeIsReadAsItIsAndLosesItsDiscIndexWhenWrit
                {directoryEntry("/", "Videos"), fileEntry("/Videos", "a video.mkv", 1, 1)});
     recordDisc(lib, "CD000002.DBF", {fileEntry("/", "video notes.txt", 2, 2)});
   }
-  // Layout 3 kept an index of the file rows by disc.
+  // Layout 4's packs held the names and its lists had no blocks; its rows
+  // are what the upgrade builds from (layout 3 also kept an index by disc).
   folder.python(
-      "db.executescript(\"CREATE INDEX file_disc ON file(disc); UPDATE meta SET value = 3 WHERE key = "
+      "db.executescript(\"CREATE INDEX file_disc ON file(disc); UPDATE meta SET value = 4 WHERE key = "
       "'layout'\")");
   const auto videos = [&](Library& lib) {
     const NamePattern pattern("*video*", NamePattern::Case::Ignore);
@@ -350,20 +352,91 @@ TEST(LibraryStore, ALibraryOfLayoutThreeIsReadAsItIsAndLosesItsDiscIndexWhenWrit
   };
   {
     Library reader;
-    ASSERT_TRUE(reader.openForReading(folder.libraryPath())) << "layout 3 reads as it is";
-    EXPECT_EQ(videos(reader), "CD000001.DBF:/Videos/a video.mkv\nCD000002.DBF:/video notes.txt\n");
+    EXPECT_FALSE(reader.openForReading(folder.libraryPath())) << "read before its upgrade";
   }
   Library lib;
   const Library::OpenResult result = lib.openForWriting(folder.libraryPath());
   ASSERT_TRUE(result.ok) << result.problem;
-  EXPECT_EQ(result.upgradedFrom, 3);
+  EXPECT_EQ(result.upgradedFrom, 4);
   EXPECT_EQ(folder.python("print(db.execute('SELECT value FROM meta WHERE key = \"layout\"').fetchone()[0], "
                           "db.execute('SELECT count(*) FROM sqlite_master WHERE name = "
                           "\"file_disc\"').fetchone()[0])"),
-            "4 0\n");
+            std::to_string(kLayoutVersion) + " 0\n");
+  {
+    Library reader;
+    ASSERT_TRUE(reader.openForReading(folder.libraryPath()));
+    EXPECT_EQ(videos(reader), "CD000001.DBF:/Videos/a video.mkv\nCD000002.DBF:/video notes.txt\n");
+  }
   recordDisc(lib, "CD000001.DBF", {fileEntry("/", "new video.mkv", 3, 3)});
   EXPECT_EQ(rowsByDisc(folder), "CD000001.DBF 4\nCD000002.DBF 3\n");
   Library reader;
   ASSERT_TRUE(reader.openForReading(folder.libraryPath()));
   EXPECT_EQ(videos(reader), "CD000002.DBF:/video notes.txt\nCD000001.DBF:/new video.mkv\n");
+}
+
+TEST(LibraryStore, ALibraryOfLayoutThreeGetsItsNameListsAndKeepsItsIds) {
+  LibraryFolder folder;
+  // Layout 3: name packs holding the names themselves, no name lists. Its
+  // packs and index are of no use to this layout and are built again from
+  // the rows; the next id it kept stays (ids 10 to 19 were used and removed).
+  folder.python(
+      "db.executescript('''\n"
+      "CREATE TABLE meta(key TEXT PRIMARY KEY, value);\n"
+      "CREATE TABLE disc(catalogue TEXT PRIMARY KEY, drive TEXT, slot INTEGER NOT NULL DEFAULT 0,\n"
+      "  files INTEGER NOT NULL DEFAULT 0, bytes INTEGER NOT NULL DEFAULT 0, catalogued TEXT, last_seen "
+      "TEXT,\n"
+      "  complete INTEGER NOT NULL DEFAULT 0, label TEXT);\n"
+      "CREATE TABLE file(id INTEGER PRIMARY KEY, disc TEXT NOT NULL, path TEXT NOT NULL, name TEXT NOT "
+      "NULL,\n"
+      "  size INTEGER, mtime INTEGER, is_dir INTEGER NOT NULL DEFAULT 0, path_bytes BLOB, name_bytes BLOB);\n"
+      "CREATE INDEX file_disc ON file(disc);\n"
+      "CREATE TABLE name_pack(first_id INTEGER PRIMARY KEY, disc TEXT NOT NULL, rows INTEGER NOT NULL,\n"
+      "  pack BLOB NOT NULL);\n"
+      "CREATE INDEX name_pack_disc ON name_pack(disc);\n"
+      "CREATE TABLE name_run(run INTEGER PRIMARY KEY, first_id INTEGER NOT NULL, last_id INTEGER NOT NULL,\n"
+      "  level INTEGER NOT NULL);\n"
+      "CREATE TABLE name_gram(run INTEGER NOT NULL, gram INTEGER NOT NULL, ids BLOB NOT NULL,\n"
+      "  PRIMARY KEY(run, gram)) WITHOUT ROWID;\n"
+      "INSERT INTO meta VALUES('layout', 3), ('next_id', 20);\n"
+      "INSERT INTO disc(catalogue, files, complete) VALUES('CD000001.DBF', 2, 1);\n"
+      "INSERT INTO file(id, disc, path, name, size, mtime, is_dir) VALUES\n"
+      "  (1, 'CD000001.DBF', '/', 'Videos', 0, 1563000000, 1),\n"
+      "  (2, 'CD000001.DBF', '/Videos', 'Holiday video 2019 with the whole family.mp4', 5000000000, "
+      "1563000000, 0),\n"
+      "  (3, 'CD000001.DBF', '/', 'notes.txt', 12, -5, 0);\n"
+      "INSERT INTO name_pack VALUES(1, 'CD000001.DBF', 3, x'514e503100');\n"
+      "INSERT INTO name_run VALUES(1, 1, 3, 0);\n"
+      "INSERT INTO name_gram VALUES(1, 1, x'00');\n"
+      "''')\n"
+      "db.commit()");
+  {
+    Library reader;
+    EXPECT_FALSE(reader.openForReading(folder.libraryPath())) << "read before its upgrade";
+  }
+  {
+    Library lib;
+    const Library::OpenResult result = lib.openForWriting(folder.libraryPath());
+    ASSERT_TRUE(result.ok) << result.problem;
+    EXPECT_EQ(result.upgradedFrom, 3);
+    recordDisc(lib, "CD000002.DBF", {fileEntry("/", "a new video.avi", 1, 1)});
+  }
+  Library reader;
+  ASSERT_TRUE(reader.openForReading(folder.libraryPath()));
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"*video*",
+       "2 CD000001.DBF:/Videos/Holiday video 2019 with the whole family.mp4 5000000000\n"
+       "20 CD000002.DBF:/a new video.avi 1\n"},
+      {"*.txt", "3 CD000001.DBF:/notes.txt 12\n"},
+      {"?otes.txt", "3 CD000001.DBF:/notes.txt 12\n"},
+  };
+  for (const auto& [text, expected] : cases) {
+    const NamePattern pattern(text, NamePattern::Case::Ignore);
+    LibrarySearch search(reader.database(), pattern, LibrarySearch::Target::Name);
+    std::string found;
+    ASSERT_TRUE(search.run([&](const LibraryMatch& m) {
+      found += std::to_string(m.id) + " " + std::string(m.disc) + ":" +
+               LibrarySearch::joinPath(m.path, m.name) + " " + std::to_string(m.size) + "\n";
+    })) << text;
+    EXPECT_EQ(found, expected) << text << ": the new disc's rows take ids from the kept next id";
+  }
 }

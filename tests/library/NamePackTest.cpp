@@ -1,11 +1,13 @@
-// Name packs: rows come back as written, and a damaged pack is refused or
-// its damaged row reported, never read as other rows.
+// Name packs and their name lists: rows and names come back as written, and
+// a damaged pack or list is refused or its damaged row reported, never read
+// as other rows.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "library/NameList.h"
 #include "library/NamePack.h"
 
 using namespace library;
@@ -59,7 +61,9 @@ TEST(NamePack, RowsComeBackAsWritten) {
   for (uint32_t i = 0; i < 5; ++i) {
     PackRow row;
     ASSERT_TRUE(reader.row(i, row)) << i;
-    EXPECT_EQ(describe(row), describe(sampleRows()[i])) << i;
+    PackRow expected = sampleRows()[i];
+    expected.name = {};  // names are kept in the name list
+    EXPECT_EQ(describe(row), describe(expected)) << i;
   }
   PackRow row;
   EXPECT_FALSE(reader.row(5, row)) << "past the last row";
@@ -78,17 +82,36 @@ TEST(NamePack, DamageIsRefused) {
   struct Case {
     const char* label;
     std::string bytes;
-    bool opens;        // the header holds together; then row 1 must be refused
-    int64_t rows = 5;  // as the pack's table row says
+    bool opens;            // the header holds together; then row `refused` must be refused
+    int64_t rows = 5;      // as the pack's table row says
+    uint32_t refused = 1;  // the row the damage is in
   };
   const std::vector<Case> cases = {
       {"empty", "", false},
-      {"another magic", "QNP2" + pack.substr(4), false},
+      {"the magic of the packs that held their names", "QNP1" + pack.substr(4), false},
       {"cut inside the tables", pack.substr(0, kRowTable + 8), false},
       {"a row count beyond the tables", withU32(4, 0x7FFFFFFF), false, 0x7FFFFFFF},
       {"a row offset past the end", withU32(kRowTable + 8, 0xFFFFFF), true},
       {"row offsets out of order", withU32(kRowTable + 8, 0), true},
-      {"cut inside row 1", pack.substr(0, pack.size() - 60), true},
+      {"cut inside row 1",
+       [&] {
+         NamePackReader sound;
+         uint64_t begin = 0, end = 0;
+         if (!sound.open(pack, 5) || !sound.rowSpan(1, begin, end)) return std::string();
+         return pack.substr(0, end - 1);
+       }(),
+       true},
+      {"a row record longer than its fields",
+       [&] {
+         // The last row gains a byte, where the older packs kept the name.
+         std::string damaged = pack + "x";
+         uint32_t end = 0;
+         std::memcpy(&end, pack.data() + kRowTable + 4 * 5, 4);
+         ++end;
+         std::memcpy(damaged.data() + kRowTable + 4 * 5, &end, 4);
+         return damaged;
+       }(),
+       true, 5, 4},
       {"a path index past the paths",
        [&] {
          std::string damaged = pack;
@@ -106,6 +129,67 @@ TEST(NamePack, DamageIsRefused) {
     EXPECT_EQ(opened, c.opens) << c.label;
     if (!opened) continue;
     PackRow row;
-    EXPECT_FALSE(reader.row(1, row)) << c.label;
+    EXPECT_FALSE(reader.row(c.refused, row)) << c.label;
+  }
+}
+
+TEST(NameList, NamesComeBackAsWrittenAndDamageIsRefused) {
+  NameListWriter writer;
+  writer.clear();
+  for (const PackRow& row : sampleRows()) writer.add(row.name, row.isDirectory);
+  const std::string list = writer.finish();
+  ASSERT_EQ(writer.bytes(), list.size());
+  NameListReader reader;
+  ASSERT_TRUE(reader.open(list, 5));
+  for (uint32_t i = 0; i < 5; ++i) {
+    std::string_view name;
+    bool isDirectory = false;
+    ASSERT_TRUE(reader.name(i, name, isDirectory)) << i;
+    EXPECT_EQ(name, sampleRows()[i].name) << i;
+    EXPECT_EQ(isDirectory, sampleRows()[i].isDirectory) << i;
+  }
+  std::string_view name;
+  bool isDirectory = false;
+  EXPECT_FALSE(reader.name(5, name, isDirectory)) << "past the last row";
+  EXPECT_FALSE(reader.open(list, 4)) << "a list of other rows than its pack's table row says";
+
+  // The header is 8 bytes, then 6 offsets; entry 1 begins with its kind.
+  constexpr size_t kData = 8 + 4 * 6;
+  auto withU32 = [&](size_t at, uint32_t value) {
+    std::string damaged = list;
+    std::memcpy(damaged.data() + at, &value, 4);
+    return damaged;
+  };
+  uint32_t entry1 = 0;
+  std::memcpy(&entry1, list.data() + 8 + 4, 4);
+  struct Case {
+    const char* label;
+    std::string bytes;
+    bool opens;        // the header holds together; then entry 1 must be refused
+    int64_t rows = 5;  // as the pack's table row says
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", false},
+      {"another magic", "QNL0" + list.substr(4), false},
+      {"a row count beyond the table", withU32(4, 0x7FFFFFF), false, 0x7FFFFFF},
+      {"cut inside the table", list.substr(0, kData - 2), false},
+      {"an offset past the end", withU32(8 + 4 * 2, 0xFFFFFF), true},
+      {"offsets out of order", withU32(8 + 4 * 2, 0), true},
+      {"an entry without its kind", withU32(8 + 4 * 2, entry1), true},
+      {"a kind of neither",
+       [&] {
+         std::string damaged = list;
+         damaged[kData + entry1] = 7;
+         return damaged;
+       }(),
+       true},
+      {"cut inside entry 1", list.substr(0, kData + entry1 + 3), true},
+  };
+  for (const Case& c : cases) {
+    NameListReader damaged;
+    const bool opened = damaged.open(c.bytes, c.rows);
+    EXPECT_EQ(opened, c.opens) << c.label;
+    if (!opened) continue;
+    EXPECT_FALSE(damaged.name(1, name, isDirectory)) << c.label;
   }
 }

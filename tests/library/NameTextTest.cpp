@@ -88,31 +88,45 @@ TEST(NameGrams, PostingListsComeBackAsWrittenAndDamageIsSeen) {
   std::vector<int64_t> read;
   ASSERT_TRUE(decodePostings(1000, 33767, whole, read));
   EXPECT_EQ(read, ids);
+  // Intersected with candidates as it is read, the list keeps those it holds.
+  const std::vector<int64_t> candidates = {999, 1001, 1002, 1128, 20000, 33767, 40000};
+  std::vector<int64_t> kept;
+  ASSERT_TRUE(
+      intersectPostings(1000, 33767, whole, candidates.data(), candidates.data() + candidates.size(), kept));
+  EXPECT_EQ(kept, (std::vector<int64_t>{1001, 1128, 33767}));
 
-  // Damage: what a run's list may not hold, each read as an error.
-  std::string gapZero;
-  for (const uint64_t gap : {5, 0}) appendVarint(gapZero, gap);
-  gapZero += whole.substr(whole.size() - 4);
-  std::string otherGap = whole;
-  otherGap[1] = 2;  // 1002 for 1001: a sound list of other ids
+  // Damage: what a run's list may not hold, each read as an error. The list
+  // is one block: the table (the count, the first id, the block's bytes,
+  // the table's check) takes 7 bytes, then come the gaps 1, 126, 1 ...
+  constexpr size_t kBlock = 7;
+  ASSERT_EQ(whole[kBlock + 1], 126);
+  auto changed = [&](size_t at, char byte) {
+    std::string damaged = whole;
+    damaged[at] = byte;
+    return damaged;
+  };
   struct Case {
     const char* label;
     std::string list;
     int64_t lastId;
   };
   const std::vector<Case> cases = {
-      {"cut at the end of an id", whole.substr(0, whole.size() - 7) + whole.substr(whole.size() - 4), 33767},
-      {"cut inside the check", whole.substr(0, whole.size() - 1), 33767},
-      {"an id changed", otherGap, 33767},
-      {"no check at all", "", 33767},
+      {"cut short", whole.substr(0, whole.size() - 1), 33767},
+      {"a block's check changed", changed(whole.size() - 1, static_cast<char>(whole.back() ^ 1)), 33767},
+      {"an id changed", changed(kBlock + 1, 125), 33767},  // 1126 for 1127: a sound list of other ids
+      {"an id twice", changed(kBlock, 0), 33767},
+      {"the table changed", changed(1, 1), 33767},  // the block begins at 1001
+      {"no list at all", "", 33767},
+      {"no blocks", std::string(1, '\0'), 33767},
       {"an id past the run", whole, 33766},
-      {"an id twice", gapZero, 33767},
       {"a varint beyond 64 bits", std::string(10, '\xFF') + '\x01', 33767},
       {"a run that ends before it starts", whole, 999},
   };
   for (const Case& c : cases) {
     read.clear();
     EXPECT_FALSE(decodePostings(1000, c.lastId, c.list, read)) << c.label;
+    EXPECT_FALSE(intersectPostings(1000, c.lastId, c.list, ids.data(), ids.data() + ids.size(), read))
+        << c.label << ", intersected";
   }
 }
 
@@ -133,6 +147,40 @@ TEST(NameFold, FoldsCapitalsOnlyAndKeepsEveryLength) {
     foldText(c.text, folded);
     EXPECT_EQ(folded, c.folded) << c.text;
   }
+}
+
+TEST(NameGrams, AnIntersectionReadsOnlyTheBlocksThatMayHoldACandidate) {
+  // A long list: every third id of a run of 30,000, some eighty blocks.
+  PostingWriter writer(0);
+  std::vector<int64_t> ids;
+  for (int64_t id = 0; id < 30000; id += 3) {
+    writer.add(id);
+    ids.push_back(id);
+  }
+  const std::string list = writer.finish();
+  std::vector<int64_t> read;
+  ASSERT_TRUE(decodePostings(0, 29999, list, read));
+  ASSERT_EQ(read, ids);
+
+  const std::vector<int64_t> candidates = {2, 3, 384, 385, 386, 387, 12000, 29997, 29998};
+  std::vector<int64_t> kept;
+  ASSERT_TRUE(
+      intersectPostings(0, 29999, list, candidates.data(), candidates.data() + candidates.size(), kept));
+  EXPECT_EQ(kept, (std::vector<int64_t>{3, 384, 387, 12000, 29997}));
+
+  // A block that holds no candidate is passed over unread: damage in it is
+  // found by whoever reads it, and the table that passes it over is always
+  // checked.
+  std::string damaged = list;
+  damaged[damaged.size() / 2] ^= 0x40;
+  kept.clear();
+  EXPECT_TRUE(intersectPostings(0, 29999, damaged, candidates.data(), candidates.data() + 2, kept));
+  EXPECT_EQ(kept, (std::vector<int64_t>{3}));
+  read.clear();
+  EXPECT_FALSE(decodePostings(0, 29999, damaged, read));
+  damaged = list;
+  damaged[3] ^= 0x01;  // an entry of the table
+  EXPECT_FALSE(intersectPostings(0, 29999, damaged, candidates.data(), candidates.data() + 2, kept));
 }
 
 TEST(NameGrams, TrigramsOfFoldedNamesMeetWhateverTheCase) {
@@ -181,6 +229,22 @@ TEST(NamePattern, MatchesWholeUtf8Names) {
       {"**.txt", "a.txt", true, true},
       {"*aab", "aaaab", true, true},                    // the star retries after a partial match
       {"*/docs/*.txt", "/x/docs/y/z.txt", true, true},  // "*" spans "/"
+      // ASCII pieces on names beyond ASCII, stray bytes included.
+      {"*.txt", "Caf\xC3\xA9.TXT", true, true},
+      {"*.txt", "Caf\xC3\xA9.TXT", false, false},
+      {"caf*", "CAF\xC3\x89 menu", true, true},
+      {"*menu*", "\xD0\x9C MENU \xD0\x9C", true, true},
+      {"*e*", "Caf\xC3\xA9", true, false},  // "\xC3\xA9" is not "e"
+      {"*.TXT", "caf\xE9.txt", true, true},
+      {"*caf*.txt",
+       "x\xE9"
+       "CAF\xE9.txt",
+       true, true},
+      {"*caf*.txt",
+       "x\xE9"
+       "CA\xE9"
+       "F.txt",
+       true, false},
   };
   for (const Case& c : cases) {
     const NamePattern pattern(c.pattern, c.ignoreCase ? NamePattern::Case::Ignore : NamePattern::Case::Exact);
@@ -256,13 +320,15 @@ bool globReference(const std::string& pattern, const std::string& text, bool ign
 
 TEST(NamePattern, AsciiNamesMatchAsThePlainReadingOfThePatternSays) {
   std::mt19937 random(12);
-  const std::string patternBytes = "abA.**?";
-  const std::string textBytes = "abAB.";
+  // The bytes next to the capitals ("@" "[" "`" "{") fold to nothing; texts
+  // reach past the 8 bytes that the folding takes at a time.
+  const std::string patternBytes = "abA.**?Z[";
+  const std::string textBytes = "abAB.@[Zz`{";
   size_t matched = 0;
   for (int i = 0; i < 20000; ++i) {
     std::string pattern, text;
     for (size_t n = random() % 7; n > 0; --n) pattern += patternBytes[random() % patternBytes.size()];
-    for (size_t n = random() % 9; n > 0; --n) text += textBytes[random() % textBytes.size()];
+    for (size_t n = random() % 20; n > 0; --n) text += textBytes[random() % textBytes.size()];
     for (const bool ignoreCase : {true, false}) {
       const NamePattern compiled(pattern, ignoreCase ? NamePattern::Case::Ignore : NamePattern::Case::Exact);
       const bool expected = globReference(pattern, text, ignoreCase);
@@ -271,4 +337,22 @@ TEST(NamePattern, AsciiNamesMatchAsThePlainReadingOfThePatternSays) {
     }
   }
   EXPECT_GT(matched, 2000u);
+
+  // Patterns without "?" on texts with characters beyond ASCII: byte for
+  // byte, as such a pattern's ASCII pieces can only meet ASCII bytes.
+  const std::vector<std::string> textPieces = {"a", "b", "A", "B", ".", "Z", "\xC3\xA9", "\xC3\x89", "\xE9"};
+  const std::string plainBytes = "abA.**Z";
+  matched = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string pattern, text;
+    for (size_t n = random() % 7; n > 0; --n) pattern += plainBytes[random() % plainBytes.size()];
+    for (size_t n = random() % 14; n > 0; --n) text += textPieces[random() % textPieces.size()];
+    for (const bool ignoreCase : {true, false}) {
+      const NamePattern compiled(pattern, ignoreCase ? NamePattern::Case::Ignore : NamePattern::Case::Exact);
+      const bool expected = globReference(pattern, text, ignoreCase);
+      ASSERT_EQ(compiled.matches(text), expected) << "\"" << pattern << "\" on \"" << text << "\"";
+      matched += expected;
+    }
+  }
+  EXPECT_GT(matched, 1000u);
 }

@@ -47,6 +47,18 @@ TEST(Cp437Test, FileNamesBecomeCodePage437) {
   for (const Case& c : cases) EXPECT_EQ(fileNameToCp437(c.host), c.want) << c.host;
 }
 
+// A name of printable ASCII alone is taken as it is; each such character
+// must come out the same when the name also holds others (decoded one by
+// one), and DEL and the control characters never pass as they are.
+TEST(Cp437Test, PrintableAsciiNamesAsTheyAreAndAsDecoded) {
+  for (int c = 0; c < 0x80; ++c) {
+    const std::string alone(1, static_cast<char>(c));
+    const bool printable = c >= 0x20 && c < 0x7F;
+    EXPECT_EQ(fileNameToCp437(alone), printable ? alone : "_") << c;
+    EXPECT_EQ(fileNameToCp437(alone + "\xC3\xBC"), (printable ? alone : "_") + "\x81") << c;
+  }
+}
+
 TEST(HostPathTest, MapsBackslashesAndDrives) {
   setenv("QUENNET_DRIVE_E", "/media/cd", 1);
   unsetenv("QUENNET_DRIVE_Q");

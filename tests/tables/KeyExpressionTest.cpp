@@ -46,6 +46,14 @@ TEST(KeyExpressionTest, SupportedFormsGiveTheirKeys) {
     EXPECT_EQ(e->keyType(), c.type);
     EXPECT_EQ(e->evaluate(kRecord), c.key);
     EXPECT_EQ(e->keyLength(), c.key.size());
+    // Read in place only where the key is one character field's own bytes,
+    // and then the same key.
+    std::string_view inPlace;
+    const bool plainField = std::string(c.expression) == "NAME";
+    ASSERT_EQ(e->keyInPlace(kRecord, inPlace), plainField);
+    if (plainField) {
+      EXPECT_EQ(inPlace, c.key);
+    }
   }
 }
 

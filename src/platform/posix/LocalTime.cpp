@@ -1,6 +1,7 @@
 #include "platform/posix/LocalTime.h"
 
 #include <array>
+#include <climits>
 #include <cstdint>
 
 namespace {
@@ -77,8 +78,14 @@ PackedDateTime packedLocalTime(time_t seconds) {
     secondOfDay += 86400;
     --days;
   }
-  int year = 0, month = 0, day = 0;
-  civilFromDays(days, year, month, day);
+  // Files of one disc share their days: the last day's date is kept.
+  thread_local int64_t lastDays = INT64_MIN;
+  thread_local int lastYear = 0, lastMonth = 0, lastDay = 0;
+  if (days != lastDays) {
+    civilFromDays(days, lastYear, lastMonth, lastDay);
+    lastDays = days;
+  }
+  const int year = lastYear, month = lastMonth, day = lastDay;
   return packDateTime(year, month, day, static_cast<int>(secondOfDay / 3600),
                       static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60));
 }

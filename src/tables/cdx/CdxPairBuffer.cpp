@@ -10,6 +10,36 @@ namespace {
 
 constexpr size_t kRecNoBytes = 4;
 constexpr size_t kDigitValues = 256;
+// Room for this many pairs is taken at once as the buffer grows (a
+// catalogue gathers one pair a file): fewer moves of the whole buffer.
+constexpr size_t kFirstRoomPairs = 16384;
+
+// One pass of the radix sort: every pair of `from` to its slot in `to` by
+// its byte at `position`, `slots` holding each value's next slot. Pairs of
+// a width known here are moved as one fixed-size block, which the compiler
+// turns into a few register moves instead of a call for each pair.
+template <size_t kStride>
+void scatter(const uint8_t* from, const uint8_t* end, uint8_t* to, size_t position, size_t* slots) {
+  for (const uint8_t* pair = from; pair != end; pair += kStride)
+    std::memcpy(to + slots[pair[position]]++ * kStride, pair, kStride);
+}
+
+void scatter(const uint8_t* from, const uint8_t* end, uint8_t* to, size_t stride, size_t position,
+             size_t* slots) {
+  switch (stride) {
+    case 8:
+      return scatter<8>(from, end, to, position, slots);
+    case 12:
+      return scatter<12>(from, end, to, position, slots);
+    case 16:
+      return scatter<16>(from, end, to, position, slots);  // a catalogue's FILENAME
+    case 24:
+      return scatter<24>(from, end, to, position, slots);
+    default:
+      for (const uint8_t* pair = from; pair != end; pair += stride)
+        std::memcpy(to + slots[pair[position]]++ * stride, pair, stride);
+  }
+}
 
 }  // namespace
 
@@ -18,6 +48,8 @@ CdxPairBuffer::CdxPairBuffer(uint16_t keyLength, char pad)
 
 void CdxPairBuffer::add(std::string_view key, uint32_t recNo) {
   const size_t at = bytes_.size();
+  if (bytes_.capacity() < at + stride_)
+    bytes_.reserve(std::max(2 * bytes_.capacity(), kFirstRoomPairs * stride_));
   bytes_.resize(at + stride_);
   uint8_t* pair = bytes_.data() + at;
   const size_t copied = std::min(key.size(), size_t(keyLength_));
@@ -69,9 +101,7 @@ void CdxPairBuffer::radixSort(size_t firstPosition, size_t endPosition) {
       c = start;
       start += here;
     }
-    for (const uint8_t* pair = bytes_.data(); pair != bytes_.data() + bytes_.size(); pair += stride_) {
-      std::memcpy(scratch.data() + count[pair[p]]++ * stride_, pair, stride_);
-    }
+    scatter(bytes_.data(), bytes_.data() + bytes_.size(), scratch.data(), stride_, p, count.data());
     bytes_.swap(scratch);
   }
 }

@@ -251,6 +251,13 @@ std::string KeyExpression::evaluate(const char* record) const {
   }
 }
 
+bool KeyExpression::keyInPlace(const char* record, std::string_view& key) const {
+  const Node& root = *root_;
+  if (root.kind != Node::Kind::Field || root.type != 'C' || root.field.length != root.length) return false;
+  key = std::string_view(record + root.field.offset, root.length);
+  return true;
+}
+
 std::unique_ptr<FilterExpression> FilterExpression::compile(const std::string& text,
                                                             const std::vector<DbfField>& fields,
                                                             std::string& why) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tables/engine/DbfFile.h"
@@ -40,6 +41,10 @@ class KeyExpression {
   uint16_t keyLength() const;  // bytes of the stored key
   // The stored key of a record buffer (deletion byte at offset 0).
   std::string evaluate(const char* record) const;
+  // The same key read in place, for a key that is one character field as
+  // it stands (such as a catalogue's FILENAME tag): true with `key` the
+  // field's bytes in `record`. False for any other expression.
+  bool keyInPlace(const char* record, std::string_view& key) const;
 
   struct Node;
 

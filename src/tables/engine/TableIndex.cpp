@@ -114,7 +114,12 @@ bool TableIndex::insert(const char* record, uint32_t recNo, EngineError& error) 
         gathered_.emplace_back(t.tag->definition().keyLength, CdxKey::padByte(t.tag->definition().keyType));
     }
     for (size_t i = 0; i < tags_.size(); ++i) {
-      if (tags_[i].takes(record)) gathered_[i].add(tags_[i].key->evaluate(record), recNo);
+      if (!tags_[i].takes(record)) continue;
+      std::string_view key;
+      if (tags_[i].key->keyInPlace(record, key))
+        gathered_[i].add(key, recNo);
+      else
+        gathered_[i].add(tags_[i].key->evaluate(record), recNo);
     }
     return true;
   }

@@ -1,0 +1,61 @@
+#pragma once
+// A name list: the names of a name pack's rows (NamePack.h), in the same
+// order, in a BLOB of their own beside the pack (name_pack.names). Checking
+// a search's candidates needs only their names: these lists are all that is
+// read for it, and the rest of a row (its path, size and time) is read from
+// its pack only when it matched and is asked for.
+//
+// Byte layout (integers little-endian):
+//
+//   OFFSET        SIZE          CONTENT
+//   0             4             magic "QNL1"
+//   4             4             N, the rows: ids first_id .. first_id + N - 1
+//   8             4 * (N + 1)   entry offsets into the data area, ascending;
+//                               entry i is data[off[i], off[i + 1])
+//   8 + 4(N + 1)  rest          the data area: the entries
+//
+// An entry is one byte of kind (0 a file, 1 a directory) and the name as
+// the file table's `name` column holds it (UTF-8, U+FFFD for bytes that
+// were not). Every offset is checked against the blob before it is used: a
+// damaged list is reported, never read past its end or taken for other names.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace library {
+
+class NameListWriter {
+ public:
+  void clear();
+  // Adds the name of the next row.
+  void add(std::string_view name, bool isDirectory);
+  uint32_t rows() const { return static_cast<uint32_t>(offsets_.size()); }
+  size_t bytes() const { return 12 + 4 * offsets_.size() + data_.size(); }
+  // The list of the names added so far.
+  const std::string& finish();
+
+ private:
+  std::vector<uint32_t> offsets_;  // one per row, into data_
+  std::string data_;
+  std::string list_;
+};
+
+class NameListReader {
+ public:
+  // False when the blob is not a list of `rows` names (too short, another
+  // magic, a table that does not fit).
+  bool open(std::string_view list, int64_t rows);
+  uint32_t rows() const { return rows_; }
+  // The name of row `index` (< rows()), pointing into the list, and whether
+  // it is a directory. False when the entry is damaged.
+  bool name(uint32_t index, std::string_view& name, bool& isDirectory) const;
+
+ private:
+  std::string_view data_;
+  const char* offsets_ = nullptr;
+  uint32_t rows_ = 0;
+};
+
+}  // namespace library
