@@ -6,9 +6,9 @@
 // layout go through it, so the index is always built one way.
 //
 // The rows' trigrams are sorted a span of kRunRowsWritten ids at a time
-// (SpanGrams.h) into a chunk and kept in memory, encoded, until kRunsMerged chunks are there:
-// those are written as one run of level 1, the run that merging their runs
-// of level 0 would give (NameRunMerge.h), without writing, reading and
+// (SpanGrams.h) into a chunk, kept in memory until kRunsMerged chunks are
+// there: those are written as one run of level 1, the run that merging their
+// runs of level 0 would give (NameRunMerge.h), without writing, reading and
 // removing those first. Chunks left over at the end, and the chunks that
 // complete a tier of level-0 runs the library already ends with, are
 // written as runs of level 0, so that the levels still never rise along the

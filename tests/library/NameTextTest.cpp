@@ -130,6 +130,25 @@ TEST(NameGrams, PostingListsComeBackAsWrittenAndDamageIsSeen) {
   }
 }
 
+TEST(NameFold, FoldsCapitalsOnlyAndKeepsEveryLength) {
+  struct Case {
+    const char* text;
+    const char* folded;
+  };
+  const std::vector<Case> cases = {
+      {"Holiday VIDEO 2019.MP4", "holiday video 2019.mp4"},
+      {"\xC3\x80GE \xCE\xA3\xCE\x9F", "\xC3\xA0ge \xCF\x83\xCE\xBF"},  // capitals before and after ASCII
+      {"CAF\xE9 MENU", "caf\xE9 menu"},                                // a stray byte stays, the rest folds
+      {"AB", "ab"},
+      {"", ""},
+  };
+  std::string folded = "a longer text left from a name before";
+  for (const Case& c : cases) {
+    foldText(c.text, folded);
+    EXPECT_EQ(folded, c.folded) << c.text;
+  }
+}
+
 TEST(NameGrams, AnIntersectionReadsOnlyTheBlocksThatMayHoldACandidate) {
   // A long list: every third id of a run of 30,000, some eighty blocks.
   PostingWriter writer(0);
