@@ -245,6 +245,16 @@ TEST(NamePattern, MatchesWholeUtf8Names) {
        "CA\xE9"
        "F.txt",
        true, false},
+      // Pieces between stars longer than a word, and bytes next to the
+      // letters, which only a letter's case makes equal.
+      {"*harbour sunset*", "A HARBOUR SUNSET.jpg", true, true},
+      {"*harbour sunset*", "A HARBOUR SUNSEt", true, true},
+      {"*harbour sunset*", "A HARBOUR SUNSE", true, false},
+      {"*harbour sunset*", "harbour harbour sunsex harbour sunse", true, false},
+      {"*`harbour*", "@HARBOUR", true, false},
+      {"*@a*", "x`A", true, false},
+      {"*[a*", "x{A", true, false},
+      {"*{a*", "x{A", true, true},
   };
   for (const Case& c : cases) {
     const NamePattern pattern(c.pattern, c.ignoreCase ? NamePattern::Case::Ignore : NamePattern::Case::Exact);
