@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "library/LibrarySchema.h"
 #include "library/NameFold.h"
 #include "library/NameRunMerge.h"
 
@@ -32,7 +33,7 @@ bool DiscIndexWriter::begin(const std::string& disc) {
   disc_ = disc;
   insertPack_ =
       db_.prepare("INSERT INTO name_pack(first_id, disc, rows, names, pack) VALUES(?1, ?2, ?3, ?4, ?5)");
-  insertGram_ = db_.prepare("INSERT INTO name_gram(run, gram, ids) VALUES(?1, ?2, ?3)");
+  insertGram_ = db_.prepare("INSERT INTO name_gram(key, ids) VALUES(?1, ?2)");
   insertRun_ = db_.prepare("INSERT INTO name_run(run, first_id, last_id, level) VALUES(?1, ?2, ?3, ?4)");
   lastRun_ = db_.prepare("SELECT coalesce(max(run), 0) FROM name_run");
   pack_.clear();
@@ -151,7 +152,7 @@ bool DiscIndexWriter::writeRun(const Chunk* chunks, size_t count, int64_t level)
         postings.add(chunk.firstId + chunk.offsets[i]);
       ++at[c];
     }
-    written = insertGram_.bind(1, run).bind(2, int64_t{gram}).bindBlobInPlace(3, postings.finish()).run();
+    written = insertGram_.bind(1, run * kGramKeyRun + gram).bindBlobInPlace(2, postings.finish()).run();
     insertGram_.reset();
   }
   return written;
