@@ -61,6 +61,14 @@ class DiscIndexWriter {
   // run of `level`.
   bool writeRun(const Chunk* chunks, size_t count, int64_t level);
   bool writePendingChunks();
+  size_t pendingBytes() const;
+
+  // The most the chunks kept for a run of level 1 may take: eight spans of
+  // names of some 50 bytes (longer ones are written as runs of level 0).
+  static constexpr size_t kPendingBytes = size_t{6} << 20;
+  // The most trigrams a span gathers (6 MB while they are sorted): 8,192
+  // names of 128 bytes; a span of longer names ends sooner.
+  static constexpr size_t kSpanOccurrences = size_t{1} << 20;
 
   Database& db_;
   std::string disc_;
