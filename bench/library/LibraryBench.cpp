@@ -13,12 +13,14 @@
 //        catalogue's rename, the library closed), the difference being what
 //        the library adds to the check, as a multiple of the floor;
 //      - "quennet /C" over the tree, for its time and its peak memory;
-//   2. (not with --tree; with --search only this) records DISCS (1000) discs of FILES (1000) files with
-//   realistic long
-//      names, writes the same full paths to a text file, and times, best of
-//      five after a warm-up, `grep -c -F` on that file against the library
-//      search for patterns with three or more literal characters, an exact
-//      name, and patterns without three literal characters in a row.
+//   2. (not with --tree; with --search only this) records DISCS (1000) discs
+//      of FILES (1000) files with realistic long names, writes the same full
+//      paths to a text file, and times, best of fifteen after a warm-up,
+//      `grep -c -F` on that file against the library search for patterns
+//      with three or more literal characters, an exact name, and patterns
+//      without three literal characters in a row: the matches counted, as
+//      grep counts them, and then delivered row by row, as quenfind lists
+//      them.
 // Every figure is measured in this run; none is compared with a constant.
 #include <dirent.h>
 #include <fcntl.h>
@@ -58,6 +60,10 @@ double secondsOf(const std::function<void()>& work) {
   work();
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// Runs of each search and of grep: on a shared machine the best of many is
+// the nearest to the time either takes alone, and both get as many.
+constexpr int kSearchRuns = 15;
 
 double bestOf(int runs, const std::function<void()>& work) {
   work();  // warm-up
@@ -323,7 +329,7 @@ int main(int argc, char** argv) {
     // output thrown away.
     std::string command = "grep -c -F -e '" + q.grepText + "' " + (dir / "paths.txt").string() + " > " +
                           (dir / "grep.out").string();
-    const double grep = bestOf(5, [&] {
+    const double grep = bestOf(kSearchRuns, [&] {
       if (std::system(command.c_str()) != 0) {
       }
     });
@@ -332,12 +338,12 @@ int main(int argc, char** argv) {
     uint64_t found = 0;
     size_t delivered = 0;
     bool usedIndex = false;
-    const double search = bestOf(5, [&] {
+    const double search = bestOf(kSearchRuns, [&] {
       library::LibrarySearch s(lib.database(), pattern, library::LibrarySearch::Target::Name);
       s.count(found);
       usedIndex = s.usedIndex();
     });
-    const double rows = bestOf(5, [&] {
+    const double rows = bestOf(kSearchRuns, [&] {
       library::LibrarySearch s(lib.database(), pattern, library::LibrarySearch::Target::Name);
       delivered = 0;
       s.run([&](const library::LibraryMatch&) { ++delivered; });

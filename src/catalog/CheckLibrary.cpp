@@ -23,10 +23,10 @@ void CheckLibrary::open() {
            opened.setAsideAs.c_str() + ", rebuilt from the catalogues");
   }
   if (opened.upgradedFrom != 0) {
-    // Every earlier layout has its packs and name index built again from
-    // its rows (LibraryUpgrade.h).
-    report(RWCString("Library ") + library::kLibraryFileName +
-           " was of an earlier layout: upgraded, its name index built again");
+    // A layout before 5 has its packs and name index built again from its
+    // rows; layout 5's lists only move to their new keys (LibraryUpgrade.h).
+    report(RWCString("Library ") + library::kLibraryFileName + " was of an earlier layout: upgraded" +
+           (opened.upgradedFrom < 5 ? ", its name index built again" : ""));
   }
   if (!opened.ok) {
     report(RWCString("Library ") + library::kLibraryFileName + " cannot be written (" +

@@ -35,7 +35,8 @@ namespace catalog {
 class LibraryScanRecorder : public ScanObserver {
  public:
   // Batches in flight: enough for the recorder to catch up after a pause of
-  // tens of thousands of entries, a couple of megabytes at most.
+  // thousands of entries, half a megabyte at most. Few enough that what is
+  // left for the recorder when the scan ends takes it a few milliseconds.
   static constexpr size_t kBatches = 8;
 
   // Starts recording disc `catalogue` ("CD000041.DBF") into `library`.

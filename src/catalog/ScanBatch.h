@@ -28,8 +28,10 @@ struct ScanEvent {
 
 class ScanBatch {
  public:
-  static constexpr size_t kEvents = 2048;
-  static constexpr size_t kNameBytes = 128 * 1024;
+  // Small enough that the recorder is never far behind the scan (see
+  // LibraryScanRecorder::kBatches), large enough that a hand-over is rare.
+  static constexpr size_t kEvents = 512;
+  static constexpr size_t kNameBytes = 32 * 1024;
 
   ScanBatch();
 

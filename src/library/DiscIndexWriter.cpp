@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "library/LibrarySchema.h"
 #include "library/NameFold.h"
 #include "library/NameRunMerge.h"
 
@@ -32,7 +33,7 @@ bool DiscIndexWriter::begin(const std::string& disc) {
   disc_ = disc;
   insertPack_ =
       db_.prepare("INSERT INTO name_pack(first_id, disc, rows, names, pack) VALUES(?1, ?2, ?3, ?4, ?5)");
-  insertGram_ = db_.prepare("INSERT INTO name_gram(run, gram, ids) VALUES(?1, ?2, ?3)");
+  insertGram_ = db_.prepare("INSERT INTO name_gram(key, ids) VALUES(?1, ?2)");
   insertRun_ = db_.prepare("INSERT INTO name_run(run, first_id, last_id, level) VALUES(?1, ?2, ?3, ?4)");
   lastRun_ = db_.prepare("SELECT coalesce(max(run), 0) FROM name_run");
   pack_.clear();
@@ -60,7 +61,11 @@ bool DiscIndexWriter::add(int64_t id, const PackRow& row) {
   nextId_ = id + 1;
   if (row.isDirectory) return true;
 
-  if (spanFirstId_ >= 0 && id - spanFirstId_ >= kRunRowsWritten && !closeChunk()) return false;
+  // A span ends after kRunRowsWritten ids, or earlier when its names are so
+  // long that sorting their trigrams would take more memory than allowed.
+  if (spanFirstId_ >= 0 &&
+      (id - spanFirstId_ >= kRunRowsWritten || span_.occurrences() >= kSpanOccurrences) && !closeChunk())
+    return false;
   if (spanFirstId_ < 0) spanFirstId_ = id;
   spanLastId_ = id;
   span_.startRow(static_cast<uint32_t>(id - spanFirstId_));
@@ -113,7 +118,16 @@ bool DiscIndexWriter::closeChunk() {
     return written;
   }
   pending_.push_back(std::move(chunk));
-  if (pending_.size() < static_cast<size_t>(kRunsMerged)) return true;
+  if (pending_.size() < static_cast<size_t>(kRunsMerged)) {
+    if (pendingBytes() <= kPendingBytes) return true;
+    // Names so long that eight spans' lists would not fit in the memory
+    // the check has: the spans kept become runs of level 0, and so does the
+    // rest of their tier, to be merged after the commit. Their memory goes.
+    lowRunsToComplete_ = kRunsMerged - static_cast<int64_t>(pending_.size());
+    const bool written = writePendingChunks();
+    spare_.clear();
+    return written;
+  }
   const bool written = writeRun(pending_.data(), pending_.size(), 1);
   for (Chunk& done : pending_) spare_.push_back(std::move(done));
   pending_.clear();
@@ -151,10 +165,17 @@ bool DiscIndexWriter::writeRun(const Chunk* chunks, size_t count, int64_t level)
         postings.add(chunk.firstId + chunk.offsets[i]);
       ++at[c];
     }
-    written = insertGram_.bind(1, run).bind(2, int64_t{gram}).bindBlobInPlace(3, postings.finish()).run();
+    written = insertGram_.bind(1, run * kGramKeyRun + gram).bindBlobInPlace(2, postings.finish()).run();
     insertGram_.reset();
   }
   return written;
+}
+
+size_t DiscIndexWriter::pendingBytes() const {
+  size_t bytes = 0;
+  for (const Chunk& chunk : pending_)
+    bytes += chunk.offsets.size() * sizeof(uint16_t) + chunk.grams.size() * 2 * sizeof(uint32_t);
+  return bytes;
 }
 
 bool DiscIndexWriter::writePendingChunks() {

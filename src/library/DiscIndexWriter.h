@@ -6,9 +6,9 @@
 // layout go through it, so the index is always built one way.
 //
 // The rows' trigrams are sorted a span of kRunRowsWritten ids at a time
-// (SpanGrams.h) into a chunk and kept in memory, encoded, until kRunsMerged chunks are there:
-// those are written as one run of level 1, the run that merging their runs
-// of level 0 would give (NameRunMerge.h), without writing, reading and
+// (SpanGrams.h) into a chunk, kept in memory until kRunsMerged chunks are
+// there: those are written as one run of level 1, the run that merging their
+// runs of level 0 would give (NameRunMerge.h), without writing, reading and
 // removing those first. Chunks left over at the end, and the chunks that
 // complete a tier of level-0 runs the library already ends with, are
 // written as runs of level 0, so that the levels still never rise along the
@@ -61,6 +61,14 @@ class DiscIndexWriter {
   // run of `level`.
   bool writeRun(const Chunk* chunks, size_t count, int64_t level);
   bool writePendingChunks();
+  size_t pendingBytes() const;
+
+  // The most the chunks kept for a run of level 1 may take: eight spans of
+  // names of some 50 bytes (longer ones are written as runs of level 0).
+  static constexpr size_t kPendingBytes = size_t{6} << 20;
+  // The most trigrams a span gathers (6 MB while they are sorted): 8,192
+  // names of 128 bytes; a span of longer names ends sooner.
+  static constexpr size_t kSpanOccurrences = size_t{1} << 20;
 
   Database& db_;
   std::string disc_;

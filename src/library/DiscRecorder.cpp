@@ -131,6 +131,10 @@ void DiscRecorder::finishRows() {
   if (!open_ || failed_ || rowsFinished_) return;
   if (!index_.finish()) fail();
   rowsFinished_ = true;
+  // The pages changed so far go to the log now, beside the catalogue's
+  // close, rather than in the commit that the check waits for. A flush that
+  // fails leaves them to the commit, which says whether they were written.
+  if (!failed_) db_.flushCache();
 }
 
 bool DiscRecorder::commit(const DiscPlace& place, bool complete, const std::string& label) {

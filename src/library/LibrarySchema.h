@@ -25,25 +25,34 @@
 //             written in the same transaction.
 //   name_run  the runs of the name index (NameGrams.h): the range of row
 //             ids each covers, and how often it was merged (its level).
-//   name_gram the name index: run, trigram, the compressed list of row ids.
+//   name_gram the name index: the compressed list of row ids of each run and
+//             trigram, under the key run * 2^24 + trigram (kGramKeyRun): a
+//             list is found by a seek on the key alone, never by comparing
+//             rows whose lists overflow their page.
 //   meta      key / value: the layout version, the next row id (row ids
 //             are never used twice, so the index never meets a new row
 //             under an old row's id).
+
+#include <cstdint>
 
 namespace library {
 
 constexpr const char* kLibraryFileName = "LIBRARY.DB";
 // 2: disc.label; 3: explicit row ids, name packs, the name index in runs;
 // 4: no index of file on disc; 5: the packs' names in lists of their own,
-// posting lists in blocks.
-constexpr int kLayoutVersion = 5;
+// posting lists in blocks; 6: name_gram keyed by one integer.
+constexpr int kLayoutVersion = 6;
 // Libraries of this layout and later ones are upgraded in place
 // (LibraryUpgrade.h).
 constexpr int kOldestUpgradableLayout = 2;
 // Layout 4 differs from layout 3 only by an index that nothing needs, but
 // this layout's packs, name lists and posting lists are read by nothing
 // older: a reader reads only this one.
-constexpr int kOldestReadableLayout = 5;
+constexpr int kOldestReadableLayout = 6;
+
+// name_gram's key of run r and trigram g (24 bits) is r * kGramKeyRun + g:
+// a run's lists lie side by side in trigram order.
+constexpr int64_t kGramKeyRun = int64_t{1} << 24;
 
 // Large pages keep a name pack within one page (see NamePack.h). SQLite
 // sets it when the file is made; an upgraded library keeps the pages it had.
@@ -84,10 +93,8 @@ CREATE TABLE IF NOT EXISTS name_run(
   last_id  INTEGER NOT NULL,
   level    INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS name_gram(
-  run      INTEGER NOT NULL,
-  gram     INTEGER NOT NULL,
-  ids      BLOB NOT NULL,
-  PRIMARY KEY(run, gram)) WITHOUT ROWID;
+  key      INTEGER PRIMARY KEY,
+  ids      BLOB NOT NULL);
 )SQL";
 
 // The condition that picks the file rows of disc ?1 by their ids, which lie

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "library/LibrarySchema.h"
 #include "library/NameFold.h"
 #include "library/NameGrams.h"
 #include "library/PackCursor.h"
@@ -209,7 +210,7 @@ bool LibrarySearch::postings(uint32_t gram, const std::vector<int64_t>* within, 
       from = std::lower_bound(within->begin(), within->end(), run.firstId);
       if (from == within->end() || *from > run.lastId) continue;
     }
-    list_.bind(1, run.run).bind(2, int64_t{gram});
+    list_.bind(1, run.run * kGramKeyRun + gram);
     const bool found = list_.step();
     if (!found && list_.lastResult() != SQLITE_DONE) return false;
     bool sound = true;
@@ -241,7 +242,7 @@ bool LibrarySearch::checkCandidates(const std::vector<int64_t>& candidates) {
 
 bool LibrarySearch::searchIndex(const std::vector<PlacedGram>& grams) {
   if (!loadRuns()) return false;
-  list_ = db_.prepare("SELECT ids FROM name_gram WHERE run = ?1 AND gram = ?2");
+  list_ = db_.prepare("SELECT ids FROM name_gram WHERE key = ?1");
   // Weigh each trigram by the stored length of its list (read from the
   // record header, not the list itself) in the run that spans the most ids,
   // a fair sample of them all, and start from the lightest.
@@ -249,11 +250,11 @@ bool LibrarySearch::searchIndex(const std::vector<PlacedGram>& grams) {
   for (const Run& run : runs_)
     if (!widest || run.lastId - run.firstId > widest->lastId - widest->firstId) widest = &run;
   std::vector<WeighedGram> weighed;
-  Statement weigh = db_.prepare("SELECT length(ids) FROM name_gram WHERE run = ?1 AND gram = ?2");
+  Statement weigh = db_.prepare("SELECT length(ids) FROM name_gram WHERE key = ?1");
   for (const PlacedGram& placed : grams) {
     int64_t weight = 0;
     if (widest) {
-      weigh.bind(1, widest->run).bind(2, int64_t{placed.gram});
+      weigh.bind(1, widest->run * kGramKeyRun + placed.gram);
       if (weigh.step()) {
         weight = weigh.integer(0);
       } else if (weigh.lastResult() != SQLITE_DONE) {

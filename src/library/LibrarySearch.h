@@ -5,15 +5,18 @@
 // A pattern with at least three literal characters in a row that every
 // matching name must hold is answered from the name index: the posting
 // lists of its rarest trigrams are intersected (one list per run of the
-// index, NameGrams.h), and only the rows left are looked up in their name
-// packs (NamePack.h) and checked against the whole pattern. Any other
-// pattern reads every name pack. By path and name, only the literal run
-// after the last wildcard is certain to lie within the name (a "*" may span
-// "/"), so only it can use the index.
+// index, NameGrams.h) while that narrows the candidates more than it costs,
+// and only the rows left are checked against the whole pattern, by their
+// names in the name lists (NameList.h); a pack (NamePack.h) is read only for
+// a row that matched and is delivered. Any other pattern reads every name
+// list. By path and name, only the literal run after the last wildcard is
+// certain to lie within the name (a "*" may span "/"), so only it can use
+// the index, and every candidate's pack is read for its path.
 //
 // The packs are the rows as they are: an id that no pack holds (a row
-// removed since the list was written) is no answer. A list or pack that does
-// not hold together ends the search with false, never with other rows.
+// removed since the list was written) is no answer. A list, name list or
+// pack that does not hold together ends the search with false, never with
+// other rows.
 
 #include <cstdint>
 #include <functional>

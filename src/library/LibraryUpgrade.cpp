@@ -46,6 +46,16 @@ bool buildIndex(Database& db) {
   return next.bind(1, lastId + 1).run();
 }
 
+// Layout 5's name_gram (run, gram, ids), keyed by both columns, becomes
+// this layout's, keyed by one integer.
+bool keyLists(Database& db) {
+  if (!db.execute("ALTER TABLE name_gram RENAME TO name_gram_by_run")) return false;
+  if (!db.execute(kCreateSchema)) return false;
+  Statement copy = db.prepare(
+      "INSERT INTO name_gram(key, ids) SELECT run * ?1 + gram, ids FROM name_gram_by_run ORDER BY run, gram");
+  return copy.bind(1, kGramKeyRun).run() && db.execute("DROP TABLE name_gram_by_run");
+}
+
 }  // namespace
 
 bool upgradeLayout(Database& db, int64_t layout, int& error) {
@@ -62,6 +72,8 @@ bool upgradeLayout(Database& db, int64_t layout, int& error) {
   if (upgraded && layout < 5)
     upgraded = db.execute("DROP TABLE IF EXISTS name_gram") && db.execute("DROP TABLE IF EXISTS name_run") &&
                db.execute("DROP TABLE IF EXISTS name_pack") && db.execute(kCreateSchema) && buildIndex(db);
+  // 5 to 6: the lists move, as they are, under one integer key.
+  if (upgraded && layout == 5) upgraded = keyLists(db);
   if (upgraded) {
     Statement version = db.prepare("INSERT OR REPLACE INTO meta(key, value) VALUES('layout', ?1)");
     upgraded = version.bind(1, int64_t{kLayoutVersion}).run();

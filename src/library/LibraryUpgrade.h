@@ -10,6 +10,7 @@
 //           The pages keep the size they had (SQLite changes it only with a
 //           VACUUM outside the write-ahead log); a search reads packs that
 //           span pages as well, only with a copy more.
+//   5 to 6: the posting lists move, as they are, under one integer key.
 
 #include <cstdint>
 

@@ -24,8 +24,16 @@ char32_t foldCodePoint(char32_t u) {
 }
 
 void foldText(std::string_view utf8, std::string& out) {
-  out.clear();
-  out.reserve(utf8.size());
+  // Most names are ASCII: folded in place up to their first other byte.
+  out.resize(utf8.size());
+  size_t ascii = 0;
+  for (; ascii < utf8.size(); ++ascii) {
+    const auto byte = static_cast<uint8_t>(utf8[ascii]);
+    if (byte >= 0x80) break;
+    out[ascii] = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + 0x20 : byte);
+  }
+  out.resize(ascii);
+  utf8.remove_prefix(ascii);
   while (!utf8.empty()) {
     const auto lead = static_cast<uint8_t>(utf8[0]);
     if (lead < 0x80) {

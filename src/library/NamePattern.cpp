@@ -1,5 +1,6 @@
 #include "library/NamePattern.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -37,6 +38,14 @@ NamePattern::NamePattern(std::string pattern, Case letterCase)
     Piece piece;
     piece.text = compared.substr(from, star == std::string::npos ? std::string::npos : star - from);
     piece.anyByte = piece.text.find('?') != std::string::npos;
+    const size_t head = std::min<size_t>(piece.text.size(), 8);
+    std::memcpy(&piece.head, piece.text.data(), head);
+    piece.headMask = head == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * head)) - 1;
+    if (case_ == Case::Ignore) {
+      char letters[8] = {};
+      for (size_t i = 0; i < head; ++i) letters[i] = piece.text[i] >= 'a' && piece.text[i] <= 'z' ? 0x20 : 0;
+      std::memcpy(&piece.caseMask, letters, 8);
+    }
     pieces_.push_back(piece);
     if (star == std::string::npos) break;
     from = star + 1;
@@ -91,7 +100,7 @@ namespace {
 
 // Whether `piece` (ASCII, small letters) is at `text[at]`, the text's ASCII
 // capitals folded as they are compared.
-bool foldedAt(const std::string& piece, std::string_view text, size_t at) {
+bool foldedAt(std::string_view piece, std::string_view text, size_t at) {
   for (size_t i = 0; i < piece.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[at + i]);
     if (piece[i] != static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c + 0x20 : c)) return false;
@@ -99,14 +108,44 @@ bool foldedAt(const std::string& piece, std::string_view text, size_t at) {
   return true;
 }
 
-// The first place from `from` on where `piece` is, folding as foldedAt.
-size_t findFolded(const std::string& piece, std::string_view text, size_t from) {
-  if (piece.empty()) return from <= text.size() ? from : std::string_view::npos;
-  const char first = piece[0];
-  const char capital = first >= 'a' && first <= 'z' ? static_cast<char>(first - 0x20) : first;
-  for (size_t at = from; at + piece.size() <= text.size(); ++at)
-    if ((text[at] == first || text[at] == capital) && foldedAt(piece, text, at)) return at;
+// The first place from `from` on where `piece` (not empty, its letters
+// small) is in `text`, `size` bytes with a word of room after them, its ASCII
+// capitals taken for small letters. Eight bytes are looked at a time for the
+// piece's first byte: setting bit 0x20 makes a capital small (and nothing
+// else a small letter), XOR with the byte leaves a zero byte where it is, and
+// a zero byte is one whose high bit subtracting 1 sets while the byte's own
+// is clear (a byte after a zero one may be taken too; each place found is
+// compared in full, its first eight bytes at once).
+size_t findInWords(const NamePattern::Piece& piece, const char* text, size_t size, size_t from) {
+  const std::string& wanted = piece.text;
+  if (wanted.size() > size || from > size - wanted.size()) return std::string_view::npos;
+  const size_t lastStart = size - wanted.size();
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  const uint64_t first = kOnes * static_cast<unsigned char>(wanted[0]);
+  const uint64_t firstCase = kOnes * (piece.caseMask & 0xFF);
+  for (size_t word = from & ~size_t{7}; word <= lastStart; word += 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, text + word, 8);
+    const uint64_t x = (bytes | firstCase) ^ first;
+    for (uint64_t hits = (x - kOnes) & ~x & kHigh; hits != 0; hits &= hits - 1) {
+      const size_t at = word + static_cast<size_t>(__builtin_ctzll(hits)) / 8;
+      if (at < from) continue;
+      if (at > lastStart) return std::string_view::npos;
+      uint64_t there;
+      std::memcpy(&there, text + at, 8);
+      if ((((there | piece.caseMask) ^ piece.head) & piece.headMask) == 0 &&
+          (wanted.size() <= 8 || foldedAt(wanted.substr(8), std::string_view(text, size), at + 8)))
+        return at;
+    }
+  }
   return std::string_view::npos;
+#else
+  for (size_t at = from; at <= lastStart; ++at)
+    if (foldedAt(wanted, std::string_view(text, size), at)) return at;
+  return std::string_view::npos;
+#endif
 }
 
 }  // namespace
@@ -118,12 +157,19 @@ bool NamePattern::bytePiecesMatchFolded(std::string_view text) const {
   if (first.size() + last.size() > text.size() || !foldedAt(first, text, 0) ||
       !foldedAt(last, text, text.size() - last.size()))
     return false;
+  if (pieces_.size() == 2) return true;
+  // The pieces between, in a copy of the text with a word of room after it:
+  // they are looked for a word at a time.
+  if (foldedText_.size() < text.size() + 8) foldedText_.resize(2 * text.size() + 8);
+  std::memcpy(foldedText_.data(), text.data(), text.size());
   size_t at = first.size();
-  const std::string_view between = text.substr(0, text.size() - last.size());
+  const size_t between = text.size() - last.size();
   for (size_t i = 1; i + 1 < pieces_.size(); ++i) {
-    const size_t found = findFolded(pieces_[i].text, between, at);
+    const Piece& piece = pieces_[i];
+    if (piece.text.empty()) continue;
+    const size_t found = findInWords(piece, foldedText_.data(), between, at);
     if (found == std::string_view::npos) return false;
-    at = found + pieces_[i].text.size();
+    at = found + piece.text.size();
   }
   return true;
 }

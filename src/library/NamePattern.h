@@ -5,6 +5,7 @@
 // letters A-Z and a-z are the same unless exact case was asked. Characters
 // outside ASCII compare as they are written.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,11 @@ class NamePattern {
   struct Piece {
     std::string text;
     bool anyByte = false;  // holds a "?"
+    // Its first bytes (up to eight) as one word in memory order, and the
+    // mask of those bytes, for comparing them at once.
+    uint64_t head = 0;
+    uint64_t headMask = 0;
+    uint64_t caseMask = 0;  // 0x20 in each byte of the head that is a letter, ignoring case
   };
 
  private:

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/LibrarySchema.h"
 #include "library/NameGrams.h"
 
 namespace library {
@@ -74,10 +75,11 @@ bool mergeRuns(Database& db, const std::vector<Run>& runs, int64_t newRun) {
     bool atRow = false;
     int64_t gram = 0;
     std::string list;
+    int64_t keyBase = 0;  // the run's first key
     bool next() {
       atRow = rows.step();
       if (atRow) {
-        gram = rows.integer(0);
+        gram = rows.integer(0) - keyBase;
         list.assign(rows.blob(1));
       }
       return atRow || rows.lastResult() == SQLITE_DONE;
@@ -85,11 +87,12 @@ bool mergeRuns(Database& db, const std::vector<Run>& runs, int64_t newRun) {
   };
   std::vector<Cursor> lists(runs.size());
   for (size_t i = 0; i < runs.size(); ++i) {
-    lists[i].rows = db.prepare("SELECT gram, ids FROM name_gram WHERE run = ?1 ORDER BY gram");
-    lists[i].rows.bind(1, runs[i].run);
+    lists[i].keyBase = runs[i].run * kGramKeyRun;
+    lists[i].rows = db.prepare("SELECT key, ids FROM name_gram WHERE key BETWEEN ?1 AND ?2 ORDER BY key");
+    lists[i].rows.bind(1, lists[i].keyBase).bind(2, lists[i].keyBase + kGramKeyRun - 1);
     if (!lists[i].next()) return false;
   }
-  Statement insert = db.prepare("INSERT INTO name_gram(run, gram, ids) VALUES(?1, ?2, ?3)");
+  Statement insert = db.prepare("INSERT INTO name_gram(key, ids) VALUES(?1, ?2)");
   PostingWriter postings(firstId);
   for (;;) {
     int64_t gram = -1;
@@ -107,15 +110,17 @@ bool mergeRuns(Database& db, const std::vector<Run>& runs, int64_t newRun) {
       if (reader.damaged() || !lists[i].next()) return false;
     }
     if (postings.empty()) continue;
-    if (!insert.bind(1, newRun).bind(2, gram).bindBlob(3, postings.finish()).run()) return false;
+    if (!insert.bind(1, newRun * kGramKeyRun + gram).bindBlob(2, postings.finish()).run()) return false;
     insert.reset();
   }
   lists.clear();
 
-  Statement dropLists = db.prepare("DELETE FROM name_gram WHERE run = ?1");
+  Statement dropLists = db.prepare("DELETE FROM name_gram WHERE key BETWEEN ?1 AND ?2");
   Statement dropRun = db.prepare("DELETE FROM name_run WHERE run = ?1");
   for (const Run& run : runs) {
-    if (!dropLists.bind(1, run.run).run() || !dropRun.bind(1, run.run).run()) return false;
+    if (!dropLists.bind(1, run.run * kGramKeyRun).bind(2, run.run * kGramKeyRun + kGramKeyRun - 1).run() ||
+        !dropRun.bind(1, run.run).run())
+      return false;
     dropLists.reset();
     dropRun.reset();
   }
@@ -158,15 +163,22 @@ bool mergeDueRuns(Database& db) {
 }
 
 bool dropRunsWithin(Database& db, int64_t firstId, int64_t lastId) {
-  // One statement after the other, so that a failing one's message is the
-  // connection's last (a finished one would replace it).
-  for (const char* sql : {"DELETE FROM name_gram WHERE run IN (SELECT run FROM name_run WHERE first_id >= ?1 "
-                          "AND last_id <= ?2)",
-                          "DELETE FROM name_run WHERE first_id >= ?1 AND last_id <= ?2"}) {
-    Statement remove = db.prepare(sql);
-    if (!remove.bind(1, firstId).bind(2, lastId).run()) return false;
+  // Each run's lists by their range of keys, then the runs. One statement
+  // after the other, so that a failing one's message is the connection's
+  // last (a finished one would replace it).
+  std::vector<int64_t> within;
+  Statement runs = db.prepare("SELECT run FROM name_run WHERE first_id >= ?1 AND last_id <= ?2");
+  runs.bind(1, firstId).bind(2, lastId);
+  while (runs.step()) within.push_back(runs.integer(0));
+  if (runs.lastResult() != SQLITE_DONE) return false;
+  Statement dropLists = db.prepare("DELETE FROM name_gram WHERE key BETWEEN ?1 AND ?2");
+  for (const int64_t run : within) {
+    if (!dropLists.bind(1, run * kGramKeyRun).bind(2, run * kGramKeyRun + kGramKeyRun - 1).run())
+      return false;
+    dropLists.reset();
   }
-  return true;
+  Statement dropRuns = db.prepare("DELETE FROM name_run WHERE first_id >= ?1 AND last_id <= ?2");
+  return dropRuns.bind(1, firstId).bind(2, lastId).run();
 }
 
 }  // namespace library

@@ -26,6 +26,8 @@ class SpanGrams {
 
   void clear();
   bool empty() const { return occurrences_.empty(); }
+  // The trigrams added, repeats included: 6 bytes each while sorting.
+  size_t occurrences() const { return occurrences_.size(); }
   // The trigrams of the next row's name follow; `offset` (< kMostRows) is
   // the row's distance from the span's first row, ascending from call to call.
   void startRow(uint32_t offset);

@@ -99,6 +99,10 @@ class Database {
 
   // Runs SQL without parameters; true on success.
   bool execute(const char* sql);
+  // Writes the changed pages of the open transaction to the database or its
+  // log, uncommitted, so that the commit has less to write. False when some
+  // could not be written (the commit tries again).
+  bool flushCache() { return db_ && sqlite3_db_cacheflush(db_) == SQLITE_OK; }
   Statement prepare(const char* sql) const { return Statement(db_, sql, this); }
   // Why the last statement or execute() of this connection failed, in
   // SQLite's words. Kept as the failure happened: finalizing statements

@@ -30,7 +30,7 @@ if "disc" in tables:
     for table in ("file", "name_pack"):
         stray = db.execute("SELECT count(*) FROM %s WHERE disc NOT IN (SELECT catalogue FROM disc)" % table).fetchone()[0]
         assert stray == 0, (table, stray)
-    stray = db.execute("SELECT count(*) FROM name_gram WHERE run NOT IN (SELECT run FROM name_run)").fetchone()[0]
+    stray = db.execute("SELECT count(*) FROM name_gram WHERE key >> 24 NOT IN (SELECT run FROM name_run)").fetchone()[0]
     assert stray == 0, ("name_gram", stray)
 PY
 }

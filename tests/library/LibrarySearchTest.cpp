@@ -246,6 +246,46 @@ TEST(LibrarySearch, ALargeDiscCompletesTheTierOfRunsTheLibraryEndsWith) {
                });
 }
 
+// Names of 200 bytes: a span ends well before 8,192 ids (its trigrams would
+// take too much memory to sort), and the spans are written as runs of level
+// 0 rather than kept for one of level 1. Every name is found all the same.
+TEST(LibrarySearch, LongNamesEndTheirSpansSoonerAndAreFound) {
+  LibraryFolder folder;
+  Library lib;
+  ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
+  std::mt19937 random(42);
+  std::vector<std::string> names;
+  {
+    DiscRecorder recorder(lib);
+    ASSERT_TRUE(recorder.begin("CD000001.DBF"));
+    for (int i = 0; i < 20000; ++i) {
+      std::string name = std::to_string(i) + " ";
+      while (name.size() < 200) name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+      names.push_back(name);
+      LibraryEntry entry;
+      entry.path = "/";
+      entry.name = names.back();
+      recorder.add(entry);
+    }
+    ASSERT_TRUE(recorder.commit(DiscPlace{}, true));
+  }
+  Statement runs =
+      lib.database().prepare("SELECT count(*), max(last_id - first_id + 1), max(level) FROM name_run");
+  ASSERT_TRUE(runs.step());
+  EXPECT_GE(runs.integer(0), 3);
+  EXPECT_LT(runs.integer(1), kRunRowsWritten);
+  EXPECT_EQ(runs.integer(2), 0);
+  std::vector<CountCase> cases;
+  for (const int i : {0, 1, 4999, 5000, 12345, 19999}) cases.push_back({names[i].c_str(), 1});
+  // A piece that many names hold, across every run.
+  const std::string piece = names[7].substr(100, 3);
+  size_t holding = 0;
+  for (const std::string& name : names) holding += name.find(piece) != std::string::npos ? 1 : 0;
+  const std::string pattern = "*" + piece + "*";
+  cases.push_back({pattern.c_str(), holding});
+  expectCounts(lib, cases);
+}
+
 namespace {
 
 // A library of many discs, some catalogued again (their old rows removed,

@@ -440,3 +440,56 @@ TEST(LibraryStore, ALibraryOfLayoutThreeGetsItsNameListsAndKeepsItsIds) {
     EXPECT_EQ(found, expected) << text << ": the new disc's rows take ids from the kept next id";
   }
 }
+
+TEST(LibraryStore, ALibraryOfLayoutFiveKeepsItsListsUnderTheirNewKeys) {
+  LibraryFolder folder;
+  const auto videos = [&](Library& lib) {
+    const NamePattern pattern("*video*", NamePattern::Case::Ignore);
+    LibrarySearch search(lib.database(), pattern, LibrarySearch::Target::Name);
+    std::string found;
+    EXPECT_TRUE(search.run([&](const LibraryMatch& m) {
+      found += std::to_string(m.id) + " " + std::string(m.disc) + ":" +
+               LibrarySearch::joinPath(m.path, m.name) + "\n";
+    }));
+    return found;
+  };
+  std::string before;
+  {
+    Library lib;
+    ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
+    recordDisc(lib, "CD000001.DBF",
+               {directoryEntry("/", "Videos"), fileEntry("/Videos", "a video.mkv", 1, 1),
+                fileEntry("/Videos", "notes.txt", 1, 1)});
+    recordDisc(lib, "CD000002.DBF", {fileEntry("/", "video notes.txt", 2, 2)});
+    before = videos(lib);
+  }
+  ASSERT_EQ(before, "2 CD000001.DBF:/Videos/a video.mkv\n4 CD000002.DBF:/video notes.txt\n");
+  // Layout 5 kept the same lists keyed by run and trigram.
+  folder.python(
+      "db.executescript('''\n"
+      "ALTER TABLE name_gram RENAME TO keyed;\n"
+      "CREATE TABLE name_gram(run INTEGER NOT NULL, gram INTEGER NOT NULL, ids BLOB NOT NULL,\n"
+      "  PRIMARY KEY(run, gram)) WITHOUT ROWID;\n"
+      "INSERT INTO name_gram SELECT key >> 24, key & 16777215, ids FROM keyed;\n"
+      "DROP TABLE keyed;\n"
+      "UPDATE meta SET value = 5 WHERE key = 'layout';\n"
+      "''')\n"
+      "db.commit()");
+  {
+    Library reader;
+    EXPECT_FALSE(reader.openForReading(folder.libraryPath())) << "read before its upgrade";
+  }
+  Library lib;
+  const Library::OpenResult result = lib.openForWriting(folder.libraryPath());
+  ASSERT_TRUE(result.ok) << result.problem;
+  EXPECT_EQ(result.upgradedFrom, 5);
+  EXPECT_EQ(folder.python("print(db.execute('SELECT value FROM meta WHERE key = \"layout\"').fetchone()[0], "
+                          "[c[1] for c in db.execute('PRAGMA table_info(name_gram)')])"),
+            std::to_string(kLayoutVersion) + " ['key', 'ids']\n");
+  Library reader;
+  ASSERT_TRUE(reader.openForReading(folder.libraryPath()));
+  EXPECT_EQ(videos(reader), before);
+  // Its runs are removed and merged under the new keys too.
+  recordDisc(lib, "CD000001.DBF", {fileEntry("/", "new video.mkv", 3, 3)});
+  EXPECT_EQ(videos(reader), "4 CD000002.DBF:/video notes.txt\n5 CD000001.DBF:/new video.mkv\n");
+}

@@ -130,6 +130,25 @@ TEST(NameGrams, PostingListsComeBackAsWrittenAndDamageIsSeen) {
   }
 }
 
+TEST(NameFold, FoldsCapitalsOnlyAndKeepsEveryLength) {
+  struct Case {
+    const char* text;
+    const char* folded;
+  };
+  const std::vector<Case> cases = {
+      {"Holiday VIDEO 2019.MP4", "holiday video 2019.mp4"},
+      {"\xC3\x80GE \xCE\xA3\xCE\x9F", "\xC3\xA0ge \xCF\x83\xCE\xBF"},  // capitals before and after ASCII
+      {"CAF\xE9 MENU", "caf\xE9 menu"},                                // a stray byte stays, the rest folds
+      {"AB", "ab"},
+      {"", ""},
+  };
+  std::string folded = "a longer text left from a name before";
+  for (const Case& c : cases) {
+    foldText(c.text, folded);
+    EXPECT_EQ(folded, c.folded) << c.text;
+  }
+}
+
 TEST(NameGrams, AnIntersectionReadsOnlyTheBlocksThatMayHoldACandidate) {
   // A long list: every third id of a run of 30,000, some eighty blocks.
   PostingWriter writer(0);
@@ -226,6 +245,16 @@ TEST(NamePattern, MatchesWholeUtf8Names) {
        "CA\xE9"
        "F.txt",
        true, false},
+      // Pieces between stars longer than a word, and bytes next to the
+      // letters, which only a letter's case makes equal.
+      {"*harbour sunset*", "A HARBOUR SUNSET.jpg", true, true},
+      {"*harbour sunset*", "A HARBOUR SUNSEt", true, true},
+      {"*harbour sunset*", "A HARBOUR SUNSE", true, false},
+      {"*harbour sunset*", "harbour harbour sunsex harbour sunse", true, false},
+      {"*`harbour*", "@HARBOUR", true, false},
+      {"*@a*", "x`A", true, false},
+      {"*[a*", "x{A", true, false},
+      {"*{a*", "x{A", true, true},
   };
   for (const Case& c : cases) {
     const NamePattern pattern(c.pattern, c.ignoreCase ? NamePattern::Case::Ignore : NamePattern::Case::Exact);
