@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/ByteOrder.h"
+
 namespace engine {
 
 namespace {
@@ -98,9 +100,8 @@ void CdxPairBuffer::add(std::string_view key, uint32_t recNo) {
   uint8_t* pair = bytes_.get() + at;
   const size_t copied = std::min(key.size(), size_t(keyLength_));
   std::memcpy(pair, key.data(), copied);
-  std::memset(pair + copied, static_cast<unsigned char>(pad_), keyLength_ - copied);
-  for (size_t b = 0; b < kRecNoBytes; ++b)
-    pair[keyLength_ + b] = uint8_t(recNo >> (8 * (kRecNoBytes - 1 - b)));
+  if (copied < keyLength_) std::memset(pair + copied, static_cast<unsigned char>(pad_), keyLength_ - copied);
+  putBe32(pair + keyLength_, recNo);
   if (at != 0 && recNo <= lastRecNo_) recNosAscending_ = false;
   lastRecNo_ = recNo;
 }

@@ -24,33 +24,6 @@ const std::string& noName() {
   return empty;
 }
 
-// Writes `value` in decimal digits with `decimals` zeros after a point,
-// right-aligned in the `width` bytes at `out` with blanks before it; all "*"
-// when it is wider. Digits go straight into place: this runs for every
-// record a catalogue gets.
-void writeInteger(long value, int width, int decimals, char* out) {
-  char digits[24];  // least significant first
-  size_t count = 0;
-  unsigned long magnitude =
-      value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  const size_t fraction = decimals > 0 ? 1 + static_cast<size_t>(decimals) : 0;
-  const size_t length = (value < 0 ? 1 : 0) + count + fraction;
-  if (length > static_cast<size_t>(width)) {
-    std::memset(out, '*', static_cast<size_t>(width));
-    return;
-  }
-  char* at = out + width;  // filled from the right
-  for (int d = 0; d < decimals; ++d) *--at = '0';
-  if (decimals > 0) *--at = '.';
-  for (size_t i = 0; i < count; ++i) *--at = digits[i];
-  if (value < 0) *--at = '-';
-  std::memset(out, ' ', static_cast<size_t>(at - out));
-}
-
 }  // namespace
 
 // A field is used on the thread that owns its table, and no call of a field
@@ -153,11 +126,7 @@ void Field4::assign(const char* data, size_t length) {
 void Field4::assignInt(long value) {
   engine::Table* table = boundTable();
   if (!table || context_->errorCode() < 0) return;
-  const engine::DbfField& f = table->field(index_);
-  if (engine::isMemoType(f.type)) return;
-  char text[256];  // a field is at most 255 bytes wide
-  writeInteger(value, f.length, f.type == 'N' || f.type == 'F' ? f.decimals : 0, text);
-  table->assignField(index_, text, f.length);
+  table->assignInteger(index_, value);
 }
 
 size_t Field4memo::textLength() const {

@@ -2,6 +2,7 @@
 #include "tables/engine/Table.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/File.h"
 #include "tables/engine/Field4info.h"
@@ -12,6 +13,33 @@
 namespace engine {
 
 namespace {
+
+// Writes `value` in decimal digits with `decimals` zeros after a point,
+// right-aligned in the `width` bytes at `out` with blanks before it; all "*"
+// when it is wider. Digits go straight into place: this runs for every
+// record a catalogue gets, into the record itself.
+void writeInteger(long value, int width, int decimals, char* out) {
+  char digits[24];  // least significant first
+  size_t count = 0;
+  unsigned long magnitude =
+      value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  const size_t fraction = decimals > 0 ? 1 + static_cast<size_t>(decimals) : 0;
+  const size_t length = (value < 0 ? 1 : 0) + count + fraction;
+  if (length > static_cast<size_t>(width)) {
+    std::memset(out, '*', static_cast<size_t>(width));
+    return;
+  }
+  char* at = out + width;  // filled from the right
+  for (int d = 0; d < decimals; ++d) *--at = '0';
+  if (decimals > 0) *--at = '.';
+  for (size_t i = 0; i < count; ++i) *--at = digits[i];
+  if (value < 0) *--at = '-';
+  std::memset(out, ' ', static_cast<size_t>(at - out));
+}
 
 constexpr int kMaxCharLength = 254;
 constexpr int kMaxNumericLength = 20;
@@ -284,6 +312,13 @@ void Table::assignField(int i, const char* data, size_t length) {
   size_t n = std::min<size_t>(length, f.length);
   std::copy_n(data, n, &record_[f.offset]);
   std::fill(record_.begin() + f.offset + n, record_.begin() + f.offset + f.length, ' ');
+  changed_ = true;
+}
+
+void Table::assignInteger(int i, long value) {
+  const DbfField& f = field(i);
+  if (isMemoType(f.type)) return;
+  writeInteger(value, f.length, f.type == 'N' || f.type == 'F' ? f.decimals : 0, &record_[f.offset]);
   changed_ = true;
 }
 

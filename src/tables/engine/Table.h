@@ -94,6 +94,10 @@ class Table {
   // text is not in memory; the same checks and errors as memoText.
   bool memoLength(int i, size_t& out, EngineError& error);
   void assignField(int i, const char* data, size_t length);
+  // Writes `value` into field i in decimal, right-aligned, with the field's
+  // decimals as zeros after a point (N and F fields); all "*" when it is
+  // wider than the field. A memo field is left as it is.
+  void assignInteger(int i, long value);
   void assignMemo(int i, const char* data, size_t length);
 
   // The first record from `from` on whose memo field i holds exactly `text`:
