@@ -57,15 +57,27 @@ void writeDigits(int value, int count, char* out) {
 
 constexpr size_t kDateDigits = 8;
 
-// The DATE field's YYYYMMDD written at `out`; 0 bytes (a blank date) when
-// the stamp has no date.
-size_t writeDate(const DirectoryEntry& entry, char* out) {
-  if (entry.date == 0) return 0;
-  writeDigits(packedYear(entry.date), 4, out);
-  writeDigits(packedMonth(entry.date), 2, out + 4);
-  writeDigits(packedDay(entry.date), 2, out + 6);
-  return kDateDigits;
-}
+// The DATE field's YYYYMMDD of a packed date, the last one's digits kept:
+// the files of a disc share their days.
+class DateDigits {
+ public:
+  // The digits of `packed`; 0 bytes (a blank date) when the stamp has no date.
+  size_t of(uint16_t packed, const char*& digits) {
+    digits = digits_;
+    if (packed == 0) return 0;
+    if (packed != packed_) {
+      writeDigits(packedYear(packed), 4, digits_);
+      writeDigits(packedMonth(packed), 2, digits_ + 4);
+      writeDigits(packedDay(packed), 2, digits_ + 6);
+      packed_ = packed;
+    }
+    return kDateDigits;
+  }
+
+ private:
+  uint16_t packed_ = 0;
+  char digits_[kDateDigits] = {};
+};
 
 // The table under its unfinished name while it is written. Unless finished,
 // it is closed and removed when the scan ends early (the run-abort unwinds
@@ -123,6 +135,7 @@ struct CatalogueWriter::Fields {
   // number of the directory whose path the buffer holds (0: none yet).
   uint64_t directoriesNumbered = 0;
   uint64_t pathOf = 0;
+  DateDigits dates;
 
   Fields(DataFile& catalogue, const RWCString& finalName) : table(catalogue), finalPath(finalName) {
     fileName.init(table, kFileNameField);
@@ -211,8 +224,9 @@ void CatalogueWriter::scanDirectory(const RWCString& directoryPath, ScanFeed& fe
       // More than eight digits cannot be stored; the engine marks any such
       // size with asterisks, also one past the range of its integer.
       fields.size.assignInt(static_cast<long>(std::min<uint64_t>(entry.size, INT_MAX)));
-      char date[kDateDigits];
-      fields.date.assign(date, writeDate(entry, date));
+      const char* date = nullptr;
+      const size_t dateLength = fields.dates.of(entry.date, date);
+      fields.date.assign(date, dateLength);
       if (fields.table.append() != 0) failWriting(fields.finalPath);
       if (observer_) observer_->fileFound(entry);
     }
