@@ -96,6 +96,15 @@ class FileFinder {
   RWCString name() const { return RWCString(entry().name); }
   const std::string& hostName() const { return entry().hostName; }
   const DirectoryEntry& entry() const { return onDisc_ ? discSearch_.entry() : search_.entry(); }
+  // Moves the current entry into `out` rather than copying it; entry()
+  // (and below()) then hold nothing worth reading until the next next().
+  void moveEntryTo(DirectoryEntry& out) {
+    if (onDisc_) {
+      discSearch_.moveEntryTo(out);
+    } else {
+      search_.moveEntryTo(out);
+    }
+  }
   bool isDirectory() const { return (entry().attributes & kAttrDirectory) != 0; }
   uint8_t attributes() const { return entry().attributes; }
   uint64_t size() const { return entry().size; }

@@ -254,12 +254,11 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
       opening.failure.errorNumber = d.finder.error();
     }
     while (!d.atEnd && batch.size() < options_.batchEntries) {
-      // Made in its place in the batch, so the entry is copied once; taken
-      // out again if it cannot be made whole.
+      // Made in its place in the batch; taken out again if it cannot be
+      // made whole.
       Item& item = batch.emplace_back();
       itemUnfinished = true;
-      item.entry = d.finder.entry();
-      if (entersDirectory(item.entry)) {
+      if (entersDirectory(d.finder.entry())) {
         auto below = std::make_shared<Directory>();
         below->below = d.finder.below();
         item.below = below;
@@ -270,6 +269,8 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
           found.push_back(std::move(below));
         }
       }
+      // Moved, not copied: the finder has done with it (below() was taken).
+      d.finder.moveEntryTo(item.entry);
       itemUnfinished = false;
       d.atEnd = d.finder.next();
     }

@@ -130,11 +130,19 @@ Utf8Char decodeUtf8(std::string_view bytes) {
 }
 
 std::string fileNameToCp437(std::string_view hostName) {
+  std::string name;
+  fileNameToCp437(hostName, name);
+  return name;
+}
+
+void fileNameToCp437(std::string_view hostName, std::string& name) {
   // Most names are printable ASCII, which code page 437 holds as it is: one
   // look at each byte instead of a decoding (a scan asks this of every file).
-  if (std::all_of(hostName.begin(), hostName.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
-    return std::string(hostName);
-  std::string name;
+  if (std::all_of(hostName.begin(), hostName.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    name.assign(hostName.data(), hostName.size());
+    return;
+  }
+  name.clear();
   name.reserve(hostName.size());
   while (!hostName.empty()) {
     Utf8Char ch = decodeUtf8(hostName);
@@ -144,5 +152,4 @@ std::string fileNameToCp437(std::string_view hostName) {
     int byte = ch.codePoint < 0x20 || ch.codePoint == 0x7F ? -1 : unicodeToCp437(ch.codePoint);
     name += byte < 0 ? '_' : static_cast<char>(byte);
   }
-  return name;
 }

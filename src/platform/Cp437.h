@@ -32,3 +32,6 @@ Utf8Char decodeUtf8(std::string_view bytes);
 // to code page 437; a character with no code-page-437 form and every invalid
 // byte become "_".
 std::string fileNameToCp437(std::string_view hostName);
+// The same into `name` (not `hostName`'s own string), its room reused: a
+// scan converts every name into one entry after another.
+void fileNameToCp437(std::string_view hostName, std::string& name);

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 constexpr uint8_t kAttrReadOnly = 0x01;
 constexpr uint8_t kAttrHidden = 0x02;
@@ -117,6 +118,10 @@ class DirectorySearch {
 
   // The current entry; valid after a true start / startBelow / next.
   const DirectoryEntry& entry() const { return entry_; }
+  // Moves the current entry into `out` rather than copying it (a scan keeps
+  // every entry it reads); entry() then holds nothing worth reading until
+  // the next start / startBelow / next.
+  void moveEntryTo(DirectoryEntry& out) { out = std::move(entry_); }
 
   // Ends the search and releases its handle (also done by the destructor).
   void end();

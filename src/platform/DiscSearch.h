@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/DirectorySearch.h"
 #include "platform/DiscTree.h"
@@ -38,6 +39,8 @@ class DiscSearch {
   bool next();
 
   const DirectoryEntry& entry() const { return entry_; }
+  // As DirectorySearch::moveEntryTo.
+  void moveEntryTo(DirectoryEntry& out) { out = std::move(entry_); }
 
   void end();
 

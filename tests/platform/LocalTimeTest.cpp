@@ -39,3 +39,41 @@ TEST(LocalTimeTest, AgreesWithTheLibraryAcrossZoneChanges) {
     unsetenv("TZ");
   tzset();
 }
+
+// Times that jump back and forth between days, around the ends of the
+// packed years (1980 to 2107) and before 1970 each agree with the library:
+// no day kept from the time before leaks into the next.
+TEST(LocalTimeTest, AgreesWithTheLibraryInAnyOrder) {
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  const time_t times[] = {
+      315529199,   // 1979-12-31 22:59:59 UTC: the last second before 1980 there
+      315529200,   // 1980-01-01 00:00:00 local
+      315529199,   // back again
+      -1,          // before 1970
+      86399,       // 1970-01-02 00:59:59 local
+      4354819199,  // 2107-12-31 23:59:59 UTC: 2108 already there
+      4354815599,  // the last second of 2107 there
+      4354815600,  // the first of 2108
+      1900000000,  // 2030
+      1899990000,  // the day before, earlier
+      1900086399,  // the day after
+      1900000001,
+  };
+  for (const time_t t : times) {
+    struct tm local;
+    localtime_r(&t, &local);
+    const PackedDateTime want = packDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                             local.tm_hour, local.tm_min, local.tm_sec);
+    const PackedDateTime got = packedLocalTime(t);
+    EXPECT_EQ(got.date, want.date) << "at " << t;
+    EXPECT_EQ(got.time, want.time) << "at " << t;
+  }
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}

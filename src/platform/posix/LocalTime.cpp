@@ -72,20 +72,24 @@ PackedDateTime packedLocalTime(time_t seconds) {
                         local.tm_sec);
   }
   const int64_t localSeconds = static_cast<int64_t>(seconds) + offset;
-  int64_t days = localSeconds / 86400;
-  int64_t secondOfDay = localSeconds % 86400;
-  if (secondOfDay < 0) {
-    secondOfDay += 86400;
-    --days;
+  // Files of one disc share their days: the last day's start and packed
+  // date are kept, so a time within it costs a subtraction and three
+  // divisions by constants.
+  thread_local int64_t dayStart = INT64_MIN;
+  thread_local PackedDateTime day;
+  if (dayStart == INT64_MIN || localSeconds < dayStart || localSeconds - dayStart >= 86400) {
+    int64_t days = localSeconds / 86400;
+    if (localSeconds % 86400 < 0) --days;
+    int year = 0, month = 0, dayOfMonth = 0;
+    civilFromDays(days, year, month, dayOfMonth);
+    dayStart = days * 86400;
+    day = packDateTime(year, month, dayOfMonth, 0, 0, 0);
   }
-  // Files of one disc share their days: the last day's date is kept.
-  thread_local int64_t lastDays = INT64_MIN;
-  thread_local int lastYear = 0, lastMonth = 0, lastDay = 0;
-  if (days != lastDays) {
-    civilFromDays(days, lastYear, lastMonth, lastDay);
-    lastDays = days;
-  }
-  const int year = lastYear, month = lastMonth, day = lastDay;
-  return packDateTime(year, month, day, static_cast<int>(secondOfDay / 3600),
-                      static_cast<int>(secondOfDay / 60 % 60), static_cast<int>(secondOfDay % 60));
+  // A day outside the packed years has neither date nor time.
+  if (day.date == 0) return {};
+  const int secondOfDay = static_cast<int>(localSeconds - dayStart);
+  PackedDateTime packed = day;
+  packed.time = static_cast<uint16_t>((secondOfDay / 3600) << 11 | (secondOfDay / 60 % 60) << 5 |
+                                      (secondOfDay % 60) / 2);
+  return packed;
 }

@@ -4,12 +4,15 @@
 // root. This is the tree one INDEX command writes: every node but the last
 // of its level is full. Pages are encoded here and written straight to the
 // file in runs of consecutive pages; none passes through the page cache, so
-// the cost per pair does not grow with the size of the tag.
+// the cost per pair does not grow with the size of the tag. The leaves, which
+// hold every pair, are packed by CdxLeafPacker; the few interior nodes go
+// through CdxNode.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tables/cdx/CdxIndexImpl.h"
+#include "tables/cdx/CdxLeafPacker.h"
 #include "tables/cdx/CdxPairBuffer.h"
 
 namespace engine {
@@ -51,13 +54,64 @@ struct LevelSummary {
   size_t size() const { return offsets.size(); }
 };
 
-// Writes one level left to right. Each node is written once it is known to
-// be full, with its right sibling's page already taken.
+// Writes the leaf level left to right. Each leaf is written once it is known
+// to be full, with its right sibling's page already taken.
+class LeafWriter {
+ public:
+  LeafWriter(CdxPageCache& cache, PageRunWriter& out, uint16_t keyLength, char pad, int entryLimit)
+      : cache_(cache), out_(out), keyLength_(keyLength), leaf_(keyLength, pad, entryLimit) {}
+
+  // `key` stays in place until the build ends.
+  bool add(const char* key, uint32_t recNo, EngineError& error) {
+    if (!started_ && !start(error)) return false;
+    if (leaf_.add(key, recNo)) return true;
+    uint32_t next = 0;
+    if (!cache_.takePage(next, error) || !emit(static_cast<int32_t>(next), error)) return false;
+    offset_ = next;
+    leaf_.clear();
+    leaf_.add(key, recNo);
+    return true;
+  }
+  // Writes the last leaf (an empty one when the tag has no pairs).
+  bool finish(EngineError& error) {
+    if (!started_ && !start(error)) return false;
+    return emit(CdxNode::kNoSibling, error);
+  }
+  const LevelSummary& summary() const { return summary_; }
+
+ private:
+  bool start(EngineError& error) {
+    started_ = true;
+    return cache_.takePage(offset_, error);
+  }
+  bool emit(int32_t right, EngineError& error) {
+    const bool first = summary_.size() == 0;
+    uint8_t page[CdxNode::kPageSize];
+    leaf_.encode(page, first && right == CdxNode::kNoSibling,
+                 first ? CdxNode::kNoSibling : static_cast<int32_t>(summary_.offsets.back()), right);
+    if (!out_.write(offset_, page, error)) return false;
+    if (leaf_.count() > 0) {
+      summary_.keys.append(leaf_.lastKey(), keyLength_);
+      summary_.recNos.push_back(leaf_.lastRecNo());
+    }
+    summary_.offsets.push_back(offset_);
+    return true;
+  }
+
+  CdxPageCache& cache_;
+  PageRunWriter& out_;
+  uint16_t keyLength_;
+  CdxLeafPacker leaf_;
+  bool started_ = false;
+  uint32_t offset_ = 0;
+  LevelSummary summary_;
+};
+
+// Writes one interior level left to right, as LeafWriter the leaves.
 class LevelWriter {
  public:
-  LevelWriter(CdxPageCache& cache, PageRunWriter& out, uint16_t keyLength, char pad, bool leaf,
-              int entryLimit)
-      : cache_(cache), out_(out), node_(keyLength, pad, leaf), entryLimit_(entryLimit) {}
+  LevelWriter(CdxPageCache& cache, PageRunWriter& out, uint16_t keyLength, char pad, int entryLimit)
+      : cache_(cache), out_(out), node_(keyLength, pad, false), entryLimit_(entryLimit) {}
 
   bool add(std::string_view key, uint32_t recNo, uint32_t child, EngineError& error) {
     if (!started_ && !start(error)) return false;
@@ -71,7 +125,7 @@ class LevelWriter {
     node_.insert(0, key, recNo, child);
     return true;
   }
-  // Writes the last node (an empty leaf when the level has no pairs).
+  // Writes the last node.
   bool finish(EngineError& error) {
     if (!started_ && !start(error)) return false;
     return emit(CdxNode::kNoSibling, error);
@@ -123,14 +177,14 @@ bool CdxTag::buildSorted(const CdxPairBuffer& pairs, EngineError& error) {
   ++s.changes;
   s.positioned = false;
   PageRunWriter out(s.cache());
-  LevelWriter leaves(s.cache(), out, keyLength, s.pad(), true, s.index->entryLimit);
+  LeafWriter leaves(s.cache(), out, keyLength, s.pad(), s.index->entryLimit);
   for (size_t i = 0; i < pairs.size(); ++i) {
-    if (!leaves.add(pairs.key(i), pairs.recNo(i), 0, error)) return s.finish(false, error);
+    if (!leaves.add(pairs.key(i).data(), pairs.recNo(i), error)) return s.finish(false, error);
   }
   if (!leaves.finish(error)) return s.finish(false, error);
   LevelSummary level = leaves.summary();
   while (level.size() > 1) {
-    LevelWriter above(s.cache(), out, keyLength, s.pad(), false, s.index->entryLimit);
+    LevelWriter above(s.cache(), out, keyLength, s.pad(), s.index->entryLimit);
     for (size_t i = 0; i < level.size(); ++i) {
       const std::string_view key = std::string_view(level.keys).substr(i * keyLength, keyLength);
       if (!above.add(key, level.recNos[i], level.offsets[i], error)) return s.finish(false, error);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -46,12 +49,53 @@ void scatter(const uint8_t* from, const uint8_t* end, uint8_t* to, size_t stride
 CdxPairBuffer::CdxPairBuffer(uint16_t keyLength, char pad)
     : keyLength_(keyLength), pad_(pad), stride_(size_t(keyLength) + kRecNoBytes) {}
 
+CdxPairBuffer::CdxPairBuffer(CdxPairBuffer&& other) noexcept
+    : keyLength_(other.keyLength_),
+      pad_(other.pad_),
+      stride_(other.stride_),
+      bytes_(std::move(other.bytes_)),
+      used_(other.used_),
+      capacity_(other.capacity_),
+      recNosAscending_(other.recNosAscending_),
+      lastRecNo_(other.lastRecNo_) {
+  other.used_ = other.capacity_ = 0;
+}
+
+CdxPairBuffer& CdxPairBuffer::operator=(CdxPairBuffer&& other) noexcept {
+  if (this == &other) return *this;
+  keyLength_ = other.keyLength_;
+  pad_ = other.pad_;
+  stride_ = other.stride_;
+  bytes_ = std::move(other.bytes_);
+  used_ = other.used_;
+  capacity_ = other.capacity_;
+  recNosAscending_ = other.recNosAscending_;
+  lastRecNo_ = other.lastRecNo_;
+  other.used_ = other.capacity_ = 0;
+  return *this;
+}
+
+CdxPairBuffer::Block CdxPairBuffer::allocate(size_t bytes) {
+  Block block(static_cast<uint8_t*>(std::malloc(std::max<size_t>(bytes, 1))));
+  if (!block) throw std::bad_alloc();
+  return block;
+}
+
+void CdxPairBuffer::reserve(size_t bytes) {
+  if (bytes <= capacity_) return;
+  // realloc keeps the block as it is when it cannot grow it.
+  void* grown = std::realloc(bytes_.get(), bytes);
+  if (!grown) throw std::bad_alloc();
+  (void)bytes_.release();
+  bytes_.reset(static_cast<uint8_t*>(grown));
+  capacity_ = bytes;
+}
+
 void CdxPairBuffer::add(std::string_view key, uint32_t recNo) {
-  const size_t at = bytes_.size();
-  if (bytes_.capacity() < at + stride_)
-    bytes_.reserve(std::max(2 * bytes_.capacity(), kFirstRoomPairs * stride_));
-  bytes_.resize(at + stride_);
-  uint8_t* pair = bytes_.data() + at;
+  const size_t at = used_;
+  if (capacity_ < at + stride_) reserve(std::max(2 * capacity_, kFirstRoomPairs * stride_));
+  used_ = at + stride_;
+  uint8_t* pair = bytes_.get() + at;
   const size_t copied = std::min(key.size(), size_t(keyLength_));
   std::memcpy(pair, key.data(), copied);
   std::memset(pair + copied, static_cast<unsigned char>(pad_), keyLength_ - copied);
@@ -62,13 +106,13 @@ void CdxPairBuffer::add(std::string_view key, uint32_t recNo) {
 }
 
 void CdxPairBuffer::clear() {
-  bytes_.clear();
+  used_ = 0;
   recNosAscending_ = true;
   lastRecNo_ = 0;
 }
 
 uint32_t CdxPairBuffer::recNo(size_t i) const {
-  const uint8_t* p = bytes_.data() + i * stride_ + keyLength_;
+  const uint8_t* p = bytes_.get() + i * stride_ + keyLength_;
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
@@ -88,10 +132,13 @@ void CdxPairBuffer::radixSort(size_t firstPosition, size_t endPosition) {
   if (n < 2) return;
   std::vector<std::array<size_t, kDigitValues>> counts(endPosition - firstPosition);
   for (auto& c : counts) c.fill(0);
-  for (const uint8_t* pair = bytes_.data(); pair != bytes_.data() + bytes_.size(); pair += stride_) {
+  const uint8_t* const end = bytes_.get() + used_;
+  for (const uint8_t* pair = bytes_.get(); pair != end; pair += stride_) {
     for (size_t p = firstPosition; p < endPosition; ++p) ++counts[p - firstPosition][pair[p]];
   }
-  std::vector<uint8_t> scratch(bytes_.size());
+  // Taken only when a pass is needed; every byte of it is written by the
+  // pass before it is read.
+  Block scratch;
   for (size_t p = endPosition; p-- > firstPosition;) {
     std::array<size_t, kDigitValues>& count = counts[p - firstPosition];
     if (std::any_of(count.begin(), count.end(), [n](size_t c) { return c == n; })) continue;
@@ -101,7 +148,8 @@ void CdxPairBuffer::radixSort(size_t firstPosition, size_t endPosition) {
       c = start;
       start += here;
     }
-    scatter(bytes_.data(), bytes_.data() + bytes_.size(), scratch.data(), stride_, p, count.data());
+    if (!scratch) scratch = allocate(capacity_);
+    scatter(bytes_.get(), bytes_.get() + used_, scratch.get(), stride_, p, count.data());
     bytes_.swap(scratch);
   }
 }
@@ -111,12 +159,12 @@ void CdxPairBuffer::keepFirstOfEachRun(size_t length) {
   size_t kept = 0;
   for (size_t i = 0; i < size(); ++i) {
     if (kept != 0 &&
-        std::memcmp(bytes_.data() + (kept - 1) * stride_, bytes_.data() + i * stride_, length) == 0)
+        std::memcmp(bytes_.get() + (kept - 1) * stride_, bytes_.get() + i * stride_, length) == 0)
       continue;
-    if (kept != i) std::memcpy(bytes_.data() + kept * stride_, bytes_.data() + i * stride_, stride_);
+    if (kept != i) std::memcpy(bytes_.get() + kept * stride_, bytes_.get() + i * stride_, stride_);
     ++kept;
   }
-  bytes_.resize(kept * stride_);
+  used_ = kept * stride_;
 }
 
 }  // namespace engine

@@ -17,11 +17,18 @@
 // over those bytes therefore sorts in time linear in the number of pairs,
 // with no per-pair allocation; a position where every pair has the same byte
 // costs no pass.
+//
+// Memory: the pairs live in one block of the C heap that grows by realloc,
+// so a large buffer is moved by remapping its pages rather than copied, and
+// no byte is zeroed before a pair is written into it (a catalogue of 100,000
+// files gathers 1.6 MB of pairs; copying and zeroing it as it doubles cost
+// more page faults than the pairs themselves).
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace engine {
 
@@ -29,10 +36,13 @@ class CdxPairBuffer {
  public:
   // Pairs of keys of `keyLength` bytes (1..CdxNode::kMaxKeyLength) padded with `pad`.
   CdxPairBuffer(uint16_t keyLength, char pad);
+  // A buffer moved from is left empty.
+  CdxPairBuffer(CdxPairBuffer&& other) noexcept;
+  CdxPairBuffer& operator=(CdxPairBuffer&& other) noexcept;
 
   uint16_t keyLength() const { return keyLength_; }
-  size_t size() const { return bytes_.size() / stride_; }
-  bool empty() const { return bytes_.empty(); }
+  size_t size() const { return used_ / stride_; }
+  bool empty() const { return used_ == 0; }
 
   // Adds a pair; a key of another length is cut or padded.
   void add(std::string_view key, uint32_t recNo);
@@ -44,18 +54,30 @@ class CdxPairBuffer {
   void sort(bool unique);
 
   std::string_view key(size_t i) const {
-    return std::string_view(reinterpret_cast<const char*>(bytes_.data()) + i * stride_, keyLength_);
+    return std::string_view(reinterpret_cast<const char*>(bytes_.get()) + i * stride_, keyLength_);
   }
   uint32_t recNo(size_t i) const;
 
  private:
+  struct FreeBlock {
+    void operator()(uint8_t* block) const { std::free(block); }
+  };
+  using Block = std::unique_ptr<uint8_t, FreeBlock>;
+  // A block of `bytes` (at least 1) from the C heap; std::bad_alloc when
+  // there is none.
+  static Block allocate(size_t bytes);
+
+  // Room for at least `bytes` bytes of pairs, the pairs kept.
+  void reserve(size_t bytes);
   void radixSort(size_t firstPosition, size_t endPosition);
   void keepFirstOfEachRun(size_t length);
 
   uint16_t keyLength_;
   char pad_;
   size_t stride_;
-  std::vector<uint8_t> bytes_;
+  Block bytes_;
+  size_t used_ = 0;      // bytes of pairs
+  size_t capacity_ = 0;  // bytes of the block
   // While pairs arrive in ascending record order (appends do), a stable sort
   // over the key bytes alone already leaves equal keys in record order.
   bool recNosAscending_ = true;

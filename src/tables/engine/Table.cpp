@@ -143,9 +143,7 @@ bool Table::openCompanions(EngineError& error) {
     if (!file || !(index_ = TableIndex::open(std::move(file), indexName, fields, error))) return false;
     if (dbf_->indexMarkedStale() && !repairIndex(error)) return false;
   }
-  record_.assign(dbf_->recordLength(), ' ');
-  original_ = record_;
-  memos_.assign(fields.size(), MemoSlot());
+  prepareBuffers();
   return true;
 }
 
@@ -196,10 +194,19 @@ std::unique_ptr<Table> Table::create(FileStore& files, const std::string& name,
   if (!file) return nullptr;
   table->dbf_ = DbfFile::create(std::move(file), name, fields, !definitions.empty(), today, error);
   if (!table->dbf_) return nullptr;
-  table->record_.assign(table->dbf_->recordLength(), ' ');
-  table->original_ = table->record_;
-  table->memos_.assign(fields.size(), MemoSlot());
+  table->prepareBuffers();
   return table;
+}
+
+void Table::prepareBuffers() {
+  record_.assign(dbf_->recordLength(), ' ');
+  original_ = record_;
+  const std::vector<DbfField>& fields = dbf_->fields();
+  memos_.assign(fields.size(), MemoSlot());
+  memoFields_.clear();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (isMemoType(fields[i].type)) memoFields_.push_back(static_cast<int>(i));
+  }
 }
 
 bool Table::buildTagsAtClose() {

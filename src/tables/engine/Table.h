@@ -139,6 +139,8 @@ class Table {
   bool writeMemos(EngineError& error);
   bool load(uint32_t recNo, EngineError& error);
   void blankBuffer();
+  // Sizes the record buffers and memo slots for the data file's fields.
+  void prepareBuffers();
   bool markIndexChanging(EngineError& error);
   bool repairIndex(EngineError& error);
   bool memoBlock(int i, uint32_t& block, EngineError& error) const;
@@ -164,8 +166,11 @@ class Table {
   std::unique_ptr<FptFile> fpt_;
   std::unique_ptr<TableIndex> index_;
   std::vector<char> record_;
-  std::vector<char> original_;  // the record as it is on file, for key updates
-  std::vector<MemoSlot> memos_;
+  std::vector<char> original_;   // the record as it is on file, for key updates
+  std::vector<MemoSlot> memos_;  // one a field; used by the memo fields only
+  // The memo fields' numbers: an append looks at these alone (a catalogue
+  // has none, and appends a record a file).
+  std::vector<int> memoFields_;
   uint32_t recNo_ = 0;
   bool eof_ = false;
   bool bof_ = false;

@@ -31,10 +31,10 @@ bool Table::markIndexChanging(EngineError& error) {
 }
 
 bool Table::writeMemos(EngineError& error) {
-  for (size_t i = 0; i < memos_.size(); ++i) {
-    MemoSlot& slot = memos_[i];
+  for (const int i : memoFields_) {
+    MemoSlot& slot = memos_[static_cast<size_t>(i)];
     if (!slot.changed) continue;
-    const DbfField& f = field(static_cast<int>(i));
+    const DbfField& f = field(i);
     uint32_t block = 0;
     if (!slot.text.empty()) {
       if (!fpt_) {
@@ -117,11 +117,12 @@ int Table::skip(long n, EngineError& error) {
 
 int Table::appendStart(bool useMemo, EngineError& error) {
   if (!writeBack(error)) return -1;
-  for (size_t i = 0; i < memos_.size(); ++i) {
-    if (useMemo || !isMemoType(field(static_cast<int>(i)).type)) continue;
-    const DbfField& f = field(static_cast<int>(i));
-    std::fill_n(&record_[f.offset], f.length, ' ');
-    memos_[i] = MemoSlot();
+  if (!useMemo) {
+    for (const int i : memoFields_) {
+      const DbfField& f = field(i);
+      std::fill_n(&record_[f.offset], f.length, ' ');
+      memos_[static_cast<size_t>(i)] = MemoSlot();
+    }
   }
   record_[0] = ' ';
   recNo_ = 0;

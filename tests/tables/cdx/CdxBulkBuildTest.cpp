@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -215,6 +216,62 @@ TEST(CdxBulkBuildTest, EveryNodeButTheLastOfItsLevelIsFull) {
         EXPECT_FALSE(grown.fits(setting.entryLimit))
             << setting.name << ": level " << level << " node " << i << " of " << nodes.size()
             << " had room for the next pair";
+      }
+    }
+  }
+}
+
+// Names that share long prefixes and repeat, as on a disc of numbered files,
+// with record numbers from `firstRecNo` on.
+std::vector<Pair> numberedPairs(size_t count, uint32_t firstRecNo, std::mt19937& random) {
+  std::vector<Pair> added;
+  for (size_t i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%06u.%s", static_cast<unsigned>(random() % (count / 2 + 1)),
+                  random() % 3 == 0 ? "DAT" : "D");
+    added.emplace_back(padded(name, 12), firstRecNo + i);
+  }
+  return added;
+}
+
+// Every page the one-pass build writes, leaf or interior, is the page the
+// node encoder writes for the entries it holds: decoded and encoded again,
+// it comes back byte for byte (counts, widths, masks, free bytes, keys).
+TEST(CdxBulkBuildTest, EachPageIsWhatTheNodeEncoderWrites) {
+  std::mt19937 random(7);
+  for (const BuildSetting& setting : kBuildSettings) {
+    for (bool numbered : {false, true}) {
+      for (size_t count : {0u, 1u, 500u, 20000u}) {
+        const std::string where = std::string(setting.name) + (numbered ? ", numbered names, " : ", ") +
+                                  std::to_string(count) + " pairs";
+        EngineError error;
+        MemoryIndex m = createIndex({tagSpec("FILENAME", 12)}, error);
+        ASSERT_TRUE(m.index);
+        m.index->setNodeEntryLimit(setting.entryLimit);
+        buildFrom(m,
+                  numbered ? numberedPairs(count, setting.firstRecNo, random)
+                           : randomPairs(count, setting.firstRecNo, random),
+                  false, error);
+        ASSERT_TRUE(m.index->flush(error)) << where;
+        const Bytes& file = m.file->bytes();
+        int pages = 0;
+        for (int32_t first = static_cast<int32_t>(rootOf(file)); first != CdxNode::kNoSibling;) {
+          int32_t below = CdxNode::kNoSibling;
+          for (int32_t at = first; at != CdxNode::kNoSibling; ++pages) {
+            CdxNode node(12, ' ', true);
+            std::string problem;
+            ASSERT_TRUE(CdxNode::decode(file.data() + at, 12, ' ', node, problem))
+                << where << ": " << problem;
+            uint8_t again[CdxNode::kPageSize];
+            node.encode(again);
+            EXPECT_EQ(0, std::memcmp(again, file.data() + at, CdxNode::kPageSize))
+                << where << ": the page at " << at << (node.isLeaf() ? " (leaf)" : " (interior)");
+            if (at == first && !node.isLeaf()) below = static_cast<int32_t>(node.child(0));
+            at = node.right();
+          }
+          first = below;
+        }
+        EXPECT_GE(pages, 1) << where;
       }
     }
   }
