@@ -151,6 +151,7 @@ bool LibrarySearch::consider(PackCursor& packs, int64_t id, bool listed) {
   // Only files are indexed: a directory under a listed id is damage.
   if (isDirectory) return !listed;
   if (target_ == Target::Name && !pattern_.matches(name)) return true;
+  if (!wantedDisc(packs.disc())) return true;
   if (target_ == Target::Name && !onMatch_) {
     ++found_;
     return true;
@@ -163,6 +164,16 @@ bool LibrarySearch::consider(PackCursor& packs, int64_t id, bool listed) {
   ++found_;
   if (onMatch_) deliver(id, packs.disc(), row_, *onMatch_);
   return true;
+}
+
+bool LibrarySearch::wantedDisc(std::string_view disc) {
+  if (!wanted_) return true;
+  // A disc's rows lie together: its answer holds for the run of them.
+  if (disc != lastDisc_) {
+    lastDisc_.assign(disc);
+    lastWanted_ = wanted_(disc);
+  }
+  return lastWanted_;
 }
 
 bool LibrarySearch::run(const OnMatch& onMatch) {

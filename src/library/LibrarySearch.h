@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "library/NamePack.h"
@@ -59,6 +60,12 @@ class LibrarySearch {
   // Counts the matching files, as run() would deliver them; by name, only
   // the names are read. False when the library could not be read.
   bool count(uint64_t& matches);
+  // Restricts run() and count() to the files of the discs (catalogue names)
+  // for which `wanted` is true; asked once for each run of one disc's rows.
+  void onlyDiscs(std::function<bool(std::string_view)> wanted) {
+    wanted_ = std::move(wanted);
+    lastDisc_.clear();
+  }
 
   // The trigrams the index can use for the pattern (empty: none).
   std::vector<uint32_t> indexGrams() const;
@@ -97,6 +104,8 @@ class LibrarySearch {
   // Checks `id` of the pack at hand, counting and delivering it when it is a
   // file that matches; `listed`: a candidate of the index. False on damage.
   bool consider(PackCursor& packs, int64_t id, bool listed);
+  // Whether files of `disc` are searched (onlyDiscs).
+  bool wantedDisc(std::string_view disc);
   void deliver(int64_t id, std::string_view disc, const PackRow& row, const OnMatch& onMatch);
   bool scanPacks();
   std::vector<PlacedGram> placedGrams() const;
@@ -116,6 +125,9 @@ class LibrarySearch {
   Statement list_;                    // one run's list of one trigram
   const OnMatch* onMatch_ = nullptr;  // none: only counted
   uint64_t found_ = 0;
+  std::function<bool(std::string_view)> wanted_;  // none: every disc
+  std::string lastDisc_;                          // the disc wanted_ was last asked of
+  bool lastWanted_ = true;
   PackRow row_;
   std::string joined_;  // path and name, for a search by both
   LibraryMatch match_;

@@ -62,8 +62,8 @@ korvett --drive E=s|small.dbf sub
 korvett --changer K:4=o|other
 korvett --drive E=data/DISKINFO/CD00004|data/DISKINFO/CD000041.CDX data/DISKINFO/CD000041.DBF
 korvett s|sub
-quenfind --|--case --csv --dir --disc --help --path --version
-quenfind --c|--case --csv
+quenfind --|--case --count --csv --dir --disc --help --path --version
+quenfind --c|--case --count --csv
 quenfind -d |data other sub
 quenfind --dir=|data other sub
 quenfind --dir=o|other

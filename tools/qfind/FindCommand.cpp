@@ -58,7 +58,7 @@ class FindRun {
     readLabels();
     library_.open(options_.dataDirectory);
     if (!options_.disc.empty()) return listDisc(tables);
-    writer_.begin();
+    if (!options_.count) writer_.begin();
     // The discs the library holds in full are searched there, all at once;
     // every other listed disc in its catalogue, so that none is missed.
     std::set<std::string> inLibrary;
@@ -68,7 +68,10 @@ class FindRun {
       return stop("the library LIBRARY.DB cannot be read");
     for (const std::string& name : tables.catalogues)
       if (!inLibrary.count(name)) searchCatalogue(name, tables);
-    writer_.finish(matches_, discs_);
+    if (options_.count)
+      out_ << matches_ << '\n';
+    else
+      writer_.finish(matches_, discs_);
     out_.flush();
     if (!out_) return stop("the matches cannot be written");
     // As grep does: a search that could not look everywhere says so in its
@@ -110,6 +113,12 @@ class FindRun {
   }
 
   bool searchLibrary(const std::set<std::string>& discs, const ControlTables& tables) {
+    if (options_.count) {
+      uint64_t found = 0;
+      if (!library_.count(options_, discs, found)) return false;
+      matches_ += static_cast<long>(found);
+      return true;
+    }
     std::string lastDisc;
     return library_.search(options_, discs, [&](const FoundFile& found) {
       FoundFile file = found;
@@ -180,6 +189,9 @@ class FindRun {
       return;
     }
     if (found.empty()) return;
+    matches_ += static_cast<long>(found.size());
+    ++discs_;
+    if (options_.count) return;
     const auto seen = tables.lastSeen.find(name);
     const auto label = labels_.find(name);
     for (FoundFile& file : found) {
@@ -190,8 +202,6 @@ class FindRun {
       }
       writer_.write(file);
     }
-    matches_ += static_cast<long>(found.size());
-    ++discs_;
   }
 
   const FindOptions& options_;

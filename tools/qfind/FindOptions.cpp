@@ -18,6 +18,7 @@ const char kUsage[] =
     "  -p, --path      match PATTERN against the path and name (\\DOCS\\README.TXT;\n"
     "                  \"/\" and \"\\\" both separate directories)\n"
     "      --csv       write CSV (RFC 4180, UTF-8): catalogue,drive,disc,file,size,date\n"
+    "      --count     write only the number of matching files\n"
     "      --disc CATALOGUE  list every directory and file of one disc (CD000041.DBF)\n"
     "  -d, --dir DIR   search the data directory DIR instead of the current one\n"
     "  -h, --help      show this help and exit\n"
@@ -64,6 +65,8 @@ class OptionReader {
       o.matchPath = true;
     else if (arg == "--csv")
       o.csv = true;
+    else if (arg == "--count")
+      o.count = true;
     else if (arg == "--help")
       o.help = true;
     else if (arg == "--version")
@@ -123,6 +126,12 @@ class OptionReader {
   void finish() {
     if (!result_.error.empty() || result_.options.help || result_.options.version) {
       result_.ok = result_.error.empty();
+      return;
+    }
+    if (result_.options.count && (result_.options.csv || !result_.options.disc.empty())) {
+      result_.error = result_.options.csv ? "--count and --csv cannot be given together"
+                                          : "--count and --disc cannot be given together";
+      result_.ok = false;
       return;
     }
     if (!result_.options.disc.empty()) {

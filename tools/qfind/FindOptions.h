@@ -1,7 +1,7 @@
 #pragma once
 // FindOptions: the command line of the search command.
 //
-//   quenfind [-c] [-p] [--csv] [-d DIR] [--] PATTERN
+//   quenfind [-c] [-p] [--csv | --count] [-d DIR] [--] PATTERN
 //   quenfind [--csv] [-d DIR] --disc CATALOGUE
 //
 // Short options may be joined ("-cp"); "-d" takes its value joined ("-dDIR")
@@ -16,6 +16,7 @@ struct FindOptions {
   bool exactCase = false;     // -c, --case
   bool matchPath = false;     // -p, --path
   bool csv = false;           // --csv
+  bool count = false;         // --count: only the number of matching files
   std::string dataDirectory;  // -d, --dir; empty: the current directory
   bool help = false;          // -h, --help
   bool version = false;       // --version

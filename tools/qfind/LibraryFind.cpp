@@ -41,28 +41,39 @@ bool LibraryFind::open(const std::string& dataDirectory) {
   return true;
 }
 
-bool LibraryFind::search(const FindOptions& options, const std::set<std::string>& discs,
-                         const OnFound& onFound) {
+namespace {
+
+// The pattern of `options` as the library matches it: by path the library
+// separates directories with "/", and "\" is taken for one.
+library::NamePattern libraryPattern(const FindOptions& options) {
   std::string text = options.pattern;
-  // By path the library separates directories with "/"; "\" is taken for one.
   if (options.matchPath)
     for (char& c : text)
       if (c == '\\') c = '/';
-  const library::NamePattern pattern(
+  return library::NamePattern(
       text, options.exactCase ? library::NamePattern::Case::Exact : library::NamePattern::Case::Ignore);
-  library::LibrarySearch search(
-      library_.database(), pattern,
-      options.matchPath ? library::LibrarySearch::Target::PathAndName : library::LibrarySearch::Target::Name);
-  // A disc's rows lie together: its membership is looked up once per run of rows.
-  std::string lastDisc;
-  bool lastWanted = false;
-  return search.run([&](const library::LibraryMatch& row) {
-    if (row.disc != lastDisc) {
-      lastDisc.assign(row.disc);
-      lastWanted = discs.count(lastDisc) > 0;
-    }
-    if (lastWanted) onFound(foundFile(row));
-  });
+}
+
+library::LibrarySearch::Target libraryTarget(const FindOptions& options) {
+  return options.matchPath ? library::LibrarySearch::Target::PathAndName
+                           : library::LibrarySearch::Target::Name;
+}
+
+}  // namespace
+
+bool LibraryFind::search(const FindOptions& options, const std::set<std::string>& discs,
+                         const OnFound& onFound) {
+  const library::NamePattern pattern = libraryPattern(options);
+  library::LibrarySearch search(library_.database(), pattern, libraryTarget(options));
+  search.onlyDiscs([&](std::string_view disc) { return discs.count(std::string(disc)) > 0; });
+  return search.run([&](const library::LibraryMatch& row) { onFound(foundFile(row)); });
+}
+
+bool LibraryFind::count(const FindOptions& options, const std::set<std::string>& discs, uint64_t& matches) {
+  const library::NamePattern pattern = libraryPattern(options);
+  library::LibrarySearch search(library_.database(), pattern, libraryTarget(options));
+  search.onlyDiscs([&](std::string_view disc) { return discs.count(std::string(disc)) > 0; });
+  return search.count(matches);
 }
 
 bool LibraryFind::listDisc(const std::string& catalogue, const OnFound& onFound) {

@@ -3,6 +3,7 @@
 // data directory. The library is opened read-only; a data directory without
 // a usable library is searched through its catalogues alone.
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -31,6 +32,9 @@ class LibraryFind {
   // `options`' pattern; each match goes to `onFound`, drive and disc unset.
   // False when the library could not be read.
   bool search(const FindOptions& options, const std::set<std::string>& discs, const OnFound& onFound);
+  // The number of files of `discs` that match, without reading their rows
+  // when the pattern is on names. False when the library could not be read.
+  bool count(const FindOptions& options, const std::set<std::string>& discs, uint64_t& matches);
 
   // Every directory (path and name ending in "\") and file of `catalogue`,
   // ordered by path and name. False when it could not be read.

@@ -139,7 +139,26 @@ TEST_F(FindLibraryTest, PathPatternsAndExitStatuses) {
     EXPECT_EQ(find(c.args), c.status) << c.args.back() << "\n" << out_ << err_;
     const size_t lines = static_cast<size_t>(std::count(out_.begin(), out_.end(), '\n'));
     EXPECT_EQ(lines, c.lines + 2) << c.args.back() << "\n" << out_;
+    // Counted, the same files and the same status.
+    std::vector<std::string> counted = c.args;
+    counted.insert(counted.begin(), "--count");
+    EXPECT_EQ(find(counted), c.status) << c.args.back() << "\n" << err_;
+    EXPECT_EQ(out_, std::to_string(c.lines) + "\n") << c.args.back();
   }
+}
+
+// --count adds the library's matches among the listed discs (not the disc
+// it holds but no longer lists) to the catalogues' own.
+TEST_F(FindLibraryTest, CountTakesTheSameDiscsAsTheListing) {
+  EXPECT_EQ(find({"--count", "*holiday video*"}), kFindMatched) << err_;
+  EXPECT_EQ(out_, "3\n");
+  EXPECT_EQ(find({"--count", "*"}), kFindMatched) << err_;
+  EXPECT_EQ(out_, "6\n");  // 3 files of CD000001, 2 of CD000002, 1 of CD000003
+  EXPECT_EQ(find({"--count", "*nothing*"}), kFindNoMatch) << err_;
+  EXPECT_EQ(out_, "0\n");
+  std::ofstream(folder_.file("LIBRARY.DB"), std::ios::trunc) << "not a database";
+  EXPECT_EQ(find({"--count", "*holiday video*"}), kFindMatched) << err_;
+  EXPECT_EQ(out_, "3\n");
 }
 
 TEST_F(FindLibraryTest, DiscListsItsTreeFromTheLibraryOrItsCatalogue) {
@@ -201,5 +220,9 @@ TEST_F(FindLibraryTest, ADamagedIndexOrPackIsAnErrorNeverOtherMatches) {
     EXPECT_EQ(find({c.pattern}), kFindError) << c.label;
     EXPECT_EQ(err_, "quenfind: the library LIBRARY.DB cannot be read\n") << c.label;
     EXPECT_EQ(out_.find("Holiday video 2019"), std::string::npos) << c.label;
+    if (std::string(c.damage).find("name_gram") != std::string::npos) {
+      EXPECT_EQ(find({"--count", c.pattern}), kFindError) << c.label;
+      EXPECT_EQ(out_, "") << c.label;
+    }
   }
 }

@@ -80,4 +80,11 @@ TEST(FindOptionsTest, VersionNeedsNoPatternButAnUnknownOptionStillFails) {
   }
 }
 
+TEST(FindOptionsTest, CountStandsAloneFromCsvAndDisc) {
+  EXPECT_TRUE(parseFindOptions({"--count", "X"}).options.count);
+  EXPECT_EQ(parseFindOptions({"--count", "--csv", "X"}).error, "--count and --csv cannot be given together");
+  EXPECT_EQ(parseFindOptions({"--disc", "CD000001.DBF", "--count"}).error,
+            "--count and --disc cannot be given together");
+}
+
 }  // namespace
