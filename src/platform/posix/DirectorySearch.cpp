@@ -43,10 +43,32 @@ struct OpenDirectoryFd {
 // own: no directory stream (whose set-up costs an fstat and an fcntl a
 // directory), one system call for a few hundred entries, in the order the
 // file system gives them, as readdir would give them.
+namespace {
+
+constexpr size_t kEntryBufferBytes = 32 * 1024;
+
+// The last entry buffer a search of this thread gave back: a scan opens its
+// directories one after another, so each reuses the one before's buffer
+// rather than taking and freeing 32 KB of the heap a directory.
+thread_local std::unique_ptr<char[]> spareEntryBuffer;
+
+std::unique_ptr<char[]> takeEntryBuffer() {
+  if (spareEntryBuffer) return std::move(spareEntryBuffer);
+  return std::unique_ptr<char[]>(new char[kEntryBufferBytes]);
+}
+
+}  // namespace
+
 struct DirectorySearch::Handle {
-  static constexpr size_t kBufferBytes = 32 * 1024;
+  static constexpr size_t kBufferBytes = kEntryBufferBytes;
+  Handle() = default;
+  ~Handle() {
+    if (!spareEntryBuffer) spareEntryBuffer = std::move(buffer);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
   DirectoryPlace place;
-  std::unique_ptr<char[]> buffer{new char[kBufferBytes]};
+  std::unique_ptr<char[]> buffer = takeEntryBuffer();
   size_t filled = 0;  // bytes the last getdents64 gave
   size_t at = 0;      // the next record in the buffer
   std::string pattern;
