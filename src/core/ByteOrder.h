@@ -1,8 +1,9 @@
 #pragma once
 // Little- and big-endian integers in byte buffers, for the file formats
-// (DBF and FPT headers, CDX pages).
+// (DBF and FPT headers, CDX pages, the library's blobs, the listing sums).
 
 #include <cstdint>
+#include <string>
 
 inline uint16_t getLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t getLe32(const uint8_t* p) {
@@ -27,4 +28,16 @@ inline void putBe16(uint8_t* p, uint16_t v) {
 }
 inline void putBe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+// Text bytes read in place; the caller has checked that they are there.
+inline uint32_t getLe32(const char* p) { return getLe32(reinterpret_cast<const uint8_t*>(p)); }
+inline uint64_t getLe64(const char* p) { return getLe32(p) | static_cast<uint64_t>(getLe32(p + 4)) << 32; }
+
+// Appended to a buffer being built.
+inline void appendLe32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+inline void appendLe64(std::string& out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
 }

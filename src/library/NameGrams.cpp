@@ -19,10 +19,6 @@ uint64_t hashStep(uint64_t hash, int64_t offset) {
 
 uint32_t checkOf(uint64_t hash) { return static_cast<uint32_t>(hash ^ (hash >> 32)); }
 
-uint32_t readU32(std::string_view data, size_t at) {
-  return getLe32(reinterpret_cast<const uint8_t*>(data.data() + at));
-}
-
 // Reads a run's list block by block: `visit(firstOffset, limit)` says
 // whether the block that begins at `firstOffset` (and whose ids lie below
 // `limit`, the next block's first) is to be read; `onId` is called for each
@@ -47,7 +43,7 @@ bool readBlocks(int64_t firstId, int64_t lastId, std::string_view list, Visit&& 
     total += bytes;
     hash = hashStep(hashStep(hash, static_cast<int64_t>(first)), static_cast<int64_t>(bytes));
   }
-  if (list.size() - at < kCheckBytes || readU32(list, at) != checkOf(hash)) return false;
+  if (list.size() - at < kCheckBytes || getLe32(list.data() + at) != checkOf(hash)) return false;
   at += kCheckBytes;
   if (total != list.size() - at) return false;
 
@@ -84,7 +80,7 @@ bool readBlocks(int64_t firstId, int64_t lastId, std::string_view list, Visit&& 
         blockHash = hashStep(blockHash, static_cast<int64_t>(offset));
         onId(firstId + static_cast<int64_t>(offset));
       }
-      if (readU32(list, at + block.size()) != checkOf(blockHash)) return false;
+      if (getLe32(list.data() + at + block.size()) != checkOf(blockHash)) return false;
     }
     at += static_cast<size_t>(blockBytes);
     blockFirst = nextFirst;
@@ -108,7 +104,7 @@ bool PostingReader::next(int64_t& id) {
 void PostingWriter::closeBlock() {
   if (inBlock_ == 0) return;
   const uint32_t check = checkOf(blockHash_);
-  for (size_t i = 0; i < kCheckBytes; ++i) blocks_.push_back(static_cast<char>((check >> (8 * i)) & 0xFF));
+  appendLe32(blocks_, check);
   table_.emplace_back(blockFirst_, blocks_.size() - blockStart_);
   inBlock_ = 0;
 }
@@ -142,7 +138,7 @@ const std::string& PostingWriter::finish() {
     hash = hashStep(hashStep(hash, static_cast<int64_t>(first)), static_cast<int64_t>(bytes));
   }
   const uint32_t check = checkOf(hash);
-  for (size_t i = 0; i < kCheckBytes; ++i) list_.push_back(static_cast<char>((check >> (8 * i)) & 0xFF));
+  appendLe32(list_, check);
   list_.append(blocks_);
   return list_;
 }

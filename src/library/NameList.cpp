@@ -15,14 +15,6 @@ constexpr size_t kTableOffset = 8;
 constexpr uint8_t kFile = 0;
 constexpr uint8_t kDirectory = 1;
 
-void appendU32(std::string& out, uint32_t value) {
-  uint8_t bytes[4];
-  putLe32(bytes, value);
-  out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
-}
-
-uint32_t readU32(const char* at) { return getLe32(reinterpret_cast<const uint8_t*>(at)); }
-
 }  // namespace
 
 void NameListWriter::clear() {
@@ -40,9 +32,9 @@ const std::string& NameListWriter::finish() {
   list_.clear();
   list_.reserve(bytes());
   list_.append(kMagic, sizeof kMagic);
-  appendU32(list_, rows());
-  for (const uint32_t offset : offsets_) appendU32(list_, offset);
-  appendU32(list_, static_cast<uint32_t>(data_.size()));
+  appendLe32(list_, rows());
+  for (const uint32_t offset : offsets_) appendLe32(list_, offset);
+  appendLe32(list_, static_cast<uint32_t>(data_.size()));
   list_.append(data_);
   return list_;
 }
@@ -51,7 +43,7 @@ bool NameListReader::open(std::string_view list, int64_t rows) {
   data_ = {};
   rows_ = 0;
   if (list.size() < kTableOffset || std::memcmp(list.data(), kMagic, sizeof kMagic) != 0) return false;
-  const uint32_t stored = readU32(list.data() + kRowCountOffset);
+  const uint32_t stored = getLe32(list.data() + kRowCountOffset);
   if (rows < 0 || stored != static_cast<uint64_t>(rows)) return false;
   const uint64_t dataStart = kTableOffset + 4 * (uint64_t{stored} + 1);
   if (dataStart > list.size()) return false;
@@ -63,8 +55,8 @@ bool NameListReader::open(std::string_view list, int64_t rows) {
 
 bool NameListReader::name(uint32_t index, std::string_view& name, bool& isDirectory) const {
   if (index >= rows_) return false;
-  const uint32_t from = readU32(offsets_ + 4 * size_t{index});
-  const uint32_t to = readU32(offsets_ + 4 * (size_t{index} + 1));
+  const uint32_t from = getLe32(offsets_ + 4 * size_t{index});
+  const uint32_t to = getLe32(offsets_ + 4 * (size_t{index} + 1));
   // Every entry holds at least its kind.
   if (from >= to || to > data_.size()) return false;
   const auto kind = static_cast<uint8_t>(data_[from]);

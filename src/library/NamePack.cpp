@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/ByteOrder.h"
 #include "library/Varint.h"
 
 namespace library {
@@ -17,16 +18,6 @@ constexpr size_t kTablesOffset = 12;
 constexpr uint8_t kDirectoryFlag = 1;
 constexpr uint8_t kSizeKnownFlag = 2;
 constexpr uint8_t kMtimeKnownFlag = 4;
-
-void appendU32(std::string& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-uint32_t readU32(const char* at) {
-  uint8_t bytes[4];
-  std::memcpy(bytes, at, 4);
-  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
-}
 
 }  // namespace
 
@@ -72,13 +63,13 @@ const std::string& NamePackWriter::finish() {
   pack_.clear();
   pack_.reserve(bytes());
   pack_.append(kMagic, sizeof kMagic);
-  appendU32(pack_, rows());
-  appendU32(pack_, static_cast<uint32_t>(pathOffsets_.size()));
-  for (const uint32_t offset : pathOffsets_) appendU32(pack_, offset);
+  appendLe32(pack_, rows());
+  appendLe32(pack_, static_cast<uint32_t>(pathOffsets_.size()));
+  for (const uint32_t offset : pathOffsets_) appendLe32(pack_, offset);
   const auto pathsEnd = static_cast<uint32_t>(paths_.size());
-  appendU32(pack_, pathsEnd);
-  for (const uint32_t offset : rowOffsets_) appendU32(pack_, pathsEnd + offset);
-  appendU32(pack_, pathsEnd + static_cast<uint32_t>(rowData_.size()));
+  appendLe32(pack_, pathsEnd);
+  for (const uint32_t offset : rowOffsets_) appendLe32(pack_, pathsEnd + offset);
+  appendLe32(pack_, pathsEnd + static_cast<uint32_t>(rowData_.size()));
   pack_.append(paths_);
   pack_.append(rowData_);
   return pack_;
@@ -87,8 +78,8 @@ const std::string& NamePackWriter::finish() {
 uint64_t NamePackReader::tablesEnd(std::string_view header) {
   if (header.size() < kTablesOffset || std::memcmp(header.data() + kMagicOffset, kMagic, sizeof kMagic) != 0)
     return 0;
-  const uint64_t rows = readU32(header.data() + kRowCountOffset);
-  const uint64_t paths = readU32(header.data() + kPathCountOffset);
+  const uint64_t rows = getLe32(header.data() + kRowCountOffset);
+  const uint64_t paths = getLe32(header.data() + kPathCountOffset);
   return kTablesOffset + 4 * (paths + 1) + 4 * (rows + 1);
 }
 
@@ -96,8 +87,8 @@ bool NamePackReader::openHead(std::string_view head, int64_t rows, uint64_t pack
   data_ = {};
   dataStart_ = tablesEnd(head);
   if (dataStart_ == 0 || dataStart_ > head.size() || dataStart_ > packSize) return false;
-  rows_ = readU32(head.data() + kRowCountOffset);
-  paths_ = readU32(head.data() + kPathCountOffset);
+  rows_ = getLe32(head.data() + kRowCountOffset);
+  paths_ = getLe32(head.data() + kPathCountOffset);
   if (rows < 0 || rows_ != static_cast<uint64_t>(rows)) return false;
   pathOffsets_ = head.data() + kTablesOffset;
   rowOffsets_ = pathOffsets_ + 4 * (size_t{paths_} + 1);
@@ -111,7 +102,7 @@ bool NamePackReader::open(std::string_view pack, int64_t rows) { return openHead
 uint64_t NamePackReader::headEnd() const { return dataStart_ + offset(pathOffsets_, paths_); }
 
 uint32_t NamePackReader::offset(const char* table, uint32_t index) const {
-  return readU32(table + 4 * size_t{index});
+  return getLe32(table + 4 * size_t{index});
 }
 
 bool NamePackReader::rowSpan(uint32_t index, uint64_t& begin, uint64_t& end) const {
