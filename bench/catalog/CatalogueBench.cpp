@@ -38,6 +38,7 @@
 
 #include "CheckProgram.h"
 #include "ControlTables.h"
+#include "DriveEData.h"
 #include "catalog/CatalogueWriter.h"
 #include "catalog/DiscRegistry.h"
 #include "tables/DataFile.h"
@@ -127,12 +128,7 @@ double timeFloor(const fs::path& root, long& entries, double& processor) {
 // `taskset -c 0` would confine it.
 ProgramRun timeCheck(const fs::path& work, const fs::path& tree, bool oneCore) {
   const fs::path data = work / "data";
-  fs::remove_all(data);
-  KorvettOptions options;
-  options.directory = data.string();
-  options.positions = {{'E', 0}};
-  std::string error;
-  if (!createControlTables(options, error)) std::fprintf(stderr, "korvett: %s\n", error.c_str());
+  bench::makeDriveEData(data);
   return runCheckProgram(data, tree, oneCore);
 }
 
@@ -143,15 +139,8 @@ ProgramRun timeCheck(const fs::path& work, const fs::path& tree, bool oneCore) {
 ProgramRun timeCatalogueOnOneCore(const fs::path& work, const fs::path& tree) {
   const fs::path data = work / "data-alone";
   const fs::path before = fs::current_path();
-  fs::remove_all(data);
-  KorvettOptions options;
-  options.directory = data.string();
-  options.positions = {{'E', 0}};
-  std::string error;
-  if (!createControlTables(options, error)) std::fprintf(stderr, "korvett: %s\n", error.c_str());
-  fs::create_directories(data / "DISKINFO");
-  fs::current_path(data);
-  setenv("QUENNET_DRIVE_E", tree.c_str(), 1);
+  bench::makeDriveEData(data);
+  bench::enterDriveEData(data, tree);
   cpu_set_t all;
   CPU_ZERO(&all);
   sched_getaffinity(0, sizeof all, &all);

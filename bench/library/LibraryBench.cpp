@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "CheckProgram.h"
-#include "ControlTables.h"
+#include "DriveEData.h"
 #include "catalog/CatalogueWriter.h"
 #include "catalog/CheckLibrary.h"
 #include "library/DiscRecorder.h"
@@ -139,16 +139,9 @@ void record(library::Library& lib, const std::string& disc, const std::vector<En
 
 // A fresh data directory `data` with drive E showing `tree`, made current.
 void freshDataDirectory(const fs::path& data, const fs::path& tree) {
-  fs::current_path(data.parent_path());
-  fs::remove_all(data);
-  KorvettOptions options;
-  options.directory = data.string();
-  options.positions = {{'E', 0}};
-  std::string error;
-  if (!createControlTables(options, error)) std::fprintf(stderr, "korvett: %s\n", error.c_str());
-  fs::create_directories(data / "DISKINFO");
-  fs::current_path(data);
-  setenv("QUENNET_DRIVE_E", tree.c_str(), 1);
+  fs::current_path(data.parent_path());  // not inside what is removed
+  bench::makeDriveEData(data);
+  bench::enterDriveEData(data, tree);
 }
 
 struct CatalogueRun {
