@@ -246,6 +246,19 @@ TEST(LibraryStore, AGoodLibraryIsOpenedAsItIsAndReadersRefuseOthers) {
   EXPECT_EQ(fs::file_size(folder.folder() / "BAD.DB"), 23u) << "a reader changes nothing";
 }
 
+// The meta, disc and file tables as layouts 2 and 3 made them (Python text
+// inside a script of SQL statements).
+constexpr const char* kEarlierMetaDiscAndFile =
+    "CREATE TABLE meta(key TEXT PRIMARY KEY, value);\n"
+    "CREATE TABLE disc(catalogue TEXT PRIMARY KEY, drive TEXT, slot INTEGER NOT NULL DEFAULT 0,\n"
+    "  files INTEGER NOT NULL DEFAULT 0, bytes INTEGER NOT NULL DEFAULT 0, catalogued TEXT, last_seen "
+    "TEXT,\n"
+    "  complete INTEGER NOT NULL DEFAULT 0, label TEXT);\n"
+    "CREATE TABLE file(id INTEGER PRIMARY KEY, disc TEXT NOT NULL, path TEXT NOT NULL, name TEXT NOT "
+    "NULL,\n"
+    "  size INTEGER, mtime INTEGER, is_dir INTEGER NOT NULL DEFAULT 0, path_bytes BLOB, name_bytes BLOB);\n"
+    "CREATE INDEX file_disc ON file(disc);\n";
+
 // Every disc's rows by disc, as another program reads them.
 std::string rowsByDisc(const LibraryFolder& folder) {
   return folder.python(
@@ -261,16 +274,7 @@ TEST(LibraryStore, ALibraryOfLayoutTwoIsUpgradedInPlaceAndNeverMisread) {
   // ids need not lie together (CD000001.DBF's last row, id 8, came after
   // CD000002.DBF's).
   folder.python(
-      "db.executescript('''\n"
-      "CREATE TABLE meta(key TEXT PRIMARY KEY, value);\n"
-      "CREATE TABLE disc(catalogue TEXT PRIMARY KEY, drive TEXT, slot INTEGER NOT NULL DEFAULT 0,\n"
-      "  files INTEGER NOT NULL DEFAULT 0, bytes INTEGER NOT NULL DEFAULT 0, catalogued TEXT, last_seen "
-      "TEXT,\n"
-      "  complete INTEGER NOT NULL DEFAULT 0, label TEXT);\n"
-      "CREATE TABLE file(id INTEGER PRIMARY KEY, disc TEXT NOT NULL, path TEXT NOT NULL, name TEXT NOT "
-      "NULL,\n"
-      "  size INTEGER, mtime INTEGER, is_dir INTEGER NOT NULL DEFAULT 0, path_bytes BLOB, name_bytes BLOB);\n"
-      "CREATE INDEX file_disc ON file(disc);\n"
+      "db.executescript('''\n" + std::string(kEarlierMetaDiscAndFile) +
       "CREATE TABLE name_gram(gram INTEGER NOT NULL, first_id INTEGER NOT NULL, disc TEXT NOT NULL,\n"
       "  ids BLOB NOT NULL, PRIMARY KEY(gram, first_id)) WITHOUT ROWID;\n"
       "CREATE INDEX name_gram_disc ON name_gram(disc);\n"
@@ -380,16 +384,7 @@ TEST(LibraryStore, ALibraryOfLayoutThreeGetsItsNameListsAndKeepsItsIds) {
   // packs and index are of no use to this layout and are built again from
   // the rows; the next id it kept stays (ids 10 to 19 were used and removed).
   folder.python(
-      "db.executescript('''\n"
-      "CREATE TABLE meta(key TEXT PRIMARY KEY, value);\n"
-      "CREATE TABLE disc(catalogue TEXT PRIMARY KEY, drive TEXT, slot INTEGER NOT NULL DEFAULT 0,\n"
-      "  files INTEGER NOT NULL DEFAULT 0, bytes INTEGER NOT NULL DEFAULT 0, catalogued TEXT, last_seen "
-      "TEXT,\n"
-      "  complete INTEGER NOT NULL DEFAULT 0, label TEXT);\n"
-      "CREATE TABLE file(id INTEGER PRIMARY KEY, disc TEXT NOT NULL, path TEXT NOT NULL, name TEXT NOT "
-      "NULL,\n"
-      "  size INTEGER, mtime INTEGER, is_dir INTEGER NOT NULL DEFAULT 0, path_bytes BLOB, name_bytes BLOB);\n"
-      "CREATE INDEX file_disc ON file(disc);\n"
+      "db.executescript('''\n" + std::string(kEarlierMetaDiscAndFile) +
       "CREATE TABLE name_pack(first_id INTEGER PRIMARY KEY, disc TEXT NOT NULL, rows INTEGER NOT NULL,\n"
       "  pack BLOB NOT NULL);\n"
       "CREATE INDEX name_pack_disc ON name_pack(disc);\n"
