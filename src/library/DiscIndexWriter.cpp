@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "library/LibrarySchema.h"
-#include "library/NameFold.h"
 #include "library/NameRunMerge.h"
 
 namespace library {
@@ -68,11 +67,9 @@ bool DiscIndexWriter::add(int64_t id, const PackRow& row) {
     return false;
   if (spanFirstId_ < 0) spanFirstId_ = id;
   spanLastId_ = id;
-  span_.startRow(static_cast<uint32_t>(id - spanFirstId_));
   // The index holds the trigrams of the folded name, as a search that
   // ignores case looks them up.
-  foldText(row.name, foldedName_);
-  forEachGram(foldedName_, [&](Gram gram) { span_.add(gram); });
+  span_.addName(static_cast<uint32_t>(id - spanFirstId_), row.name);
   return true;
 }
 
@@ -97,18 +94,7 @@ bool DiscIndexWriter::closeChunk() {
   }
   chunk.firstId = spanFirstId_;
   chunk.lastId = spanLastId_;
-  chunk.grams.clear();
-  chunk.listEnds.clear();
-  chunk.offsets.clear();
-  span_.sorted([&chunk](Gram gram, const uint16_t* offsets, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      // A name that holds a trigram twice gives its id once.
-      if (i == 0 || offsets[i] != offsets[i - 1]) chunk.offsets.push_back(offsets[i]);
-    }
-    chunk.grams.push_back(gram);
-    chunk.listEnds.push_back(static_cast<uint32_t>(chunk.offsets.size()));
-  });
-  span_.clear();
+  span_.sorted(chunk.grams, chunk.listEnds, chunk.offsets);
   spanFirstId_ = spanLastId_ = -1;
 
   if (lowRunsToComplete_ > 0) {

@@ -85,7 +85,6 @@ class DiscIndexWriter {
   int64_t spanFirstId_ = -1;
   int64_t spanLastId_ = -1;
   SpanGrams span_;
-  std::string foldedName_;
   // Level-0 runs still to write so that the library's last tier of them is
   // complete (0 once it is, or when it has none).
   int64_t lowRunsToComplete_ = 0;
