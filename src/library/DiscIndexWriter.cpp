@@ -131,7 +131,6 @@ bool DiscIndexWriter::writeRun(const Chunk* chunks, size_t count, int64_t level)
   // Each trigram's list joins the chunks' lists in chunk order: their ids
   // ascend from one chunk to the next.
   std::vector<size_t> at(count, 0);
-  PostingWriter postings(firstId);
   while (written) {
     uint32_t gram = 0;
     bool any = false;
@@ -142,16 +141,15 @@ bool DiscIndexWriter::writeRun(const Chunk* chunks, size_t count, int64_t level)
       }
     }
     if (!any) break;
-    postings.clear(firstId);
+    postings_.clear(firstId);
     for (size_t c = 0; c < count; ++c) {
       const Chunk& chunk = chunks[c];
       if (at[c] >= chunk.grams.size() || chunk.grams[at[c]] != gram) continue;
-      const uint32_t end = chunk.listEnds[at[c]];
-      for (uint32_t i = at[c] == 0 ? 0 : chunk.listEnds[at[c] - 1]; i < end; ++i)
-        postings.add(chunk.firstId + chunk.offsets[i]);
+      const uint32_t begin = at[c] == 0 ? 0 : chunk.listEnds[at[c] - 1];
+      postings_.addAscending(chunk.firstId, chunk.offsets.data() + begin, chunk.listEnds[at[c]] - begin);
       ++at[c];
     }
-    written = insertGram_.bind(1, run * kGramKeyRun + gram).bindBlobInPlace(2, postings.finish()).run();
+    written = insertGram_.bind(1, run * kGramKeyRun + gram).bindBlobInPlace(2, postings_.finish()).run();
     insertGram_.reset();
   }
   return written;
@@ -183,6 +181,7 @@ void DiscIndexWriter::discard() {
   names_.clear();
   packFirstId_ = nextId_ = spanFirstId_ = spanLastId_ = -1;
   span_ = SpanGrams();
+  postings_ = PostingWriter(0);
   pending_.clear();
   pending_.shrink_to_fit();
   spare_.clear();

@@ -88,6 +88,7 @@ class DiscIndexWriter {
   // Level-0 runs still to write so that the library's last tier of them is
   // complete (0 once it is, or when it has none).
   int64_t lowRunsToComplete_ = 0;
+  PostingWriter postings_{0};   // the list being written, its memory kept from run to run
   std::vector<Chunk> pending_;  // chunks kept for a run of level 1
   std::vector<Chunk> spare_;    // emptied chunks, their memory kept
 };

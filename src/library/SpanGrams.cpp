@@ -74,24 +74,6 @@ void SpanGrams::clear() {
   rowNumbers_.clear();
 }
 
-template <bool kDirect>
-inline void SpanGrams::addGram(Gram gram, uint32_t direct) {
-  ++added_;
-  uint32_t number = 0;
-  if (kDirect) {
-    uint32_t& slot = direct_[direct];
-    if (slot == 0) slot = newNumber(gram) + 1;
-    number = slot - 1;
-  } else {
-    number = numberOf(gram);
-  }
-  Distinct& d = distinct_[number];
-  if (d.lastRow == rowMark_) return;
-  d.lastRow = rowMark_;
-  ++d.rows;
-  numbers_[used_++] = number;
-}
-
 void SpanGrams::addName(uint32_t offset, std::string_view name) {
   if (direct_.empty()) clear();
   rowMark_ = offset + 1;
@@ -100,31 +82,55 @@ void SpanGrams::addName(uint32_t offset, std::string_view name) {
   if (numbers_.size() < used_ + name.size())
     numbers_.resize(std::max(2 * numbers_.size(), used_ + name.size()));
   const size_t before = used_;
-  Gram gram = 0;
-  uint32_t direct = 0;
-  int coded = 0;  // the bytes with a code that end the name so far
-  size_t at = 0;
-  // Each byte ends a trigram from the third on. ASCII is folded here, byte
-  // by byte; the rest of a name from its first other byte by foldText.
-  const auto take = [&](uint8_t byte) {
+  // ASCII is folded as it is taken; the rest of a name from its first
+  // other byte by foldText, which folds character by character.
+  Trigrams state;
+  const char* const end = name.data() + name.size();
+  const char* const stop = take<true>(name.data(), end, state);
+  if (stop != end) {
+    foldText(std::string_view(stop, static_cast<size_t>(end - stop)), folded_);
+    take<false>(folded_.data(), folded_.data() + folded_.size(), state);
+  }
+  rowNumbers_.emplace_back(static_cast<uint16_t>(offset), static_cast<uint32_t>(used_ - before));
+}
+
+template <bool kAsciiOnly>
+const char* SpanGrams::take(const char* from, const char* to, Trigrams& state) {
+  // The loop every byte of every name goes through: its state in locals.
+  Gram gram = state.gram;
+  uint32_t direct = state.direct;
+  uint32_t coded = state.coded;
+  size_t at = state.at;
+  uint32_t* const directSlots = direct_.data();
+  uint32_t* out = numbers_.data() + used_;
+  const uint32_t row = rowMark_;
+  for (; from != to; ++from) {
+    const auto byte = static_cast<uint8_t>(*from);
+    if (kAsciiOnly && byte >= 0x80) break;
     gram = ((gram << 8) | kBytes.fold[byte]) & 0xFFFFFF;
     const uint32_t code = kBytes.code[byte];
     direct = ((direct << kCodeBits) | code) & (kDirectSlots - 1);
     coded = code == 0 ? 0 : coded + 1;
+    if (++at < 3) continue;
+    ++added_;
+    uint32_t number = 0;
     if (coded >= 3) {
-      addGram<true>(gram, direct);
-    } else if (at >= 2) {
-      addGram<false>(gram, 0);
+      uint32_t& slot = directSlots[direct];
+      if (slot == 0) slot = newNumber(gram) + 1;
+      number = slot - 1;
+    } else {
+      number = numberOf(gram);
     }
-    ++at;
-  };
-  for (; at < name.size() && static_cast<uint8_t>(name[at]) < 0x80;) take(static_cast<uint8_t>(name[at]));
-  if (at < name.size()) {
-    foldText(name.substr(at), folded_);
-    if (numbers_.size() < used_ + folded_.size()) numbers_.resize(used_ + folded_.size());
-    for (const char byte : folded_) take(static_cast<uint8_t>(byte));
+    // A trigram met again in the same name: its row is listed once.
+    Distinct& d = distinct_[number];
+    if (d.lastRow == row) continue;
+    d.lastRow = row;
+    ++d.rows;
+    *out++ = number;
   }
-  rowNumbers_.emplace_back(static_cast<uint16_t>(offset), static_cast<uint32_t>(used_ - before));
+  used_ = static_cast<size_t>(out - numbers_.data());
+  state = {gram, direct, coded, at};
+  return from;
 }
 
 uint32_t SpanGrams::newNumber(Gram gram) {

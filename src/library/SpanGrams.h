@@ -57,8 +57,20 @@ class SpanGrams {
     uint32_t lastRow;
   };
 
-  template <bool kDirect>
-  void addGram(Gram gram, uint32_t direct);
+  // The last bytes of the name under way: as a trigram, as codes of the
+  // direct table, how many of them have a code, how many there are.
+  struct Trigrams {
+    Gram gram = 0;
+    uint32_t direct = 0;
+    uint32_t coded = 0;
+    size_t at = 0;
+  };
+
+  // Takes the trigram each byte of [from, to) ends (ASCII folded as it
+  // comes); with kAsciiOnly, stops at the first other byte. Returns where
+  // it stopped.
+  template <bool kAsciiOnly>
+  const char* take(const char* from, const char* to, Trigrams& state);
   uint32_t numberOf(Gram gram);
   uint32_t newNumber(Gram gram);
   void grow();

@@ -151,6 +151,38 @@ TEST(NameGrams, PostingListsComeBackAsWrittenAndDamageIsSeen) {
   }
 }
 
+// A chunk's offsets added at once give the list their ids give one by one:
+// chunks that end mid-block and at a block's end, gaps of one to three
+// varint bytes, a chunk far past the one before.
+TEST(NameGrams, OffsetsAddedAChunkAtATimeGiveTheSameList) {
+  std::mt19937 random(7);
+  struct Chunk {
+    int64_t base;
+    std::vector<uint16_t> offsets;
+  };
+  std::vector<Chunk> chunks;
+  int64_t base = 5000;
+  for (const size_t count : {1, 127, 129, 0, 128, 300, 5}) {
+    Chunk chunk{base, {}};
+    uint16_t offset = 0;
+    for (size_t i = 0; i < count; ++i) {
+      offset = static_cast<uint16_t>(offset + 1 + (random() % 4 == 0 ? random() % 400 : 0));
+      chunk.offsets.push_back(offset);
+    }
+    chunks.push_back(chunk);
+    base += 70000 + random() % 3000000;  // the next chunk's ids lie past this one's
+  }
+  PostingWriter one(5000), chunked(5000);
+  for (const Chunk& chunk : chunks) {
+    for (const uint16_t offset : chunk.offsets) one.add(chunk.base + offset);
+    chunked.addAscending(chunk.base, chunk.offsets.data(), chunk.offsets.size());
+  }
+  EXPECT_EQ(chunked.finish(), one.finish());
+  std::vector<int64_t> read;
+  ASSERT_TRUE(decodePostings(5000, base, chunked.finish(), read));
+  EXPECT_EQ(read.size(), 690u);
+}
+
 TEST(NameFold, FoldsCapitalsOnlyAndKeepsEveryLength) {
   struct Case {
     const char* text;
