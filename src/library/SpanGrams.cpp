@@ -82,6 +82,9 @@ void SpanGrams::addName(uint32_t offset, std::string_view name) {
   if (numbers_.size() < used_ + name.size())
     numbers_.resize(std::max(2 * numbers_.size(), used_ + name.size()));
   const size_t before = used_;
+  // Counted here rather than in the loop, where a count kept in the span
+  // would be stored and loaded again for every byte.
+  if (name.size() >= 3) added_ += name.size() - 2;
   // ASCII is folded as it is taken; the rest of a name from its first
   // other byte by foldText, which folds character by character.
   Trigrams state;
@@ -112,7 +115,6 @@ const char* SpanGrams::take(const char* from, const char* to, Trigrams& state) {
     direct = ((direct << kCodeBits) | code) & (kDirectSlots - 1);
     coded = code == 0 ? 0 : coded + 1;
     if (++at < 3) continue;
-    ++added_;
     uint32_t number = 0;
     if (coded >= 3) {
       uint32_t& slot = directSlots[direct];
