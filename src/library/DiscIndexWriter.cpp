@@ -1,6 +1,7 @@
 #include "library/DiscIndexWriter.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "library/LibrarySchema.h"
@@ -11,6 +12,18 @@ namespace library {
 namespace {
 
 static_assert(kRunRowsWritten <= SpanGrams::kMostRows, "a span's offsets fit in 16 bits");
+
+// The lists of a run go to name_gram this many rows a statement: SQLite's
+// work for each statement (its cursor opened, the row's place sought from
+// the root, the statement ended) is then shared by that many rows, written
+// in the order they would be one by one.
+constexpr int kGramRowsPerInsert = 32;
+
+std::string gramInsertSql(int rows) {
+  std::string sql = "INSERT INTO name_gram(key, ids) VALUES";
+  for (int row = 0; row < rows; ++row) sql += row == 0 ? "(?,?)" : ",(?,?)";
+  return sql;
+}
 
 // How many runs of level 0 the library ends with (in id order), counted up
 // to one tier: a new disc's runs come after all of them.
@@ -33,6 +46,7 @@ bool DiscIndexWriter::begin(const std::string& disc) {
   insertPack_ =
       db_.prepare("INSERT INTO name_pack(first_id, disc, rows, names, pack) VALUES(?1, ?2, ?3, ?4, ?5)");
   insertGram_ = db_.prepare("INSERT INTO name_gram(key, ids) VALUES(?1, ?2)");
+  insertGrams_ = db_.prepare(gramInsertSql(kGramRowsPerInsert).c_str());
   insertRun_ = db_.prepare("INSERT INTO name_run(run, first_id, last_id, level) VALUES(?1, ?2, ?3, ?4)");
   lastRun_ = db_.prepare("SELECT coalesce(max(run), 0) FROM name_run");
   pack_.clear();
@@ -47,7 +61,8 @@ bool DiscIndexWriter::begin(const std::string& disc) {
   int64_t lowRuns = 0;
   if (!lowRunsAtEnd(db_, lowRuns)) return false;
   lowRunsToComplete_ = lowRuns % kRunsMerged == 0 ? 0 : kRunsMerged - lowRuns % kRunsMerged;
-  return insertPack_.valid() && insertGram_.valid() && insertRun_.valid() && lastRun_.valid();
+  return insertPack_.valid() && insertGram_.valid() && insertGrams_.valid() && insertRun_.valid() &&
+         lastRun_.valid();
 }
 
 bool DiscIndexWriter::add(int64_t id, const PackRow& row) {
@@ -149,9 +164,39 @@ bool DiscIndexWriter::writeRun(const Chunk* chunks, size_t count, int64_t level)
       postings_.addAscending(chunk.firstId, chunk.offsets.data() + begin, chunk.listEnds[at[c]] - begin);
       ++at[c];
     }
-    written = insertGram_.bind(1, run * kGramKeyRun + gram).bindBlobInPlace(2, postings_.finish()).run();
+    postings_.finishInto(gramLists_);
+    gramRows_.emplace_back(run * kGramKeyRun + gram, gramLists_.size());
+    if (gramRows_.size() == kGramRowsPerInsert) written = writeGramRows();
+  }
+  if (written) written = writeGramRows();
+  gramRows_.clear();
+  gramLists_.clear();
+  return written;
+}
+
+bool DiscIndexWriter::writeGramRows() {
+  // The lists lie side by side in gramLists_, each ending where its row says.
+  bool written = true;
+  const bool whole = gramRows_.size() == kGramRowsPerInsert;
+  size_t begin = 0;
+  int parameter = 1;
+  for (const auto& [key, end] : gramRows_) {
+    const std::string_view list(gramLists_.data() + begin, end - begin);
+    begin = end;
+    if (whole) {
+      insertGrams_.bind(parameter, key).bindBlobInPlace(parameter + 1, list);
+      parameter += 2;
+      continue;
+    }
+    written = written && insertGram_.bind(1, key).bindBlobInPlace(2, list).run();
     insertGram_.reset();
   }
+  if (whole) {
+    written = insertGrams_.run();
+    insertGrams_.reset();
+  }
+  gramRows_.clear();
+  gramLists_.clear();
   return written;
 }
 
@@ -175,6 +220,9 @@ bool DiscIndexWriter::finish() { return flushPack() && closeChunk() && writePend
 void DiscIndexWriter::discard() {
   insertPack_ = Statement();
   insertGram_ = Statement();
+  insertGrams_ = Statement();
+  gramRows_ = {};
+  gramLists_ = {};
   insertRun_ = Statement();
   lastRun_ = Statement();
   pack_.clear();

@@ -154,20 +154,24 @@ void PostingWriter::addAscending(int64_t base, const uint16_t* offsets, size_t c
 }
 
 const std::string& PostingWriter::finish() {
-  closeBlock();
   list_.clear();
-  appendVarint(list_, table_.size());
+  finishInto(list_);
+  return list_;
+}
+
+void PostingWriter::finishInto(std::string& out) {
+  closeBlock();
+  appendVarint(out, table_.size());
   uint64_t hash = kHashStart, previousFirst = 0;
   for (const auto& [first, bytes] : table_) {
-    appendVarint(list_, first - previousFirst);
-    appendVarint(list_, bytes);
+    appendVarint(out, first - previousFirst);
+    appendVarint(out, bytes);
     previousFirst = first;
     hash = hashStep(hashStep(hash, static_cast<int64_t>(first)), static_cast<int64_t>(bytes));
   }
   const uint32_t check = checkOf(hash);
-  appendLe32(list_, check);
-  list_.append(blocks_, 0, blocksEnd_);
-  return list_;
+  appendLe32(out, check);
+  out.append(blocks_, 0, blocksEnd_);
 }
 
 void PostingWriter::clear(int64_t firstId) {

@@ -96,6 +96,8 @@ class PostingWriter {
   bool empty() const { return ids_ == 0; }
   // The list with its table and checks, as stored.
   const std::string& finish();
+  // The same appended to `out`.
+  void finishInto(std::string& out);
   void clear(int64_t firstId);
 
  private:
