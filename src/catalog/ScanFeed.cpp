@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include "platform/Processors.h"
 #include "platform/ThreadSignals.h"
@@ -22,6 +24,13 @@ int workersFor(int processors) { return processors <= 1 ? 0 : std::min(processor
 
 // Most directories are small: a batch grows from this room as it needs.
 constexpr size_t kFirstBatchCapacity = 32;
+// Batches the writer hands back between two turns of the lock (the one it
+// got with a directory's opening, and the last of that directory), and a
+// little more: a batch beyond these is freed rather than kept.
+constexpr size_t kReturnedBeforeShelving = 4;
+// Finders kept for the directories to come: one for each reader, and more
+// for the directories the writer reads in turn (kept while it goes down).
+constexpr size_t kSpareFinders = 16;
 
 // Directories whose name begins with "." are not scanned.
 bool entersDirectory(const DirectoryEntry& entry) {
@@ -51,6 +60,27 @@ ScanFailure failureOf(std::exception_ptr exception) {
 
 }  // namespace
 
+// The batches of one directory read and not yet handed over, oldest first.
+// Unlike a deque, a queue that never held a batch holds no memory (most
+// directories are read in one batch, many in none).
+class ScanFeed::PendingBatches {
+ public:
+  bool empty() const { return taken_ == batches_.size(); }
+  void push(Batch&& batch) {
+    // The places of batches taken are reused once they are half the queue.
+    if (taken_ > 0 && taken_ * 2 >= batches_.size()) {
+      batches_.erase(batches_.begin(), batches_.begin() + static_cast<std::ptrdiff_t>(taken_));
+      taken_ = 0;
+    }
+    batches_.push_back(std::move(batch));
+  }
+  Batch take() { return std::move(batches_[taken_++]); }
+
+ private:
+  std::vector<Batch> batches_;
+  size_t taken_ = 0;  // [0, taken_) handed over already
+};
+
 struct ScanFeed::Directory : std::enable_shared_from_this<Directory> {
   // The place in depth-first order: the parent's, then the index among the
   // parent's scanned subdirectories.
@@ -58,8 +88,10 @@ struct ScanFeed::Directory : std::enable_shared_from_this<Directory> {
   RWCString rootPattern;    // the root's search; empty below it
   FileFinder::Below below;  // how to open it, until it is opened
 
-  // The reader's own (one reader a directory, worker or writer).
-  FileFinder finder;
+  // The reader's own (one reader a directory, worker or writer). The
+  // finder is the feed's while the directory is read, then it goes back.
+  std::unique_ptr<FileFinder> finder;
+  bool onDisc = false;  // the finder searched a disc held in memory
   bool started = false;
   bool atEnd = false;
   uint32_t subdirectories = 0;
@@ -68,7 +100,7 @@ struct ScanFeed::Directory : std::enable_shared_from_this<Directory> {
   enum class Reader { None, Worker, Writer } reader = Reader::None;
   bool opened = false;
   Opening opening;
-  std::deque<Batch> batches;
+  PendingBatches batches;
   bool finished = false;
   ScanFailure failure;
 
@@ -77,6 +109,21 @@ struct ScanFeed::Directory : std::enable_shared_from_this<Directory> {
   bool readyHeld = false;
   bool ended = false;  // every batch handed over: next() needs no lock
 };
+
+ScanFeed::Item& ScanFeed::Batch::append() {
+  if (used_ == items_.size()) items_.emplace_back();
+  return items_[used_++];
+}
+
+void ScanFeed::Batch::dropLast() {
+  --used_;
+  items_[used_].below.reset();
+}
+
+void ScanFeed::Batch::clear() {
+  for (size_t i = 0; i < used_; ++i) items_[i].below.reset();
+  used_ = 0;
+}
 
 bool ScanFeed::DepthFirst::operator()(const std::shared_ptr<Directory>& a,
                                       const std::shared_ptr<Directory>& b) const {
@@ -93,6 +140,8 @@ ScanFeed::ScanFeed() : ScanFeed(defaultOptions) {}
 
 ScanFeed::ScanFeed(Options options) : options_(options) {
   options_.batchEntries = std::max<size_t>(options_.batchEntries, 1);
+  returned_.reserve(kReturnedBeforeShelving);
+  spareFinders_.reserve(kSpareFinders);
 }
 
 ScanFeed::~ScanFeed() {
@@ -118,8 +167,7 @@ std::shared_ptr<ScanFeed::Directory> ScanFeed::start(const RWCString& rootPatter
   readBatch(root, lock);
   // A disc in memory is read at once by the writer; so is a root whose first
   // batch held all of it, without a directory to read.
-  const bool workToShare =
-      root->opening.entered && !root->finder.onDisc() && !(root->finished && unread_.empty());
+  const bool workToShare = root->opening.entered && !root->onDisc && !(root->finished && unread_.empty());
   lock.unlock();
   if (workToShare) startWorkers(workers);
   return root;
@@ -139,7 +187,7 @@ void ScanFeed::startWorkers(int count) {
   });
 }
 
-ScanFeed::Opening ScanFeed::open(Directory& directory) {
+const ScanFeed::Opening& ScanFeed::open(Directory& directory) {
   std::unique_lock<std::mutex> lock(lock_);
   releaseDone();
   awaitEntries(directory, lock);
@@ -150,8 +198,7 @@ ScanFeed::Opening ScanFeed::open(Directory& directory) {
 }
 
 bool ScanFeed::next(Directory& directory, Batch& batch) {
-  done_ += batch.size();
-  batch.clear();
+  retire(batch);
   if (directory.readyHeld) {
     directory.readyHeld = false;
     batch.swap(directory.ready);
@@ -194,8 +241,7 @@ bool ScanFeed::handOver(Directory& directory, Batch& batch) {
     current_ = nullptr;
     return false;
   }
-  batch = std::move(directory.batches.front());
-  directory.batches.pop_front();
+  batch = directory.batches.take();
   if (directory.batches.empty() && directory.finished) directory.ended = true;
   return true;
 }
@@ -203,6 +249,65 @@ bool ScanFeed::handOver(Directory& directory, Batch& batch) {
 void ScanFeed::releaseDone() {
   release(done_);
   done_ = 0;
+  shelveReturned();
+}
+
+void ScanFeed::retire(Batch& batch) {
+  done_ += batch.size();
+  batch.clear();
+  if (batch.room() == 0) return;
+  // Kept without taking memory: a batch past the few kept here is freed.
+  if (returned_.size() < returned_.capacity()) {
+    returned_.push_back(std::move(batch));
+  } else {
+    batch = Batch();
+  }
+}
+
+void ScanFeed::shelveReturned() {
+  for (Batch& batch : returned_) shelve(std::move(batch));
+  returned_.clear();
+}
+
+void ScanFeed::shelve(Batch&& batch) {
+  const size_t room = batch.room();
+  if (room == 0) return;
+  const bool large = room > kFirstBatchCapacity;
+  std::vector<Batch>& shelf = large ? largeShelf_ : smallShelf_;
+  size_t& shelved = large ? largeShelfRoom_ : smallShelfRoom_;
+  // A shelf keeps about a window's worth of entries' room, what the
+  // workers fill again while the writer works through the window; a batch
+  // beyond it is freed (so is one the shelf has no memory to take).
+  if (shelved + room > options_.windowEntries + options_.batchEntries) return;
+  try {
+    shelf.push_back(std::move(batch));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  shelved += room;
+}
+
+std::unique_ptr<FileFinder> ScanFeed::spareFinder() {
+  if (spareFinders_.empty()) return nullptr;
+  std::unique_ptr<FileFinder> finder = std::move(spareFinders_.back());
+  spareFinders_.pop_back();
+  return finder;
+}
+
+void ScanFeed::keepFinder(std::unique_ptr<FileFinder> finder) {
+  if (finder && spareFinders_.size() < spareFinders_.capacity()) spareFinders_.push_back(std::move(finder));
+}
+
+ScanFeed::Batch ScanFeed::emptyBatch(bool continuing) {
+  // A directory's first batch takes a small one; one going on through a
+  // large directory a large one, else a new one that grows as it needs.
+  std::vector<Batch>& shelf = continuing ? largeShelf_ : smallShelf_;
+  size_t& shelved = continuing ? largeShelfRoom_ : smallShelfRoom_;
+  if (shelf.empty()) return Batch();
+  Batch batch = std::move(shelf.back());
+  shelf.pop_back();
+  shelved -= batch.room();
+  return batch;
 }
 
 void ScanFeed::release(size_t entries) {
@@ -226,8 +331,9 @@ void ScanFeed::setCurrent(Directory* directory) {
 
 void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::unique_lock<std::mutex>& lock) {
   Directory& d = *directory;
+  Batch batch = emptyBatch(d.started);
+  if (!d.started) d.finder = spareFinder();
   lock.unlock();
-  Batch batch;
   std::vector<std::shared_ptr<Directory>> found;
   bool opened = false;
   Opening opening;
@@ -235,32 +341,35 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
   ScanFailure failure;
   bool itemUnfinished = false;
   try {
-    batch.reserve(std::min<size_t>(options_.batchEntries, kFirstBatchCapacity));
+    if (batch.room() == 0) batch.items_.reserve(std::min<size_t>(options_.batchEntries, kFirstBatchCapacity));
     if (!d.started) {
       d.started = true;
-      d.finder.includeDirectories(true);
-      d.finder.describeDirectoriesWhenOpened(true);
+      if (!d.finder) d.finder = std::make_unique<FileFinder>();
+      d.finder->includeDirectories(true);
+      d.finder->describeDirectoriesWhenOpened(true);
       if (d.rootPattern.isNull()) {
-        opening.entry = d.below.entry;
-        d.atEnd = d.finder.firstBelow(d.below);
-        opening.entry = d.finder.entryBelow();
+        // Handed on, not copied: the directory's entry goes from the
+        // listing above to the search to the opening.
+        d.atEnd = d.finder->firstBelow(std::move(d.below));
+        opening.entry = d.finder->takeEntryBelow();
       } else {
-        d.atEnd = d.finder.first(d.rootPattern);
+        d.atEnd = d.finder->first(d.rootPattern);
       }
+      d.onDisc = d.finder->onDisc();
       // The directory above may be closed once each directory below it is open.
       d.below = FileFinder::Below();
       opened = true;
-      opening.entered = d.finder.entered();
-      opening.failure.errorNumber = d.finder.error();
+      opening.entered = d.finder->entered();
+      opening.failure.errorNumber = d.finder->error();
     }
     while (!d.atEnd && batch.size() < options_.batchEntries) {
       // Made in its place in the batch; taken out again if it cannot be
       // made whole.
-      Item& item = batch.emplace_back();
+      Item& item = batch.append();
       itemUnfinished = true;
-      if (entersDirectory(d.finder.entry())) {
+      if (entersDirectory(d.finder->entry())) {
         auto below = std::make_shared<Directory>();
-        below->below = d.finder.below();
+        below->below = d.finder->below();
         item.below = below;
         if (sharing_) {
           below->order.reserve(d.order.size() + 1);
@@ -269,37 +378,44 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
           found.push_back(std::move(below));
         }
       }
-      // Moved, not copied: the finder has done with it (below() was taken).
-      d.finder.moveEntryTo(item.entry);
+      // Copied into the item's own room (an emptied item keeps it).
+      item.entry = d.finder->entry();
       itemUnfinished = false;
-      d.atEnd = d.finder.next();
+      d.atEnd = d.finder->next();
     }
     if (d.atEnd) {
       finished = true;
-      failure.errorNumber = d.finder.error();
+      failure.errorNumber = d.finder->error();
     }
   } catch (...) {
-    if (itemUnfinished) batch.pop_back();
+    if (itemUnfinished) batch.dropLast();
     finished = true;
     failure = failureOf(std::current_exception());
   }
   if (finished && !opened && !d.opened) {
     opened = true;
     opening.failure = failure;
+    // The directory's entry, wherever the failure left it.
+    if (d.rootPattern.isNull()) opening.entry = d.finder ? d.finder->entryBelow() : d.below.entry;
   }
   lock.lock();
   if (opened) {
     d.opened = true;
-    d.opening = opening;
+    d.opening = std::move(opening);
   }
   if (!batch.empty()) {
     buffered_ += batch.size();
-    d.batches.push_back(std::move(batch));
+    d.batches.push(std::move(batch));
+  } else {
+    shelve(std::move(batch));
   }
   unread_.insert(found.begin(), found.end());
   if (finished) {
     d.finished = true;
     d.failure = std::move(failure);
+    // A search that came to its end holds nothing open: its finder, with
+    // the room of its entry, goes to the next directory read.
+    if (d.atEnd) keepFinder(std::move(d.finder));
   }
   if (writerWaiting_ && current_ == &d) writerWake_.notify_one();
   if (!found.empty() && workersIdle_ > 0) workerWake_.notify_all();
