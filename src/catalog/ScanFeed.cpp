@@ -60,28 +60,9 @@ ScanFailure failureOf(std::exception_ptr exception) {
 
 }  // namespace
 
-// The batches of one directory read and not yet handed over, oldest first.
-// Unlike a deque, a queue that never held a batch holds no memory (most
-// directories are read in one batch, many in none).
-class ScanFeed::PendingBatches {
- public:
-  bool empty() const { return taken_ == batches_.size(); }
-  void push(Batch&& batch) {
-    // The places of batches taken are reused once they are half the queue.
-    if (taken_ > 0 && taken_ * 2 >= batches_.size()) {
-      batches_.erase(batches_.begin(), batches_.begin() + static_cast<std::ptrdiff_t>(taken_));
-      taken_ = 0;
-    }
-    batches_.push_back(std::move(batch));
-  }
-  Batch take() { return std::move(batches_[taken_++]); }
-
- private:
-  std::vector<Batch> batches_;
-  size_t taken_ = 0;  // [0, taken_) handed over already
-};
-
-struct ScanFeed::Directory : std::enable_shared_from_this<Directory> {
+// One directory of the scan: where it stands in depth-first order, how to
+// open it, and what its reader has read of it.
+struct FeedDirectory : std::enable_shared_from_this<FeedDirectory> {
   // The place in depth-first order: the parent's, then the index among the
   // parent's scanned subdirectories.
   std::vector<uint32_t> order;
@@ -99,31 +80,16 @@ struct ScanFeed::Directory : std::enable_shared_from_this<Directory> {
   // Under the feed's lock.
   enum class Reader { None, Worker, Writer } reader = Reader::None;
   bool opened = false;
-  Opening opening;
-  PendingBatches batches;
+  ScanFeed::Opening opening;
+  PendingFeedBatches batches;
   bool finished = false;
   ScanFailure failure;
 
   // The writer's own.
-  Batch ready;  // handed over with the opening, for the first next()
+  FeedBatch ready;  // handed over with the opening, for the first next()
   bool readyHeld = false;
   bool ended = false;  // every batch handed over: next() needs no lock
 };
-
-ScanFeed::Item& ScanFeed::Batch::append() {
-  if (used_ == items_.size()) items_.emplace_back();
-  return items_[used_++];
-}
-
-void ScanFeed::Batch::dropLast() {
-  --used_;
-  items_[used_].below.reset();
-}
-
-void ScanFeed::Batch::clear() {
-  for (size_t i = 0; i < used_; ++i) items_[i].below.reset();
-  used_ = 0;
-}
 
 bool ScanFeed::DepthFirst::operator()(const std::shared_ptr<Directory>& a,
                                       const std::shared_ptr<Directory>& b) const {
@@ -138,7 +104,11 @@ void ScanFeed::setDefaultOptions(const Options& options) { defaultOptions = opti
 
 ScanFeed::ScanFeed() : ScanFeed(defaultOptions) {}
 
-ScanFeed::ScanFeed(Options options) : options_(options) {
+ScanFeed::ScanFeed(Options options)
+    : options_(options),
+      // A shelf keeps about a window's worth of entries' room: what the
+      // workers fill again while the writer works through the window.
+      shelves_(kFirstBatchCapacity, options.windowEntries + options.batchEntries) {
   options_.batchEntries = std::max<size_t>(options_.batchEntries, 1);
   returned_.reserve(kReturnedBeforeShelving);
   spareFinders_.reserve(kSpareFinders);
@@ -249,7 +219,8 @@ bool ScanFeed::handOver(Directory& directory, Batch& batch) {
 void ScanFeed::releaseDone() {
   release(done_);
   done_ = 0;
-  shelveReturned();
+  for (Batch& batch : returned_) shelves_.keep(std::move(batch));
+  returned_.clear();
 }
 
 void ScanFeed::retire(Batch& batch) {
@@ -264,29 +235,6 @@ void ScanFeed::retire(Batch& batch) {
   }
 }
 
-void ScanFeed::shelveReturned() {
-  for (Batch& batch : returned_) shelve(std::move(batch));
-  returned_.clear();
-}
-
-void ScanFeed::shelve(Batch&& batch) {
-  const size_t room = batch.room();
-  if (room == 0) return;
-  const bool large = room > kFirstBatchCapacity;
-  std::vector<Batch>& shelf = large ? largeShelf_ : smallShelf_;
-  size_t& shelved = large ? largeShelfRoom_ : smallShelfRoom_;
-  // A shelf keeps about a window's worth of entries' room, what the
-  // workers fill again while the writer works through the window; a batch
-  // beyond it is freed (so is one the shelf has no memory to take).
-  if (shelved + room > options_.windowEntries + options_.batchEntries) return;
-  try {
-    shelf.push_back(std::move(batch));
-  } catch (const std::bad_alloc&) {
-    return;
-  }
-  shelved += room;
-}
-
 std::unique_ptr<FileFinder> ScanFeed::spareFinder() {
   if (spareFinders_.empty()) return nullptr;
   std::unique_ptr<FileFinder> finder = std::move(spareFinders_.back());
@@ -296,18 +244,6 @@ std::unique_ptr<FileFinder> ScanFeed::spareFinder() {
 
 void ScanFeed::keepFinder(std::unique_ptr<FileFinder> finder) {
   if (finder && spareFinders_.size() < spareFinders_.capacity()) spareFinders_.push_back(std::move(finder));
-}
-
-ScanFeed::Batch ScanFeed::emptyBatch(bool continuing) {
-  // A directory's first batch takes a small one; one going on through a
-  // large directory a large one, else a new one that grows as it needs.
-  std::vector<Batch>& shelf = continuing ? largeShelf_ : smallShelf_;
-  size_t& shelved = continuing ? largeShelfRoom_ : smallShelfRoom_;
-  if (shelf.empty()) return Batch();
-  Batch batch = std::move(shelf.back());
-  shelf.pop_back();
-  shelved -= batch.room();
-  return batch;
 }
 
 void ScanFeed::release(size_t entries) {
@@ -331,7 +267,8 @@ void ScanFeed::setCurrent(Directory* directory) {
 
 void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::unique_lock<std::mutex>& lock) {
   Directory& d = *directory;
-  Batch batch = emptyBatch(d.started);
+  // A directory's first batch, or one going on through it.
+  Batch batch = shelves_.take(d.started);
   if (!d.started) d.finder = spareFinder();
   lock.unlock();
   std::vector<std::shared_ptr<Directory>> found;
@@ -341,7 +278,7 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
   ScanFailure failure;
   bool itemUnfinished = false;
   try {
-    if (batch.room() == 0) batch.items_.reserve(std::min<size_t>(options_.batchEntries, kFirstBatchCapacity));
+    if (batch.room() == 0) batch.reserve(std::min<size_t>(options_.batchEntries, kFirstBatchCapacity));
     if (!d.started) {
       d.started = true;
       if (!d.finder) d.finder = std::make_unique<FileFinder>();
@@ -407,7 +344,7 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
     buffered_ += batch.size();
     d.batches.push(std::move(batch));
   } else {
-    shelve(std::move(batch));
+    shelves_.keep(std::move(batch));
   }
   unread_.insert(found.begin(), found.end());
   if (finished) {

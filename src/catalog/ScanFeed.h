@@ -30,9 +30,9 @@
 #include <set>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
+#include "catalog/FeedBatch.h"
 #include "catalog/FileFinder.h"
 #include "core/RWCString.h"
 
@@ -48,56 +48,11 @@ struct ScanFailure {
 
 class ScanFeed {
  public:
-  struct Directory;
-
-  // One entry of a directory. `below` is set for a directory the scan
-  // enters (every directory whose name does not begin with "."): its own
-  // entries, read or to be read.
-  struct Item {
-    DirectoryEntry entry;
-    std::shared_ptr<Directory> below;
-  };
-
-  // The entries a worker hands over at once, in their directory's order.
-  // A batch the writer is done with goes back to the workers whole: its
-  // items keep the room of their strings, so a scan in its stride takes no
-  // memory of its own for an entry (each name is copied into room it already
-  // has) and the writer frees none.
-  class Batch {
-   public:
-    Batch() = default;
-    Batch(Batch&& other) noexcept : items_(std::move(other.items_)), used_(std::exchange(other.used_, 0)) {}
-    Batch& operator=(Batch&& other) noexcept {
-      items_ = std::move(other.items_);
-      used_ = std::exchange(other.used_, 0);
-      return *this;
-    }
-    void swap(Batch& other) noexcept {
-      items_.swap(other.items_);
-      std::swap(used_, other.used_);
-    }
-
-    size_t size() const { return used_; }
-    bool empty() const { return used_ == 0; }
-    const Item& operator[](size_t index) const { return items_[index]; }
-    const Item* begin() const { return items_.data(); }
-    const Item* end() const { return items_.data() + used_; }
-
-   private:
-    friend class ScanFeed;
-    // The next item: one emptied earlier, with its room, where there is one.
-    Item& append();
-    // Takes back the last append() (it could not be filled).
-    void dropLast();
-    // Empties the batch, letting go of the directories its items held; the
-    // items and their room stay.
-    void clear();
-    // Items the batch can hold without growing.
-    size_t room() const { return items_.capacity(); }
-
-    std::vector<Item> items_;  // [0, used_) in use, the rest emptied
-    size_t used_ = 0;
-  };
+  using Directory = FeedDirectory;
+  // One entry of a directory, and the entries handed over at once (see
+  // FeedBatch.h: a batch the writer is done with is filled again).
+  using Item = FeedItem;
+  using Batch = FeedBatch;
 
   struct Options {
     int workers = -1;             // -1: from the processors available
@@ -145,7 +100,6 @@ class ScanFeed {
   static void setDefaultOptions(const Options& options);
 
  private:
-  class PendingBatches;
   struct DepthFirst {
     bool operator()(const std::shared_ptr<Directory>& a, const std::shared_ptr<Directory>& b) const;
   };
@@ -162,22 +116,15 @@ class ScanFeed {
   void awaitEntries(Directory& directory, std::unique_lock<std::mutex>& lock);
   // Under the lock: the front batch into `batch`; false when none is left.
   bool handOver(Directory& directory, Batch& batch);
-  // Under the lock: the batches the writer is done with leave the window.
+  // Under the lock: the batches the writer is done with leave the window
+  // and go on the shelves.
   void releaseDone();
   bool pastWindow() const { return buffered_ >= options_.windowEntries; }
   void release(size_t entries);
   void setCurrent(Directory* directory);
-  // Under the lock: an empty batch for the next read of a directory, one
-  // emptied earlier where there is one; `continuing` for a directory read
-  // in part already (its batch is likely to fill).
-  Batch emptyBatch(bool continuing);
   // The writer's, no lock needed: `batch` is done with; it is kept for
-  // reuse (see shelveReturned) and left empty.
+  // the shelves (see releaseDone) and left empty.
   void retire(Batch& batch);
-  // Under the lock: the batches the writer is done with go on the shelves.
-  void shelveReturned();
-  // Under the lock: keeps the empty `batch` for reuse, or frees it.
-  void shelve(Batch&& batch);
   // Under the lock: a finder used before, or null (the reader makes one).
   std::unique_ptr<FileFinder> spareFinder();
   // Under the lock: keeps `finder`, whose search has ended, for reuse.
@@ -199,13 +146,8 @@ class ScanFeed {
   // and the workers start, never changed after.
   bool sharing_ = false;
   std::vector<std::thread> threads_;
-  // Emptied batches, under the lock: those that only ever held a first
-  // batch's entries apart from larger ones, so that a small directory never
-  // holds the room of a large one. Each shelf keeps about a window's worth.
-  std::vector<Batch> smallShelf_;
-  std::vector<Batch> largeShelf_;
-  size_t smallShelfRoom_ = 0;
-  size_t largeShelfRoom_ = 0;
+  // Emptied batches, under the lock.
+  FeedBatchShelves shelves_;
   // The writer's own: batches done with since it last held the lock.
   std::vector<Batch> returned_;
   // Finders whose search ended, under the lock: a finder keeps the room of
