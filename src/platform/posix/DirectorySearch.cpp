@@ -294,8 +294,13 @@ bool DirectorySearch::enterBelow(const DirectoryPlace& above, const std::string&
   error_ = 0;
   if (!above.node || !above.directory || !(below_.attributes & kAttrDirectory)) return false;
   if (below_.described && onChain(above.node.get(), below_.id)) return false;
-  std::string realPath =
-      below_.linkTarget.empty() ? above.node->realPath + "/" + below_.hostName : below_.linkTarget;
+  std::string realPath = below_.linkTarget;
+  if (realPath.empty()) {
+    // Made in one piece: every directory of a scan asks for it.
+    const std::string& path = above.node->realPath;
+    realPath.reserve(path.size() + 1 + below_.hostName.size());
+    realPath.append(path).append(1, '/').append(below_.hostName);
+  }
   int fd = -1;
   int openError = takeFileFault(FileOperation::OpenDirectory, realPath);
   if (openError == 0) {
