@@ -31,8 +31,10 @@ FeedBatch FeedBatchShelves::take(bool continuing) {
 void FeedBatchShelves::keep(FeedBatch&& batch) {
   const size_t room = batch.room();
   if (room == 0) return;
-  Shelf& shelf = room > smallRoom_ ? large_ : small_;
-  if (shelf.room + room > shelfRoom_) return;
+  const bool large = room > smallRoom_;
+  Shelf& shelf = large ? large_ : small_;
+  const bool full = large ? shelf.room + room > 2 * windowEntries_ : shelf.batches.size() >= windowEntries_;
+  if (full) return;
   try {
     shelf.batches.push_back(std::move(batch));
   } catch (const std::bad_alloc&) {

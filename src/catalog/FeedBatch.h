@@ -13,8 +13,11 @@
 // Batches differ in room: a directory's first batch starts small (most
 // directories are small), one going on through a large directory holds many
 // entries. The shelves keep the two apart, so a small directory never holds
-// a large one's room, and each shelf keeps at most a given room: what the
-// workers fill again while the writer works through the entries read ahead.
+// a large one's room. They keep what the workers fill again while the writer
+// works through the entries read ahead (the window), and never more than a
+// window's worth: as many small batches as a window of one-entry
+// directories puts in flight, and large ones of twice a window's room (a
+// large batch in flight is at least half full, or a large directory's last).
 
 #include <cstddef>
 #include <memory>
@@ -79,9 +82,10 @@ class FeedBatch {
 // guards it.
 class FeedBatchShelves {
  public:
-  // A batch of more room than `smallRoom` goes on the large shelf; each
-  // shelf keeps at most `shelfRoom` items' room.
-  FeedBatchShelves(size_t smallRoom, size_t shelfRoom) : smallRoom_(smallRoom), shelfRoom_(shelfRoom) {}
+  // A batch of more room than `smallRoom` goes on the large shelf; the
+  // shelves keep what a window of `windowEntries` entries may put in flight.
+  FeedBatchShelves(size_t smallRoom, size_t windowEntries)
+      : smallRoom_(smallRoom), windowEntries_(windowEntries) {}
 
   // An empty batch: for a directory's first batch a small one, for one
   // `continuing` through a directory a large one; one without room when the
@@ -98,7 +102,7 @@ class FeedBatchShelves {
   };
 
   const size_t smallRoom_;
-  const size_t shelfRoom_;
+  const size_t windowEntries_;
   Shelf small_;
   Shelf large_;
 };

@@ -106,8 +106,7 @@ ScanFeed::ScanFeed() : ScanFeed(defaultOptions) {}
 
 ScanFeed::ScanFeed(Options options)
     : options_(options),
-      // A shelf keeps about a window's worth of entries' room: what the
-      // workers fill again while the writer works through the window.
+      // A worker may read a batch past the window.
       shelves_(kFirstBatchCapacity, options.windowEntries + options.batchEntries) {
   options_.batchEntries = std::max<size_t>(options_.batchEntries, 1);
   returned_.reserve(kReturnedBeforeShelving);

@@ -37,25 +37,31 @@ TEST(FeedBatchTest, AnEmptiedBatchIsFilledAgainFromItsStart) {
   EXPECT_EQ(batch.size(), 1u);
 }
 
-TEST(FeedBatchTest, ShelvesKeepNoMoreThanTheirRoomAndSmallBatchesForFirstReads) {
-  FeedBatchShelves shelves(32, 100);
-  // Small batches: three fit in the room of 100, the fourth is freed.
-  for (int i = 0; i < 4; ++i) shelves.keep(batchOf(32, 0));
-  // Large batches are kept apart, within the same room: one of 64 fits,
-  // one of 256 never does, nor a second of 64.
-  shelves.keep(batchOf(64, 0));
-  shelves.keep(batchOf(256, 0));
-  shelves.keep(batchOf(64, 0));
+TEST(FeedBatchTest, ShelvesKeepAWindowsWorthAndSmallBatchesForFirstReads) {
+  // A window of 3 entries: three small batches (each may have held one
+  // entry), large ones of 6 items' room in all.
+  FeedBatchShelves shelves(2, 3);
+  for (int i = 0; i < 4; ++i) shelves.keep(batchOf(2, 0));
+  // One of 4 fits, one of 8 never does, nor a second of 4.
+  shelves.keep(batchOf(4, 0));
+  shelves.keep(batchOf(8, 0));
+  shelves.keep(batchOf(4, 0));
   // A batch without room is nothing to keep.
   shelves.keep(FeedBatch());
   std::vector<size_t> firstReads, continuing;
   for (int i = 0; i < 5; ++i) firstReads.push_back(shelves.take(false).room());
   for (int i = 0; i < 3; ++i) continuing.push_back(shelves.take(true).room());
-  EXPECT_EQ(firstReads, (std::vector<size_t>{32, 32, 32, 0, 0}));
-  EXPECT_EQ(continuing, (std::vector<size_t>{64, 0, 0}));
-  // What was taken is room given back: the shelf takes as many again.
-  for (int i = 0; i < 3; ++i) shelves.keep(batchOf(32, 0));
-  EXPECT_EQ(shelves.take(false).room(), 32u);
+  EXPECT_EQ(firstReads, (std::vector<size_t>{2, 2, 2, 0, 0}));
+  EXPECT_EQ(continuing, (std::vector<size_t>{4, 0, 0}));
+  // What was taken makes room again: the shelves take as many again.
+  for (int i = 0; i < 4; ++i) shelves.keep(batchOf(2, 0));
+  for (int i = 0; i < 2; ++i) shelves.keep(batchOf(3, 0));
+  firstReads.clear();
+  continuing.clear();
+  for (int i = 0; i < 4; ++i) firstReads.push_back(shelves.take(false).room());
+  for (int i = 0; i < 3; ++i) continuing.push_back(shelves.take(true).room());
+  EXPECT_EQ(firstReads, (std::vector<size_t>{2, 2, 2, 0}));
+  EXPECT_EQ(continuing, (std::vector<size_t>{3, 3, 0}));
 }
 
 TEST(FeedBatchTest, PendingBatchesComeOutInTheirOrder) {
