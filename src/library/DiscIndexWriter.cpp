@@ -1,10 +1,10 @@
 #include "library/DiscIndexWriter.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "library/LibrarySchema.h"
-#include "library/NameFold.h"
 #include "library/NameRunMerge.h"
 
 namespace library {
@@ -12,6 +12,18 @@ namespace library {
 namespace {
 
 static_assert(kRunRowsWritten <= SpanGrams::kMostRows, "a span's offsets fit in 16 bits");
+
+// The lists of a run go to name_gram this many rows a statement: SQLite's
+// work for each statement (its cursor opened, the row's place sought from
+// the root, the statement ended) is then shared by that many rows, written
+// in the order they would be one by one.
+constexpr int kGramRowsPerInsert = 32;
+
+std::string gramInsertSql(int rows) {
+  std::string sql = "INSERT INTO name_gram(key, ids) VALUES";
+  for (int row = 0; row < rows; ++row) sql += row == 0 ? "(?,?)" : ",(?,?)";
+  return sql;
+}
 
 // How many runs of level 0 the library ends with (in id order), counted up
 // to one tier: a new disc's runs come after all of them.
@@ -34,6 +46,7 @@ bool DiscIndexWriter::begin(const std::string& disc) {
   insertPack_ =
       db_.prepare("INSERT INTO name_pack(first_id, disc, rows, names, pack) VALUES(?1, ?2, ?3, ?4, ?5)");
   insertGram_ = db_.prepare("INSERT INTO name_gram(key, ids) VALUES(?1, ?2)");
+  insertGrams_ = db_.prepare(gramInsertSql(kGramRowsPerInsert).c_str());
   insertRun_ = db_.prepare("INSERT INTO name_run(run, first_id, last_id, level) VALUES(?1, ?2, ?3, ?4)");
   lastRun_ = db_.prepare("SELECT coalesce(max(run), 0) FROM name_run");
   pack_.clear();
@@ -48,7 +61,8 @@ bool DiscIndexWriter::begin(const std::string& disc) {
   int64_t lowRuns = 0;
   if (!lowRunsAtEnd(db_, lowRuns)) return false;
   lowRunsToComplete_ = lowRuns % kRunsMerged == 0 ? 0 : kRunsMerged - lowRuns % kRunsMerged;
-  return insertPack_.valid() && insertGram_.valid() && insertRun_.valid() && lastRun_.valid();
+  return insertPack_.valid() && insertGram_.valid() && insertGrams_.valid() && insertRun_.valid() &&
+         lastRun_.valid();
 }
 
 bool DiscIndexWriter::add(int64_t id, const PackRow& row) {
@@ -68,11 +82,9 @@ bool DiscIndexWriter::add(int64_t id, const PackRow& row) {
     return false;
   if (spanFirstId_ < 0) spanFirstId_ = id;
   spanLastId_ = id;
-  span_.startRow(static_cast<uint32_t>(id - spanFirstId_));
   // The index holds the trigrams of the folded name, as a search that
   // ignores case looks them up.
-  foldText(row.name, foldedName_);
-  forEachGram(foldedName_, [&](Gram gram) { span_.add(gram); });
+  span_.addName(static_cast<uint32_t>(id - spanFirstId_), row.name);
   return true;
 }
 
@@ -97,18 +109,7 @@ bool DiscIndexWriter::closeChunk() {
   }
   chunk.firstId = spanFirstId_;
   chunk.lastId = spanLastId_;
-  chunk.grams.clear();
-  chunk.listEnds.clear();
-  chunk.offsets.clear();
-  span_.sorted([&chunk](Gram gram, const uint16_t* offsets, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      // A name that holds a trigram twice gives its id once.
-      if (i == 0 || offsets[i] != offsets[i - 1]) chunk.offsets.push_back(offsets[i]);
-    }
-    chunk.grams.push_back(gram);
-    chunk.listEnds.push_back(static_cast<uint32_t>(chunk.offsets.size()));
-  });
-  span_.clear();
+  span_.sorted(chunk.grams, chunk.listEnds, chunk.offsets);
   spanFirstId_ = spanLastId_ = -1;
 
   if (lowRunsToComplete_ > 0) {
@@ -145,7 +146,6 @@ bool DiscIndexWriter::writeRun(const Chunk* chunks, size_t count, int64_t level)
   // Each trigram's list joins the chunks' lists in chunk order: their ids
   // ascend from one chunk to the next.
   std::vector<size_t> at(count, 0);
-  PostingWriter postings(firstId);
   while (written) {
     uint32_t gram = 0;
     bool any = false;
@@ -156,18 +156,47 @@ bool DiscIndexWriter::writeRun(const Chunk* chunks, size_t count, int64_t level)
       }
     }
     if (!any) break;
-    postings.clear(firstId);
+    postings_.clear(firstId);
     for (size_t c = 0; c < count; ++c) {
       const Chunk& chunk = chunks[c];
       if (at[c] >= chunk.grams.size() || chunk.grams[at[c]] != gram) continue;
-      const uint32_t end = chunk.listEnds[at[c]];
-      for (uint32_t i = at[c] == 0 ? 0 : chunk.listEnds[at[c] - 1]; i < end; ++i)
-        postings.add(chunk.firstId + chunk.offsets[i]);
+      const uint32_t begin = at[c] == 0 ? 0 : chunk.listEnds[at[c] - 1];
+      postings_.addAscending(chunk.firstId, chunk.offsets.data() + begin, chunk.listEnds[at[c]] - begin);
       ++at[c];
     }
-    written = insertGram_.bind(1, run * kGramKeyRun + gram).bindBlobInPlace(2, postings.finish()).run();
+    postings_.finishInto(gramLists_);
+    gramRows_.emplace_back(run * kGramKeyRun + gram, gramLists_.size());
+    if (gramRows_.size() == kGramRowsPerInsert) written = writeGramRows();
+  }
+  if (written) written = writeGramRows();
+  gramRows_.clear();
+  gramLists_.clear();
+  return written;
+}
+
+bool DiscIndexWriter::writeGramRows() {
+  // The lists lie side by side in gramLists_, each ending where its row says.
+  bool written = true;
+  const bool whole = gramRows_.size() == kGramRowsPerInsert;
+  size_t begin = 0;
+  int parameter = 1;
+  for (const auto& [key, end] : gramRows_) {
+    const std::string_view list(gramLists_.data() + begin, end - begin);
+    begin = end;
+    if (whole) {
+      insertGrams_.bind(parameter, key).bindBlobInPlace(parameter + 1, list);
+      parameter += 2;
+      continue;
+    }
+    written = written && insertGram_.bind(1, key).bindBlobInPlace(2, list).run();
     insertGram_.reset();
   }
+  if (whole) {
+    written = insertGrams_.run();
+    insertGrams_.reset();
+  }
+  gramRows_.clear();
+  gramLists_.clear();
   return written;
 }
 
@@ -191,12 +220,16 @@ bool DiscIndexWriter::finish() { return flushPack() && closeChunk() && writePend
 void DiscIndexWriter::discard() {
   insertPack_ = Statement();
   insertGram_ = Statement();
+  insertGrams_ = Statement();
+  gramRows_ = {};
+  gramLists_ = {};
   insertRun_ = Statement();
   lastRun_ = Statement();
   pack_.clear();
   names_.clear();
   packFirstId_ = nextId_ = spanFirstId_ = spanLastId_ = -1;
   span_ = SpanGrams();
+  postings_ = PostingWriter(0);
   pending_.clear();
   pending_.shrink_to_fit();
   spare_.clear();

@@ -61,6 +61,8 @@ class DiscIndexWriter {
   // run of `level`.
   bool writeRun(const Chunk* chunks, size_t count, int64_t level);
   bool writePendingChunks();
+  // Writes the name_gram rows gathered (a whole batch in one statement).
+  bool writeGramRows();
   size_t pendingBytes() const;
 
   // The most the chunks kept for a run of level 1 may take: eight spans of
@@ -74,6 +76,7 @@ class DiscIndexWriter {
   std::string disc_;
   Statement insertPack_;
   Statement insertGram_;
+  Statement insertGrams_;  // kGramRowsPerInsert rows at once
   Statement insertRun_;
   Statement lastRun_;
   NamePackWriter pack_;
@@ -85,10 +88,14 @@ class DiscIndexWriter {
   int64_t spanFirstId_ = -1;
   int64_t spanLastId_ = -1;
   SpanGrams span_;
-  std::string foldedName_;
   // Level-0 runs still to write so that the library's last tier of them is
   // complete (0 once it is, or when it has none).
   int64_t lowRunsToComplete_ = 0;
+  // The name_gram rows of the run under way not yet written: each key and
+  // where its list ends in gramLists_.
+  std::vector<std::pair<int64_t, size_t>> gramRows_;
+  std::string gramLists_;
+  PostingWriter postings_{0};   // the list being written, its memory kept from run to run
   std::vector<Chunk> pending_;  // chunks kept for a run of level 1
   std::vector<Chunk> spare_;    // emptied chunks, their memory kept
 };

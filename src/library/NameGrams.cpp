@@ -10,14 +10,13 @@ namespace library {
 namespace {
 
 constexpr size_t kCheckBytes = 4;
-constexpr uint64_t kHashStart = 0xCBF29CE484222325ULL;
+constexpr uint64_t kHashStart = kPostingHashStart;
 
-// The check folds in each id's distance from the run's first id.
 uint64_t hashStep(uint64_t hash, int64_t offset) {
-  return (hash ^ static_cast<uint64_t>(offset)) * 0x100000001B3ULL;
+  return postingHashStep(hash, static_cast<uint64_t>(offset));
 }
 
-uint32_t checkOf(uint64_t hash) { return static_cast<uint32_t>(hash ^ (hash >> 32)); }
+uint32_t checkOf(uint64_t hash) { return postingCheckOf(hash); }
 
 // Reads a run's list block by block: `visit(firstOffset, limit)` says
 // whether the block that begins at `firstOffset` (and whose ids lie below
@@ -104,48 +103,80 @@ bool PostingReader::next(int64_t& id) {
 void PostingWriter::closeBlock() {
   if (inBlock_ == 0) return;
   const uint32_t check = checkOf(blockHash_);
-  appendLe32(blocks_, check);
-  table_.emplace_back(blockFirst_, blocks_.size() - blockStart_);
+  for (int i = 0; i < 4; ++i) blocks_[blocksEnd_++] = static_cast<char>(check >> (8 * i));
+  table_.emplace_back(blockFirst_, blocksEnd_ - blockStart_);
   inBlock_ = 0;
 }
 
-void PostingWriter::add(int64_t id) {
-  if (!empty() && id == previous_) return;
-  const auto offset = static_cast<uint64_t>(id - firstId_);
-  if (inBlock_ == kIdsInBlock) closeBlock();
-  if (inBlock_ == 0) {
-    blockFirst_ = offset;
-    blockStart_ = blocks_.size();
-    blockHash_ = hashStep(kHashStart, static_cast<int64_t>(offset));
-  } else {
-    appendVarint(blocks_, static_cast<uint64_t>(id - previous_));
-    blockHash_ = hashStep(blockHash_, static_cast<int64_t>(offset));
+void PostingWriter::startBlock(uint64_t offset) {
+  closeBlock();
+  if (blocks_.size() < blocksEnd_ + kMostBlockBytes)
+    blocks_.resize(std::max(2 * blocks_.size(), blocksEnd_ + kMostBlockBytes));
+  blockFirst_ = offset;
+  blockStart_ = blocksEnd_;
+  blockHash_ = hashStep(kHashStart, static_cast<int64_t>(offset));
+  inBlock_ = 1;
+}
+
+void PostingWriter::addAscending(int64_t base, const uint16_t* offsets, size_t count) {
+  const uint16_t* const end = offsets + count;
+  while (offsets != end) {
+    if (inBlock_ == 0 || inBlock_ == kIdsInBlock) {
+      add(base + *offsets++);
+      continue;
+    }
+    // The rest of the block under way, its state kept in locals: the bytes
+    // written through `out` could otherwise be any member.
+    const auto room = static_cast<size_t>(kIdsInBlock - inBlock_);
+    const uint16_t* const blockEnd = static_cast<size_t>(end - offsets) > room ? offsets + room : end;
+    char* out = &blocks_[blocksEnd_];
+    uint64_t hash = blockHash_;
+    int64_t previous = previous_;
+    const int64_t firstId = firstId_;
+    const auto taken = static_cast<int>(blockEnd - offsets);
+    for (; offsets != blockEnd; ++offsets) {
+      const int64_t id = base + *offsets;
+      auto gap = static_cast<uint64_t>(id - previous);
+      while (gap >= 0x80) {
+        *out++ = static_cast<char>(gap | 0x80);
+        gap >>= 7;
+      }
+      *out++ = static_cast<char>(gap);
+      hash = postingHashStep(hash, static_cast<uint64_t>(id - firstId));
+      previous = id;
+    }
+    blocksEnd_ = static_cast<size_t>(out - blocks_.data());
+    blockHash_ = hash;
+    previous_ = previous;
+    inBlock_ += taken;
+    ids_ += static_cast<uint64_t>(taken);
   }
-  ++inBlock_;
-  ++ids_;
-  previous_ = id;
 }
 
 const std::string& PostingWriter::finish() {
-  closeBlock();
   list_.clear();
-  appendVarint(list_, table_.size());
+  finishInto(list_);
+  return list_;
+}
+
+void PostingWriter::finishInto(std::string& out) {
+  closeBlock();
+  appendVarint(out, table_.size());
   uint64_t hash = kHashStart, previousFirst = 0;
   for (const auto& [first, bytes] : table_) {
-    appendVarint(list_, first - previousFirst);
-    appendVarint(list_, bytes);
+    appendVarint(out, first - previousFirst);
+    appendVarint(out, bytes);
     previousFirst = first;
     hash = hashStep(hashStep(hash, static_cast<int64_t>(first)), static_cast<int64_t>(bytes));
   }
   const uint32_t check = checkOf(hash);
-  appendLe32(list_, check);
-  list_.append(blocks_);
-  return list_;
+  appendLe32(out, check);
+  out.append(blocks_, 0, blocksEnd_);
 }
 
 void PostingWriter::clear(int64_t firstId) {
   list_.clear();
-  blocks_.clear();
+  blocksEnd_ = 0;
   table_.clear();
   firstId_ = previous_ = firstId;
   inBlock_ = 0;

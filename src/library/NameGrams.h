@@ -76,22 +76,44 @@ class PostingReader {
   bool damaged_ = false;
 };
 
+// The check of a posting list folds in each id's distance from the run's
+// first id (and the table each block's first and bytes), then is cut to 32
+// bits.
+constexpr uint64_t kPostingHashStart = 0xCBF29CE484222325ULL;
+inline uint64_t postingHashStep(uint64_t hash, uint64_t offset) { return (hash ^ offset) * 0x100000001B3ULL; }
+inline uint32_t postingCheckOf(uint64_t hash) { return static_cast<uint32_t>(hash ^ (hash >> 32)); }
+
 // Writes a run's posting list.
 class PostingWriter {
  public:
   explicit PostingWriter(int64_t firstId) { clear(firstId); }
   // Ids must come in ascending order; a repeat is left out.
   void add(int64_t id);
+  // Adds the ids base + offsets[i], which must ascend, each above every id
+  // added before: a chunk of a trigram's list at a time, as recording
+  // writes them.
+  void addAscending(int64_t base, const uint16_t* offsets, size_t count);
   bool empty() const { return ids_ == 0; }
   // The list with its table and checks, as stored.
   const std::string& finish();
+  // The same appended to `out`.
+  void finishInto(std::string& out);
   void clear(int64_t firstId);
 
  private:
+  // The most bytes a block takes: its ids after the first, a varint each,
+  // and its check.
+  static constexpr size_t kMostBlockBytes = (kIdsInBlock - 1) * 10 + 4;
+
+  void startBlock(uint64_t offset);
   void closeBlock();
 
   std::string list_;
+  // The blocks written so far are its first blocksEnd_ bytes; the rest is
+  // room, made before each block, for that block's varints to be written
+  // without a check per byte.
   std::string blocks_;
+  size_t blocksEnd_ = 0;
   std::vector<std::pair<uint64_t, uint64_t>> table_;  // each block's first offset and bytes
   int64_t firstId_ = 0;
   int64_t previous_ = 0;
@@ -101,6 +123,29 @@ class PostingWriter {
   int inBlock_ = 0;
   uint64_t ids_ = 0;
 };
+
+// Called for every id of every list a run is written with: kept inline,
+// the usual id a byte or two after the one before.
+inline void PostingWriter::add(int64_t id) {
+  if (id == previous_ && ids_ != 0) return;
+  const auto offset = static_cast<uint64_t>(id - firstId_);
+  if (inBlock_ == 0 || inBlock_ == kIdsInBlock) {
+    startBlock(offset);
+  } else {
+    auto gap = static_cast<uint64_t>(id - previous_);
+    char* out = &blocks_[blocksEnd_];
+    while (gap >= 0x80) {
+      *out++ = static_cast<char>(gap | 0x80);
+      gap >>= 7;
+    }
+    *out++ = static_cast<char>(gap);
+    blocksEnd_ = static_cast<size_t>(out - blocks_.data());
+    blockHash_ = postingHashStep(blockHash_, offset);
+    ++inBlock_;
+  }
+  ++ids_;
+  previous_ = id;
+}
 
 // Appends the ids of one run's list to `ids`. False when it is damaged.
 bool decodePostings(int64_t firstId, int64_t lastId, std::string_view list, std::vector<int64_t>& ids);

@@ -1,45 +1,156 @@
 #include "library/SpanGrams.h"
 
+#include <algorithm>
+#include <array>
+
+#include "library/NameFold.h"
+
 namespace library {
 
 namespace {
+
 constexpr size_t kFirstTableSlots = 1 << 14;
+constexpr int kCodeBits = 6;
+constexpr uint32_t kDirectSlots = uint32_t{1} << (3 * kCodeBits);
+
+// The characters whose trigrams the direct table holds, 1 to 63 in this
+// order; capitals share their small letter's code. Every other byte has
+// code 0, and a trigram with one goes through the hash table.
+constexpr std::string_view kCodedCharacters =
+    " abcdefghijklmnopqrstuvwxyz0123456789.-_(),'&[]!+~#@$%;={}^`\":*";
+static_assert(kCodedCharacters.size() < (1u << kCodeBits), "each code fits in its bits, 0 left free");
+
+struct ByteTables {
+  std::array<uint8_t, 256> fold{};  // ASCII capitals to small letters, every other byte as it is
+  std::array<uint8_t, 256> code{};
+};
+
+constexpr ByteTables makeByteTables() {
+  ByteTables tables;
+  for (int b = 0; b < 256; ++b) tables.fold[b] = static_cast<uint8_t>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
+  for (size_t i = 0; i < kCodedCharacters.size(); ++i) {
+    const auto c = static_cast<uint8_t>(kCodedCharacters[i]);
+    tables.code[c] = static_cast<uint8_t>(i + 1);
+    if (c >= 'a' && c <= 'z') tables.code[c - 0x20] = static_cast<uint8_t>(i + 1);
+  }
+  return tables;
+}
+
+constexpr ByteTables kBytes = makeByteTables();
+
+// The direct slot of a trigram of folded bytes, or kDirectSlots when one of
+// them has no code.
+uint32_t directSlotOf(Gram gram) {
+  const uint32_t a = kBytes.code[gram >> 16], b = kBytes.code[(gram >> 8) & 0xFF],
+                 c = kBytes.code[gram & 0xFF];
+  if (a == 0 || b == 0 || c == 0) return kDirectSlots;
+  return (a << (2 * kCodeBits)) | (b << kCodeBits) | c;
+}
 
 size_t slotOf(Gram gram, size_t slots) {
   // Trigrams of text differ mostly in their low bytes: mixed before masking.
   return (static_cast<size_t>(gram) * 0x9E3779B1u >> 8) & (slots - 1);
 }
+
 }  // namespace
 
 void SpanGrams::clear() {
+  if (direct_.size() != kDirectSlots) {
+    direct_.assign(kDirectSlots, 0);
+  } else {
+    for (const Distinct& d : distinct_) {
+      const uint32_t slot = directSlotOf(d.gram);
+      if (slot != kDirectSlots) direct_[slot] = 0;
+    }
+  }
   if (table_.size() != kFirstTableSlots) {
     table_.assign(kFirstTableSlots, {0, 0});
-  } else if (!grams_.empty()) {
+  } else if (!distinct_.empty()) {
     std::fill(table_.begin(), table_.end(), std::pair<uint32_t, uint32_t>{0, 0});
   }
-  grams_.clear();
-  counts_.clear();
-  occurrences_.clear();
-  rowGrams_.clear();
+  distinct_.clear();
+  used_ = added_ = 0;
+  rowMark_ = 0;
+  rowNumbers_.clear();
 }
 
-void SpanGrams::startRow(uint32_t offset) { rowGrams_.emplace_back(static_cast<uint16_t>(offset), 0); }
+void SpanGrams::addName(uint32_t offset, std::string_view name) {
+  if (direct_.empty()) clear();
+  rowMark_ = offset + 1;
+  // A name holds at most as many trigrams as bytes, folded or not (folding
+  // keeps every length).
+  if (numbers_.size() < used_ + name.size())
+    numbers_.resize(std::max(2 * numbers_.size(), used_ + name.size()));
+  const size_t before = used_;
+  // Counted here rather than in the loop, where a count kept in the span
+  // would be stored and loaded again for every byte.
+  if (name.size() >= 3) added_ += name.size() - 2;
+  // ASCII is folded as it is taken; the rest of a name from its first
+  // other byte by foldText, which folds character by character.
+  Trigrams state;
+  const char* const end = name.data() + name.size();
+  const char* const stop = take<true>(name.data(), end, state);
+  if (stop != end) {
+    foldText(std::string_view(stop, static_cast<size_t>(end - stop)), folded_);
+    take<false>(folded_.data(), folded_.data() + folded_.size(), state);
+  }
+  rowNumbers_.emplace_back(static_cast<uint16_t>(offset), static_cast<uint32_t>(used_ - before));
+}
+
+template <bool kAsciiOnly>
+const char* SpanGrams::take(const char* from, const char* to, Trigrams& state) {
+  // The loop every byte of every name goes through: its state in locals.
+  Gram gram = state.gram;
+  uint32_t direct = state.direct;
+  uint32_t coded = state.coded;
+  size_t at = state.at;
+  uint32_t* const directSlots = direct_.data();
+  uint32_t* out = numbers_.data() + used_;
+  const uint32_t row = rowMark_;
+  for (; from != to; ++from) {
+    const auto byte = static_cast<uint8_t>(*from);
+    if (kAsciiOnly && byte >= 0x80) break;
+    gram = ((gram << 8) | kBytes.fold[byte]) & 0xFFFFFF;
+    const uint32_t code = kBytes.code[byte];
+    direct = ((direct << kCodeBits) | code) & (kDirectSlots - 1);
+    coded = code == 0 ? 0 : coded + 1;
+    if (++at < 3) continue;
+    uint32_t number = 0;
+    if (coded >= 3) {
+      uint32_t& slot = directSlots[direct];
+      if (slot == 0) slot = newNumber(gram) + 1;
+      number = slot - 1;
+    } else {
+      number = numberOf(gram);
+    }
+    // A trigram met again in the same name: its row is listed once.
+    Distinct& d = distinct_[number];
+    if (d.lastRow == row) continue;
+    d.lastRow = row;
+    ++d.rows;
+    *out++ = number;
+  }
+  used_ = static_cast<size_t>(out - numbers_.data());
+  state = {gram, direct, coded, at};
+  return from;
+}
+
+uint32_t SpanGrams::newNumber(Gram gram) {
+  const auto number = static_cast<uint32_t>(distinct_.size());
+  distinct_.push_back({gram, 0, 0});
+  return number;
+}
 
 uint32_t SpanGrams::numberOf(Gram gram) {
   const size_t mask = table_.size() - 1;
   for (size_t slot = slotOf(gram, table_.size());; slot = (slot + 1) & mask) {
     std::pair<uint32_t, uint32_t>& entry = table_[slot];
-    if (entry.first == gram + 1) {
-      ++counts_[entry.second];
-      return entry.second;
-    }
+    if (entry.first == gram + 1) return entry.second;
     if (entry.first != 0) continue;
-    const auto number = static_cast<uint32_t>(grams_.size());
+    const uint32_t number = newNumber(gram);
     entry = {gram + 1, number};
-    grams_.push_back(gram);
-    counts_.push_back(1);
     // At most half full, so that a lookup ends after a slot or two.
-    if (grams_.size() * 2 > table_.size()) grow();
+    if (distinct_.size() * 2 > table_.size()) grow();
     return number;
   }
 }
@@ -54,6 +165,35 @@ void SpanGrams::grow() {
     while (table_[slot].first != 0) slot = (slot + 1) & mask;
     table_[slot] = entry;
   }
+}
+
+void SpanGrams::sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds,
+                       std::vector<uint16_t>& offsets) {
+  // Only the distinct trigrams are sorted, each with its number beside it.
+  const auto distinct = static_cast<uint32_t>(distinct_.size());
+  order_.resize(distinct);
+  for (uint32_t n = 0; n < distinct; ++n) order_[n] = uint64_t{distinct_[n].gram} << 32 | n;
+  std::sort(order_.begin(), order_.end());
+  start_.resize(distinct);
+  grams.resize(distinct);
+  listEnds.resize(distinct);
+  uint32_t at = 0;
+  for (uint32_t i = 0; i < distinct; ++i) {
+    const auto n = static_cast<uint32_t>(order_[i]);
+    start_[n] = at;
+    at += distinct_[n].rows;
+    grams[i] = static_cast<Gram>(order_[i] >> 32);
+    listEnds[i] = at;
+  }
+  // Each row's offset goes to the place of each of its trigrams: rows come
+  // in ascending order, so each list ascends.
+  offsets_.resize(used_);
+  const uint32_t* number = numbers_.data();
+  for (const auto& [offset, count] : rowNumbers_) {
+    for (uint32_t i = 0; i < count; ++i) offsets_[start_[*number++]++] = offset;
+  }
+  offsets.swap(offsets_);
+  clear();
 }
 
 }  // namespace library

@@ -1,17 +1,26 @@
 #pragma once
 // SpanGrams: the trigrams of the names of one span of rows (at most 65,536
 // ids), gathered as the names come and handed out sorted by trigram, each
-// with the offsets of the rows that hold it, ascending.
+// with the offsets of the rows that hold it, ascending, each row once.
 //
 // Sorted by counting rather than by comparing or by radix passes over pairs
 // of trigram and offset: each distinct trigram gets a number the first time
-// it is seen (a hash table), each occurrence keeps only that number (4
-// bytes), and one pass puts every occurrence's row offset (2 bytes) in its
-// trigram's place. Only the few thousand distinct trigrams are sorted. A
-// span of 8,192 long names (some 330,000 occurrences) takes about 2 MB.
+// it is seen, each occurrence keeps only that number (4 bytes), and one pass
+// puts every occurrence's row offset (2 bytes) in its trigram's place. Only
+// the few thousand distinct trigrams are sorted. A span of 8,192 long names
+// (some 330,000 occurrences) takes about 2 MB.
+//
+// The number of a trigram is looked up once per occurrence, so that lookup
+// is kept short: names are folded as NameFold.h folds them while their
+// trigrams are taken, and a trigram of the 63 characters file names mostly
+// hold (small ASCII letters, digits, the space and common punctuation) is
+// found directly in a table of 2^18 slots, 6 bits a character; any other
+// goes through a hash table. A trigram met again in the same name is
+// counted for that row once, as the posting lists hold it.
 
-#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,60 +34,61 @@ class SpanGrams {
   static constexpr int64_t kMostRows = 65536;
 
   void clear();
-  bool empty() const { return occurrences_.empty(); }
-  // The trigrams added, repeats included: 6 bytes each while sorting.
-  size_t occurrences() const { return occurrences_.size(); }
-  // The trigrams of the next row's name follow; `offset` (< kMostRows) is
-  // the row's distance from the span's first row, ascending from call to call.
-  void startRow(uint32_t offset);
-  void add(Gram gram) {
-    occurrences_.push_back(numberOf(gram));
-    ++rowGrams_.back().second;
-  }
+  bool empty() const { return added_ == 0; }
+  // The trigrams added, repeats within a name included (what bounds a span).
+  size_t occurrences() const { return added_; }
+  // Adds the trigrams of `name`, folded, for the row at `offset` (< kMostRows)
+  // from the span's first row; offsets ascend from call to call.
+  void addName(uint32_t offset, std::string_view name);
 
-  // Calls onList(gram, offsets, count) for each trigram in ascending order,
-  // with the offsets of the rows that hold it, ascending (a row that holds
-  // a trigram twice is there twice).
-  template <typename OnList>
-  void sorted(OnList&& onList);
+  // Hands out the span's lists: `grams` the distinct trigrams ascending,
+  // `listEnds` where each one's offsets end in `offsets`, and `offsets` the
+  // rows' offsets trigram after trigram, ascending within each. The vectors
+  // given are overwritten (`offsets` is swapped with the span's own buffer,
+  // whose memory the next span reuses). The span is cleared.
+  void sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds, std::vector<uint16_t>& offsets);
 
  private:
+  // A distinct trigram: the rows that hold it, and the last row that did
+  // (its offset + 1, 0 for none) so that a repeat in one name counts once.
+  struct Distinct {
+    Gram gram;
+    uint32_t rows;
+    uint32_t lastRow;
+  };
+
+  // The last bytes of the name under way: as a trigram, as codes of the
+  // direct table, how many of them have a code, how many there are.
+  struct Trigrams {
+    Gram gram = 0;
+    uint32_t direct = 0;
+    uint32_t coded = 0;
+    size_t at = 0;
+  };
+
+  // Takes the trigram each byte of [from, to) ends (ASCII folded as it
+  // comes); with kAsciiOnly, stops at the first other byte. Returns where
+  // it stopped.
+  template <bool kAsciiOnly>
+  const char* take(const char* from, const char* to, Trigrams& state);
   uint32_t numberOf(Gram gram);
+  uint32_t newNumber(Gram gram);
   void grow();
 
-  // Open addressing: slot = gram + 1 (0 when empty) and its number.
+  std::vector<uint32_t> direct_;  // by the trigram's codes: its number + 1, 0 for none
+  // Open addressing for the others: slot = gram + 1 (0 when empty) and its number.
   std::vector<std::pair<uint32_t, uint32_t>> table_;
-  std::vector<Gram> grams_;                              // by number
-  std::vector<uint32_t> counts_;                         // occurrences by number
-  std::vector<uint32_t> occurrences_;                    // numbers, row after row
-  std::vector<std::pair<uint16_t, uint32_t>> rowGrams_;  // each row's offset and occurrences
-  std::vector<uint32_t> order_;                          // numbers in trigram order
-  std::vector<uint32_t> start_;                          // by number: where its offsets go
-  std::vector<uint16_t> offsets_;                        // in trigram order
+  std::vector<Distinct> distinct_;  // by number
+  // The numbers, row after row, each row's repeats left out: used_ of them.
+  std::vector<uint32_t> numbers_;
+  size_t used_ = 0;
+  size_t added_ = 0;
+  uint32_t rowMark_ = 0;                                   // the row under way's offset + 1
+  std::vector<std::pair<uint16_t, uint32_t>> rowNumbers_;  // each row's offset and numbers
+  std::vector<uint64_t> order_;                            // trigram << 32 | number, sorted
+  std::vector<uint32_t> start_;                            // by number: where its offsets go
+  std::vector<uint16_t> offsets_;                          // in trigram order
+  std::string folded_;
 };
-
-template <typename OnList>
-void SpanGrams::sorted(OnList&& onList) {
-  const auto distinct = static_cast<uint32_t>(grams_.size());
-  order_.resize(distinct);
-  for (uint32_t n = 0; n < distinct; ++n) order_[n] = n;
-  std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) { return grams_[a] < grams_[b]; });
-  start_.resize(distinct);
-  uint32_t at = 0;
-  for (const uint32_t n : order_) {
-    start_[n] = at;
-    at += counts_[n];
-  }
-  offsets_.resize(occurrences_.size());
-  size_t occurrence = 0;
-  for (const auto& [offset, count] : rowGrams_) {
-    for (uint32_t i = 0; i < count; ++i) offsets_[start_[occurrences_[occurrence++]]++] = offset;
-  }
-  // start_[n] is now where the offsets of n end.
-  for (const uint32_t n : order_) {
-    const uint32_t end = start_[n];
-    onList(grams_[n], offsets_.data() + (end - counts_[n]), counts_[n]);
-  }
-}
 
 }  // namespace library

@@ -45,35 +45,56 @@ TEST(HostText, StrayBytesShowAsReplacementAndOnlyThen) {
 }
 
 // The trigrams of a span sorted by counting give what a plain map of each
-// trigram's offsets gives: many distinct trigrams (the table grows several
-// times), repeats within a name, names too short for a trigram. Two spans
-// in a row: the second starts from nothing left of the first.
+// folded name's trigrams gives, each row once per trigram: many distinct
+// trigrams (the hash table grows several times), repeats within a name,
+// names too short for a trigram, capitals, characters outside the direct
+// table's (a question mark, UTF-8, a stray byte) next to those inside it.
+// One span after another: each starts from nothing left of the one before.
 TEST(NameGrams, ASpansTrigramsComeSortedWithTheirRowsOffsets) {
   std::mt19937 random(20261214);
+  const std::vector<std::vector<std::string>> alphabets = {
+      {},  // any byte
+      {"a", "b", "c"},
+      {"a", "B", "c", "-", "?", "\xC3\x89", "\xC3\xA9", " ", "\xC3", "\t"},
+  };
   SpanGrams span;
-  for (int round = 0; round < 2; ++round) {
-    span.clear();
+  span.clear();
+  std::vector<Gram> grams;
+  std::vector<uint32_t> listEnds;
+  std::vector<uint16_t> offsets;
+  for (size_t round = 0; round < 2 * alphabets.size(); ++round) {
+    const std::vector<std::string>& alphabet = alphabets[round % alphabets.size()];
     std::map<Gram, std::vector<uint16_t>> want;
+    size_t occurrences = 0;
     for (uint32_t offset = 0; offset < 3000; offset += 1 + random() % 3) {
-      std::string name;
+      std::string name, folded;
       const int length = static_cast<int>(random() % 40);
       for (int i = 0; i < length; ++i)
-        name += static_cast<char>(round == 0 ? random() % 256 : 'a' + random() % 3);
-      span.startRow(offset);
-      forEachGram(name, [&](Gram gram) {
-        span.add(gram);
-        want[gram].push_back(static_cast<uint16_t>(offset));
+        name += alphabet.empty() ? std::string(1, static_cast<char>(random() % 256))
+                                 : alphabet[random() % alphabet.size()];
+      span.addName(offset, name);
+      foldText(name, folded);
+      forEachGram(folded, [&](Gram gram) {
+        ++occurrences;
+        std::vector<uint16_t>& rows = want[gram];
+        if (rows.empty() || rows.back() != offset) rows.push_back(static_cast<uint16_t>(offset));
       });
     }
+    EXPECT_EQ(span.occurrences(), occurrences) << "round " << round;
+    span.sorted(grams, listEnds, offsets);
+    EXPECT_TRUE(span.empty());
+    ASSERT_EQ(grams.size(), listEnds.size());
     std::map<Gram, std::vector<uint16_t>> got;
-    Gram last = 0;
-    span.sorted([&](Gram gram, const uint16_t* offsets, size_t count) {
-      EXPECT_TRUE(got.empty() || gram > last) << "trigrams ascend";
-      last = gram;
-      got[gram].assign(offsets, offsets + count);
-    });
+    uint32_t begin = 0;
+    for (size_t i = 0; i < grams.size(); ++i) {
+      EXPECT_TRUE(i == 0 || grams[i] > grams[i - 1]) << "trigrams ascend";
+      ASSERT_LE(listEnds[i], offsets.size());
+      got[grams[i]].assign(offsets.begin() + begin, offsets.begin() + listEnds[i]);
+      begin = listEnds[i];
+    }
+    EXPECT_EQ(begin, offsets.size());
     EXPECT_EQ(got, want) << "round " << round;
-    EXPECT_GT(want.size(), round == 0 ? 20000u : 20u);
+    EXPECT_GT(want.size(), round % alphabets.size() == 0 ? 20000u : 20u);
   }
 }
 
@@ -128,6 +149,38 @@ TEST(NameGrams, PostingListsComeBackAsWrittenAndDamageIsSeen) {
     EXPECT_FALSE(intersectPostings(1000, c.lastId, c.list, ids.data(), ids.data() + ids.size(), read))
         << c.label << ", intersected";
   }
+}
+
+// A chunk's offsets added at once give the list their ids give one by one:
+// chunks that end mid-block and at a block's end, gaps of one to three
+// varint bytes, a chunk far past the one before.
+TEST(NameGrams, OffsetsAddedAChunkAtATimeGiveTheSameList) {
+  std::mt19937 random(7);
+  struct Chunk {
+    int64_t base;
+    std::vector<uint16_t> offsets;
+  };
+  std::vector<Chunk> chunks;
+  int64_t base = 5000;
+  for (const size_t count : {1, 127, 129, 0, 128, 300, 5}) {
+    Chunk chunk{base, {}};
+    uint16_t offset = 0;
+    for (size_t i = 0; i < count; ++i) {
+      offset = static_cast<uint16_t>(offset + 1 + (random() % 4 == 0 ? random() % 400 : 0));
+      chunk.offsets.push_back(offset);
+    }
+    chunks.push_back(chunk);
+    base += 70000 + random() % 3000000;  // the next chunk's ids lie past this one's
+  }
+  PostingWriter one(5000), chunked(5000);
+  for (const Chunk& chunk : chunks) {
+    for (const uint16_t offset : chunk.offsets) one.add(chunk.base + offset);
+    chunked.addAscending(chunk.base, chunk.offsets.data(), chunk.offsets.size());
+  }
+  EXPECT_EQ(chunked.finish(), one.finish());
+  std::vector<int64_t> read;
+  ASSERT_TRUE(decodePostings(5000, base, chunked.finish(), read));
+  EXPECT_EQ(read.size(), 690u);
 }
 
 TEST(NameFold, FoldsCapitalsOnlyAndKeepsEveryLength) {
