@@ -39,7 +39,7 @@ struct DiscEntries {
       paths.push_back(i % 13 == 12     ? "/"
                       : i / 7 % 4 == 2 ? "/Bad \xFE path " + std::to_string(i / 7)
                                        : "/Folder " + std::to_string(i / 7));
-      names.push_back(i % 11 == 5 ? "Caf\xE9 " + std::to_string(i) : "Name of row " + std::to_string(i));
+      names.push_back(i % 11 == 0 ? "Caf\xE9 " + std::to_string(i) : "Name of row " + std::to_string(i));
     }
     for (int i = 0; i < count; ++i) {
       LibraryEntry entry;
