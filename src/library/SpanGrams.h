@@ -49,14 +49,6 @@ class SpanGrams {
   void sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds, std::vector<uint16_t>& offsets);
 
  private:
-  // A distinct trigram: the rows that hold it, and the last row that did
-  // (its offset + 1, 0 for none) so that a repeat in one name counts once.
-  struct Distinct {
-    Gram gram;
-    uint32_t rows;
-    uint32_t lastRow;
-  };
-
   // The last bytes of the name under way: as a trigram, as codes of the
   // direct table, how many of them have a code, how many there are.
   struct Trigrams {
@@ -78,7 +70,11 @@ class SpanGrams {
   std::vector<uint32_t> direct_;  // by the trigram's codes: its number + 1, 0 for none
   // Open addressing for the others: slot = gram + 1 (0 when empty) and its number.
   std::vector<std::pair<uint32_t, uint32_t>> table_;
-  std::vector<Distinct> distinct_;  // by number
+  std::vector<Gram> grams_;  // by number
+  // By number: the rows that hold the trigram (high 32 bits) and the last
+  // of them (its offset + 1, 0 for none), so that a repeat in one name
+  // counts once; one word, read and written once per occurrence.
+  std::vector<uint64_t> rows_;
   // The numbers, row after row, each row's repeats left out: used_ of them.
   std::vector<uint32_t> numbers_;
   size_t used_ = 0;
