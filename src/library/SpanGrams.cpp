@@ -12,6 +12,8 @@ namespace {
 constexpr size_t kFirstTableSlots = 1 << 14;
 constexpr int kCodeBits = 6;
 constexpr uint32_t kDirectSlots = uint32_t{1} << (3 * kCodeBits);
+// A direct slot holds a number + 1 in 16 bits (512 KB for the table).
+constexpr size_t kMostDirectNumbers = 0xFFFF;
 
 // The characters whose trigrams the direct table holds, 1 to 63 in this
 // order; capitals share their small letter's code. Every other byte has
@@ -105,7 +107,7 @@ const char* SpanGrams::take(const char* from, const char* to, Trigrams& state) {
   Gram gram = state.gram;
   uint32_t direct = state.direct;
   uint32_t coded = state.coded;
-  uint32_t* const directSlots = direct_.data();
+  uint16_t* const directSlots = direct_.data();
   uint32_t* out = numbers_.data() + used_;
   const uint32_t row = rowMark_;
   for (; from != to; ++from) {
@@ -118,9 +120,17 @@ const char* SpanGrams::take(const char* from, const char* to, Trigrams& state) {
     coded = code == 0 ? 0 : coded + 1;
     uint32_t number = 0;
     if (coded >= 3) {
-      uint32_t& slot = directSlots[direct];
-      if (slot == 0) slot = newNumber(gram & 0xFFFFFF) + 1;
-      number = slot - 1;
+      uint16_t& slot = directSlots[direct];
+      if (slot != 0) {
+        number = slot - 1u;
+      } else if (grams_.size() < kMostDirectNumbers) {
+        number = newNumber(gram & 0xFFFFFF);
+        slot = static_cast<uint16_t>(number + 1);
+      } else {
+        // The slots' numbers are used up (a span of very many distinct
+        // trigrams): the hash table holds the rest of this span's.
+        number = numberOf(gram & 0xFFFFFF);
+      }
     } else if (state.at + static_cast<size_t>(from - begin) >= 2) {
       number = numberOf(gram & 0xFFFFFF);
     } else {

@@ -15,7 +15,9 @@
 // trigrams are taken, and a trigram of the 63 characters file names mostly
 // hold (small ASCII letters, digits, the space and common punctuation) is
 // found directly in a table of 2^18 slots, 6 bits a character; any other
-// goes through a hash table. A trigram met again in the same name is
+// goes through a hash table (and so do the common ones of a span that has
+// more than 65,534 distinct trigrams, once the slots' 16-bit numbers are
+// used up). A trigram met again in the same name is
 // counted for that row once, as the posting lists hold it.
 
 #include <cstdint>
@@ -67,7 +69,7 @@ class SpanGrams {
   uint32_t newNumber(Gram gram);
   void grow();
 
-  std::vector<uint32_t> direct_;  // by the trigram's codes: its number + 1, 0 for none
+  std::vector<uint16_t> direct_;  // by the trigram's codes: its number + 1, 0 for none
   // Open addressing for the others: slot = gram + 1 (0 when empty) and its number.
   std::vector<std::pair<uint32_t, uint32_t>> table_;
   std::vector<Gram> grams_;  // by number
