@@ -16,11 +16,14 @@ static_assert(kRunRowsWritten <= SpanGrams::kMostRows, "a span's offsets fit in 
 // The lists of a run go to name_gram this many rows a statement: SQLite's
 // work for each statement (its cursor opened, the row's place sought from
 // the root, the statement ended) is then shared by that many rows, written
-// in the order they would be one by one.
+// in the order they would be one by one. OR FAIL: a plain INSERT of many
+// rows, which may stop part way, has SQLite copy each page it changes aside
+// first, to undo the statement alone; here a failure undoes the whole
+// transaction instead.
 constexpr int kGramRowsPerInsert = 32;
 
 std::string gramInsertSql(int rows) {
-  std::string sql = "INSERT INTO name_gram(key, ids) VALUES";
+  std::string sql = "INSERT OR FAIL INTO name_gram(key, ids) VALUES";
   for (int row = 0; row < rows; ++row) sql += row == 0 ? "(?,?)" : ",(?,?)";
   return sql;
 }
