@@ -163,9 +163,9 @@ void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter
     // The workers read ahead; the records are written here, in depth-first
     // order. Leaving early stops the workers.
     ScanFeed feed;
-    const RWCString root = RWCString(1, driveLetter) + ":\\";
-    const std::shared_ptr<ScanFeed::Directory> top = feed.start(root + "*.*");
-    scanDirectory(root, feed, *top, feed.open(*top), true, fields);
+    RWCString path = RWCString(1, driveLetter) + ":\\";
+    const std::shared_ptr<ScanFeed::Directory> top = feed.start(path + "*.*");
+    scanDirectory(path, feed, *top, feed.open(*top), true, fields);
   }
   if (observer_) observer_->scanEnded();
   // A catalogue whose last records, index or header did not reach the file
@@ -188,15 +188,16 @@ void CatalogueWriter::failWriting(const RWCString& finalPath) {
                        kCreateFailurePauseMs);
 }
 
-void CatalogueWriter::scanDirectory(const RWCString& directoryPath, ScanFeed& feed,
-                                    ScanFeed::Directory& directory, const ScanFeed::Opening& opening,
-                                    bool isRoot, Fields& fields) {
+void CatalogueWriter::scanDirectory(RWCString& directoryPath, ScanFeed& feed, ScanFeed::Directory& directory,
+                                    const ScanFeed::Opening& opening, bool isRoot, Fields& fields) {
   // A directory that is not entered (a link cycle, no permission) is not
   // indexed; the root always is, an empty or missing one too.
   if (!isRoot && !opening.entered && !opening.failure.failed()) return;
   theTextWin.newline().write("Indexing ").write(directoryPath);
   showProgress();
-  const RWCString pathText = directoryPath.substr(2);
+  // The path's own length: it is extended for each subdirectory met, and
+  // cut back after (one text for the whole scan, no copy a directory).
+  const size_t pathLength = directoryPath.length();
   const uint64_t thisDirectory = ++fields.directoriesNumbered;
   ScanFeed::Batch batch;
   while (feed.next(directory, batch)) {
@@ -209,16 +210,19 @@ void CatalogueWriter::scanDirectory(const RWCString& directoryPath, ScanFeed& fe
         // Directories whose name begins with "." have no entries to scan.
         if (!item.below) continue;
         // Opened first: the directory's date and identity come with its opening.
-        const ScanFeed::Opening below = feed.open(*item.below);
+        const ScanFeed::Opening& below = feed.open(*item.below);
         if (observer_) observer_->directoryEntered(below.entry);
-        scanDirectory(directoryPath + RWCString(entry.name) + "\\", feed, *item.below, below, false, fields);
+        directoryPath.append(entry.name.data(), entry.name.size()).append('\\');
+        scanDirectory(directoryPath, feed, *item.below, below, false, fields);
+        directoryPath.truncate(pathLength);
         if (observer_) observer_->directoryLeft();
         continue;
       }
       if (fields.table.appendStart(0) != 0) failWriting(fields.finalPath);
       fields.fileName.assign(entry.name.data(), entry.name.size());
       if (fields.pathOf != thisDirectory) {
-        fields.path.assign(pathText.data(), pathText.length());
+        // Without the drive ("E:").
+        fields.path.assign(directoryPath.data() + 2, pathLength - 2);
         fields.pathOf = thisDirectory;
       }
       // More than eight digits cannot be stored; the engine marks any such

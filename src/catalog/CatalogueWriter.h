@@ -61,8 +61,9 @@ class CatalogueWriter {
   // file of `directory`, opened as `opening` tells, as `feed` hands its
   // entries over, scanning each subdirectory as it is met. A directory other
   // than the root that is not entered (a link cycle, no permission) gets no
-  // line.
-  void scanDirectory(const RWCString& directoryPath, ScanFeed& feed, ScanFeed::Directory& directory,
+  // line. `directoryPath` is extended for each subdirectory while it is
+  // scanned, and is as it was when this returns normally.
+  void scanDirectory(RWCString& directoryPath, ScanFeed& feed, ScanFeed::Directory& directory,
                      const ScanFeed::Opening& opening, bool isRoot, Fields& fields);
   // Ends the run because the catalogue `finalPath` cannot be written, with
   // the reason of the engine's last error.

@@ -1,6 +1,7 @@
 #include "catalog/FileFinder.h"
 
 #include <optional>
+#include <utility>
 
 #include "platform/Cp437.h"
 #include "platform/DosDateTime.h"
@@ -75,14 +76,14 @@ bool FileFinder::first(const RWCString& pattern) {
   return !search_.start(host->empty() ? "." : *host, namePattern, searchAttributes_);
 }
 
-bool FileFinder::firstBelow(const Below& below) {
+bool FileFinder::firstBelow(Below below) {
   endSearches();
   if (below.disc) {
     onDisc_ = true;
-    discBelow_ = below.entry;
-    return !discSearch_.startAt(below.disc, below.node, "*.*", searchAttributes_);
+    discBelow_ = std::move(below.entry);
+    return !discSearch_.startAt(std::move(below.disc), below.node, "*.*", searchAttributes_);
   }
-  return !search_.startBelow(below.parent, below.entry, "*.*", searchAttributes_);
+  return !search_.startBelow(below.parent, std::move(below.entry), "*.*", searchAttributes_);
 }
 
 FileFinder::Below FileFinder::below() const {

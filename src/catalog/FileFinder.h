@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "core/RWCString.h"
 #include "platform/DirectorySearch.h"
@@ -66,12 +67,15 @@ class FileFinder {
   // (the current entry of an earlier search, see below()), reached by its
   // real name whatever bytes it holds. True when nothing was found, or that
   // directory already lies on the chain of searches above.
-  bool firstBelow(const Below& below);
+  bool firstBelow(Below below);
   // What firstBelow needs to search the current entry later.
   Below below() const;
   // The directory the last firstBelow searched, as its entry, described in
   // full (see describeDirectoriesWhenOpened).
   const DirectoryEntry& entryBelow() const { return onDisc_ ? discBelow_ : search_.below(); }
+  // Moves entryBelow() out rather than copying it; entryBelow() then holds
+  // nothing worth reading until the next firstBelow.
+  DirectoryEntry takeEntryBelow() { return onDisc_ ? std::move(discBelow_) : search_.takeBelow(); }
 
   // On this machine, directories are listed without a stat of their own and
   // described when a search opens them (DirectorySearch.h): for a scan that
@@ -96,15 +100,6 @@ class FileFinder {
   RWCString name() const { return RWCString(entry().name); }
   const std::string& hostName() const { return entry().hostName; }
   const DirectoryEntry& entry() const { return onDisc_ ? discSearch_.entry() : search_.entry(); }
-  // Moves the current entry into `out` rather than copying it; entry()
-  // (and below()) then hold nothing worth reading until the next next().
-  void moveEntryTo(DirectoryEntry& out) {
-    if (onDisc_) {
-      discSearch_.moveEntryTo(out);
-    } else {
-      search_.moveEntryTo(out);
-    }
-  }
   bool isDirectory() const { return (entry().attributes & kAttrDirectory) != 0; }
   uint8_t attributes() const { return entry().attributes; }
   uint64_t size() const { return entry().size; }

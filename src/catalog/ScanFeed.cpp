@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include "platform/Processors.h"
 #include "platform/ThreadSignals.h"
@@ -22,6 +24,13 @@ int workersFor(int processors) { return processors <= 1 ? 0 : std::min(processor
 
 // Most directories are small: a batch grows from this room as it needs.
 constexpr size_t kFirstBatchCapacity = 32;
+// Batches the writer hands back between two turns of the lock (the one it
+// got with a directory's opening, and the last of that directory), and a
+// little more: a batch beyond these is freed rather than kept.
+constexpr size_t kReturnedBeforeShelving = 4;
+// Finders kept for the directories to come: one for each reader, and more
+// for the directories the writer reads in turn (kept while it goes down).
+constexpr size_t kSpareFinders = 16;
 
 // Directories whose name begins with "." are not scanned.
 bool entersDirectory(const DirectoryEntry& entry) {
@@ -51,15 +60,19 @@ ScanFailure failureOf(std::exception_ptr exception) {
 
 }  // namespace
 
-struct ScanFeed::Directory : std::enable_shared_from_this<Directory> {
+// One directory of the scan: where it stands in depth-first order, how to
+// open it, and what its reader has read of it.
+struct FeedDirectory : std::enable_shared_from_this<FeedDirectory> {
   // The place in depth-first order: the parent's, then the index among the
   // parent's scanned subdirectories.
   std::vector<uint32_t> order;
   RWCString rootPattern;    // the root's search; empty below it
   FileFinder::Below below;  // how to open it, until it is opened
 
-  // The reader's own (one reader a directory, worker or writer).
-  FileFinder finder;
+  // The reader's own (one reader a directory, worker or writer). The
+  // finder is the feed's while the directory is read, then it goes back.
+  std::unique_ptr<FileFinder> finder;
+  bool onDisc = false;  // the finder searched a disc held in memory
   bool started = false;
   bool atEnd = false;
   uint32_t subdirectories = 0;
@@ -67,13 +80,13 @@ struct ScanFeed::Directory : std::enable_shared_from_this<Directory> {
   // Under the feed's lock.
   enum class Reader { None, Worker, Writer } reader = Reader::None;
   bool opened = false;
-  Opening opening;
-  std::deque<Batch> batches;
+  ScanFeed::Opening opening;
+  PendingFeedBatches batches;
   bool finished = false;
   ScanFailure failure;
 
   // The writer's own.
-  Batch ready;  // handed over with the opening, for the first next()
+  FeedBatch ready;  // handed over with the opening, for the first next()
   bool readyHeld = false;
   bool ended = false;  // every batch handed over: next() needs no lock
 };
@@ -91,8 +104,13 @@ void ScanFeed::setDefaultOptions(const Options& options) { defaultOptions = opti
 
 ScanFeed::ScanFeed() : ScanFeed(defaultOptions) {}
 
-ScanFeed::ScanFeed(Options options) : options_(options) {
+ScanFeed::ScanFeed(Options options)
+    : options_(options),
+      // A worker may read a batch past the window.
+      shelves_(kFirstBatchCapacity, options.windowEntries + options.batchEntries) {
   options_.batchEntries = std::max<size_t>(options_.batchEntries, 1);
+  returned_.reserve(kReturnedBeforeShelving);
+  spareFinders_.reserve(kSpareFinders);
 }
 
 ScanFeed::~ScanFeed() {
@@ -118,8 +136,7 @@ std::shared_ptr<ScanFeed::Directory> ScanFeed::start(const RWCString& rootPatter
   readBatch(root, lock);
   // A disc in memory is read at once by the writer; so is a root whose first
   // batch held all of it, without a directory to read.
-  const bool workToShare =
-      root->opening.entered && !root->finder.onDisc() && !(root->finished && unread_.empty());
+  const bool workToShare = root->opening.entered && !root->onDisc && !(root->finished && unread_.empty());
   lock.unlock();
   if (workToShare) startWorkers(workers);
   return root;
@@ -139,7 +156,7 @@ void ScanFeed::startWorkers(int count) {
   });
 }
 
-ScanFeed::Opening ScanFeed::open(Directory& directory) {
+const ScanFeed::Opening& ScanFeed::open(Directory& directory) {
   std::unique_lock<std::mutex> lock(lock_);
   releaseDone();
   awaitEntries(directory, lock);
@@ -150,8 +167,7 @@ ScanFeed::Opening ScanFeed::open(Directory& directory) {
 }
 
 bool ScanFeed::next(Directory& directory, Batch& batch) {
-  done_ += batch.size();
-  batch.clear();
+  retire(batch);
   if (directory.readyHeld) {
     directory.readyHeld = false;
     batch.swap(directory.ready);
@@ -194,8 +210,7 @@ bool ScanFeed::handOver(Directory& directory, Batch& batch) {
     current_ = nullptr;
     return false;
   }
-  batch = std::move(directory.batches.front());
-  directory.batches.pop_front();
+  batch = directory.batches.take();
   if (directory.batches.empty() && directory.finished) directory.ended = true;
   return true;
 }
@@ -203,6 +218,31 @@ bool ScanFeed::handOver(Directory& directory, Batch& batch) {
 void ScanFeed::releaseDone() {
   release(done_);
   done_ = 0;
+  for (Batch& batch : returned_) shelves_.keep(std::move(batch));
+  returned_.clear();
+}
+
+void ScanFeed::retire(Batch& batch) {
+  done_ += batch.size();
+  batch.clear();
+  if (batch.room() == 0) return;
+  // Kept without taking memory: a batch past the few kept here is freed.
+  if (returned_.size() < returned_.capacity()) {
+    returned_.push_back(std::move(batch));
+  } else {
+    batch = Batch();
+  }
+}
+
+std::unique_ptr<FileFinder> ScanFeed::spareFinder() {
+  if (spareFinders_.empty()) return nullptr;
+  std::unique_ptr<FileFinder> finder = std::move(spareFinders_.back());
+  spareFinders_.pop_back();
+  return finder;
+}
+
+void ScanFeed::keepFinder(std::unique_ptr<FileFinder> finder) {
+  if (finder && spareFinders_.size() < spareFinders_.capacity()) spareFinders_.push_back(std::move(finder));
 }
 
 void ScanFeed::release(size_t entries) {
@@ -226,8 +266,10 @@ void ScanFeed::setCurrent(Directory* directory) {
 
 void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::unique_lock<std::mutex>& lock) {
   Directory& d = *directory;
+  // A directory's first batch, or one going on through it.
+  Batch batch = shelves_.take(d.started);
+  if (!d.started) d.finder = spareFinder();
   lock.unlock();
-  Batch batch;
   std::vector<std::shared_ptr<Directory>> found;
   bool opened = false;
   Opening opening;
@@ -235,32 +277,35 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
   ScanFailure failure;
   bool itemUnfinished = false;
   try {
-    batch.reserve(std::min<size_t>(options_.batchEntries, kFirstBatchCapacity));
+    if (batch.room() == 0) batch.reserve(std::min<size_t>(options_.batchEntries, kFirstBatchCapacity));
     if (!d.started) {
       d.started = true;
-      d.finder.includeDirectories(true);
-      d.finder.describeDirectoriesWhenOpened(true);
+      if (!d.finder) d.finder = std::make_unique<FileFinder>();
+      d.finder->includeDirectories(true);
+      d.finder->describeDirectoriesWhenOpened(true);
       if (d.rootPattern.isNull()) {
-        opening.entry = d.below.entry;
-        d.atEnd = d.finder.firstBelow(d.below);
-        opening.entry = d.finder.entryBelow();
+        // Handed on, not copied: the directory's entry goes from the
+        // listing above to the search to the opening.
+        d.atEnd = d.finder->firstBelow(std::move(d.below));
+        opening.entry = d.finder->takeEntryBelow();
       } else {
-        d.atEnd = d.finder.first(d.rootPattern);
+        d.atEnd = d.finder->first(d.rootPattern);
       }
+      d.onDisc = d.finder->onDisc();
       // The directory above may be closed once each directory below it is open.
       d.below = FileFinder::Below();
       opened = true;
-      opening.entered = d.finder.entered();
-      opening.failure.errorNumber = d.finder.error();
+      opening.entered = d.finder->entered();
+      opening.failure.errorNumber = d.finder->error();
     }
     while (!d.atEnd && batch.size() < options_.batchEntries) {
       // Made in its place in the batch; taken out again if it cannot be
       // made whole.
-      Item& item = batch.emplace_back();
+      Item& item = batch.append();
       itemUnfinished = true;
-      if (entersDirectory(d.finder.entry())) {
+      if (entersDirectory(d.finder->entry())) {
         auto below = std::make_shared<Directory>();
-        below->below = d.finder.below();
+        below->below = d.finder->below();
         item.below = below;
         if (sharing_) {
           below->order.reserve(d.order.size() + 1);
@@ -269,37 +314,44 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
           found.push_back(std::move(below));
         }
       }
-      // Moved, not copied: the finder has done with it (below() was taken).
-      d.finder.moveEntryTo(item.entry);
+      // Copied into the item's own room (an emptied item keeps it).
+      item.entry = d.finder->entry();
       itemUnfinished = false;
-      d.atEnd = d.finder.next();
+      d.atEnd = d.finder->next();
     }
     if (d.atEnd) {
       finished = true;
-      failure.errorNumber = d.finder.error();
+      failure.errorNumber = d.finder->error();
     }
   } catch (...) {
-    if (itemUnfinished) batch.pop_back();
+    if (itemUnfinished) batch.dropLast();
     finished = true;
     failure = failureOf(std::current_exception());
   }
   if (finished && !opened && !d.opened) {
     opened = true;
     opening.failure = failure;
+    // The directory's entry, wherever the failure left it.
+    if (d.rootPattern.isNull()) opening.entry = d.finder ? d.finder->entryBelow() : d.below.entry;
   }
   lock.lock();
   if (opened) {
     d.opened = true;
-    d.opening = opening;
+    d.opening = std::move(opening);
   }
   if (!batch.empty()) {
     buffered_ += batch.size();
-    d.batches.push_back(std::move(batch));
+    d.batches.push(std::move(batch));
+  } else {
+    shelves_.keep(std::move(batch));
   }
   unread_.insert(found.begin(), found.end());
   if (finished) {
     d.finished = true;
     d.failure = std::move(failure);
+    // A search that came to its end holds nothing open: its finder, with
+    // the room of its entry, goes to the next directory read.
+    if (d.atEnd) keepFinder(std::move(d.finder));
   }
   if (writerWaiting_ && current_ == &d) writerWake_.notify_one();
   if (!found.empty() && workersIdle_ > 0) workerWake_.notify_all();

@@ -25,7 +25,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -33,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalog/FeedBatch.h"
 #include "catalog/FileFinder.h"
 #include "core/RWCString.h"
 
@@ -48,16 +48,11 @@ struct ScanFailure {
 
 class ScanFeed {
  public:
-  struct Directory;
-
-  // One entry of a directory. `below` is set for a directory the scan
-  // enters (every directory whose name does not begin with "."): its own
-  // entries, read or to be read.
-  struct Item {
-    DirectoryEntry entry;
-    std::shared_ptr<Directory> below;
-  };
-  using Batch = std::vector<Item>;
+  using Directory = FeedDirectory;
+  // One entry of a directory, and the entries handed over at once (see
+  // FeedBatch.h: a batch the writer is done with is filled again).
+  using Item = FeedItem;
+  using Batch = FeedBatch;
 
   struct Options {
     int workers = -1;             // -1: from the processors available
@@ -87,8 +82,9 @@ class ScanFeed {
   // workers when the root is a directory of this machine.
   std::shared_ptr<Directory> start(const RWCString& rootPattern);
 
-  // Waits until `directory` has been opened, and tells how.
-  Opening open(Directory& directory);
+  // Waits until `directory` has been opened, and tells how (for as long as
+  // `directory` is kept).
+  const Opening& open(Directory& directory);
   // Hands over the next batch of `directory`'s entries in its own order, in
   // place of what `batch` held (those entries are done with); false when none
   // is left.
@@ -120,11 +116,19 @@ class ScanFeed {
   void awaitEntries(Directory& directory, std::unique_lock<std::mutex>& lock);
   // Under the lock: the front batch into `batch`; false when none is left.
   bool handOver(Directory& directory, Batch& batch);
-  // Under the lock: the batches the writer is done with leave the window.
+  // Under the lock: the batches the writer is done with leave the window
+  // and go on the shelves.
   void releaseDone();
   bool pastWindow() const { return buffered_ >= options_.windowEntries; }
   void release(size_t entries);
   void setCurrent(Directory* directory);
+  // The writer's, no lock needed: `batch` is done with; it is kept for
+  // the shelves (see releaseDone) and left empty.
+  void retire(Batch& batch);
+  // Under the lock: a finder used before, or null (the reader makes one).
+  std::unique_ptr<FileFinder> spareFinder();
+  // Under the lock: keeps `finder`, whose search has ended, for reuse.
+  void keepFinder(std::unique_ptr<FileFinder> finder);
 
   Options options_;
   std::mutex lock_;
@@ -142,6 +146,13 @@ class ScanFeed {
   // and the workers start, never changed after.
   bool sharing_ = false;
   std::vector<std::thread> threads_;
+  // Emptied batches, under the lock.
+  FeedBatchShelves shelves_;
+  // The writer's own: batches done with since it last held the lock.
+  std::vector<Batch> returned_;
+  // Finders whose search ended, under the lock: a finder keeps the room of
+  // its entry's strings from one directory to the next.
+  std::vector<std::unique_ptr<FileFinder>> spareFinders_;
 };
 
 }  // namespace catalog

@@ -16,10 +16,10 @@ static_assert(kRunRowsWritten <= SpanGrams::kMostRows, "a span's offsets fit in 
 // The lists of a run go to name_gram this many rows a statement: SQLite's
 // work for each statement (its cursor opened, the row's place sought from
 // the root, the statement ended) is then shared by that many rows, written
-// in the order they would be one by one. OR FAIL: a plain INSERT of many
-// rows, which may stop part way, has SQLite copy each page it changes aside
-// first, to undo the statement alone; here a failure undoes the whole
-// transaction instead.
+// in the order they would be one by one. OR FAIL: a statement of many rows
+// that may stop part way would have SQLite first copy each page it changes
+// to a temporary file, so as to take back just its own rows; a disc whose
+// rows fail is rolled back whole instead.
 constexpr int kGramRowsPerInsert = 32;
 
 std::string gramInsertSql(int rows) {

@@ -10,9 +10,6 @@ namespace library {
 
 namespace {
 
-constexpr const char* kInsertFile =
-    "INSERT INTO file(id, disc, path, name, size, mtime, is_dir, path_bytes, name_bytes) "
-    "VALUES(?9, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
 constexpr const char* kInsertDisc =
     "INSERT INTO disc(catalogue, drive, slot, files, bytes, catalogued, last_seen, complete, label) "
     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7, ?8)";
@@ -30,7 +27,7 @@ DiscRecorder::~DiscRecorder() { abandon(); }
 void DiscRecorder::fail() {
   // The connection's message is that of its last call: taken before a
   // rollback replaces it.
-  if (!failed_) problem_ = db_.errorText();
+  if (!failed_) problem_ = rows_.problem().empty() ? db_.errorText() : rows_.problem();
   failed_ = true;
 }
 
@@ -49,10 +46,8 @@ bool DiscRecorder::begin(const std::string& catalogue) {
   }
   open_ = true;
   rowsFinished_ = false;
-  insertFile_ = db_.prepare(kInsertFile);
-  insertFile_.bindInPlace(1, catalogue_);
-  pathBound_ = false;
-  if (!Library::deleteDiscRows(db_, catalogue) || !takeNextId() || !insertFile_.valid() ||
+  pathKnown_ = false;
+  if (!Library::deleteDiscRows(db_, catalogue) || !takeNextId() || !rows_.begin(catalogue_) ||
       !index_.begin(catalogue))
     fail();
   if (failed_) abandon();
@@ -68,57 +63,51 @@ void DiscRecorder::add(const LibraryEntry& entry) {
     problem_ = "an entry came after the disc's last";
     return;
   }
+  if (nextId_ == INT64_MAX) {
+    // Not reached in practice: ids are taken one a row from 1 on.
+    failed_ = true;
+    problem_ = "the library has no row ids left";
+    return;
+  }
   const int64_t id = nextId_++;
-  // The disc stays bound from begin() on, the path while the entries of one
-  // directory come; texts are bound in place, each kept unchanged until the
-  // row is written.
-  insertFile_.bind(9, id);
-  if (!pathBound_ || entry.path != lastPath_) {
+  // Entries of one directory come together: their path is checked once.
+  if (!pathKnown_ || entry.path != lastPath_) {
     lastPath_.assign(entry.path);
     lastPathValid_ = isValidUtf8(lastPath_);
     lastPathShown_ = lastPathValid_ ? lastPath_ : displayForm(lastPath_);
-    insertFile_.bindInPlace(2, lastPathShown_);
-    if (lastPathValid_) {
-      insertFile_.bindNull(7);
-    } else {
-      insertFile_.bindBlobInPlace(7, lastPath_);
-    }
-    pathBound_ = true;
+    pathKnown_ = true;
   }
   const bool nameValid = isValidUtf8(entry.name);
-  if (nameValid) {
-    insertFile_.bindInPlace(3, entry.name).bindNull(8);
-  } else {
-    nameShown_ = displayForm(entry.name);
-    insertFile_.bindInPlace(3, nameShown_).bindBlobInPlace(8, entry.name);
-  }
+  if (!nameValid) nameShown_ = displayForm(entry.name);
   // SQLite's integers are signed 64-bit: a size beyond that cannot occur on
   // any file system, and is capped rather than stored negative.
   const auto size = static_cast<int64_t>(std::min<uint64_t>(entry.size, INT64_MAX));
-  if (entry.sizeKnown) {
-    insertFile_.bind(4, size);
-  } else {
-    insertFile_.bindNull(4);
+
+  FileRow file;
+  file.path = lastPathShown_;
+  if (!lastPathValid_) file.pathBytes = lastPath_;
+  file.name = nameValid ? entry.name : std::string_view(nameShown_);
+  if (!nameValid) file.nameBytes = entry.name;
+  file.sizeKnown = entry.sizeKnown;
+  file.size = size;
+  file.mtimeKnown = entry.mtimeKnown;
+  file.mtime = entry.mtime;
+  file.isDirectory = entry.isDirectory;
+  if (!rows_.add(id, file)) {
+    fail();
+    return;
   }
-  if (entry.mtimeKnown) {
-    insertFile_.bind(5, entry.mtime);
-  } else {
-    insertFile_.bindNull(5);
-  }
-  insertFile_.bind(6, int64_t{entry.isDirectory ? 1 : 0});
-  const bool inserted = insertFile_.run();
-  insertFile_.rewind();
 
   // The pack holds the row as the file table shows it.
   PackRow row;
-  row.path = lastPathShown_;
-  row.name = nameValid ? entry.name : std::string_view(nameShown_);
+  row.path = file.path;
+  row.name = file.name;
   row.isDirectory = entry.isDirectory;
   row.sizeKnown = entry.sizeKnown;
   row.size = size;
   row.mtimeKnown = entry.mtimeKnown;
   row.mtime = entry.mtime;
-  if (!inserted || !index_.add(id, row)) {
+  if (!index_.add(id, row)) {
     fail();
     return;
   }
@@ -129,7 +118,7 @@ void DiscRecorder::add(const LibraryEntry& entry) {
 
 void DiscRecorder::finishRows() {
   if (!open_ || failed_ || rowsFinished_) return;
-  if (!index_.finish()) fail();
+  if (!rows_.flush() || !index_.finish()) fail();
   rowsFinished_ = true;
   // The pages changed so far go to the log now, beside the catalogue's
   // close, rather than in the commit that the check waits for. A flush that
@@ -143,6 +132,7 @@ bool DiscRecorder::commit(const DiscPlace& place, bool complete, const std::stri
     abandon();
     return false;
   }
+  rows_.discard();
   index_.discard();
   Statement keep = db_.prepare(kKeepNextId);
   Statement disc = db_.prepare(kInsertDisc);
@@ -177,7 +167,7 @@ bool DiscRecorder::commit(const DiscPlace& place, bool complete, const std::stri
 }
 
 void DiscRecorder::abandon() {
-  insertFile_ = Statement();
+  rows_.discard();
   index_.discard();
   if (open_) db_.execute("ROLLBACK");
   open_ = false;

@@ -6,7 +6,9 @@
 // catalogue was not finished) rolls everything back, so the library never
 // holds part of a disc, nor a disc whose catalogue does not exist.
 //
-// Beside the file rows it writes the disc's name packs and name index
+// The file rows go in a batch at a time (FileRowWriter.h): a failure
+// may show at a later add() or at finishRows(), and fails the disc all the
+// same. Beside them it writes the disc's name packs and name index
 // (DiscIndexWriter.h); after the commit it merges the index's runs when a
 // tier is due (NameRunMerge.h), in a transaction of its own, so that a kill
 // during the merge leaves the disc recorded and the runs as they were.
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "library/DiscIndexWriter.h"
+#include "library/FileRowWriter.h"
 #include "library/Library.h"
 #include "library/Sqlite.h"
 
@@ -39,7 +42,7 @@ struct DiscPlace {
 
 class DiscRecorder {
  public:
-  explicit DiscRecorder(Library& library) : db_(library.database()), index_(db_) {}
+  explicit DiscRecorder(Library& library) : db_(library.database()), rows_(db_), index_(db_) {}
   ~DiscRecorder();
   DiscRecorder(const DiscRecorder&) = delete;
   DiscRecorder& operator=(const DiscRecorder&) = delete;
@@ -70,9 +73,9 @@ class DiscRecorder {
   bool takeNextId();
 
   Database& db_;
+  FileRowWriter rows_;
   DiscIndexWriter index_;
   std::string catalogue_;
-  Statement insertFile_;
   bool open_ = false;
   bool rowsFinished_ = false;
   bool failed_ = false;
@@ -80,12 +83,11 @@ class DiscRecorder {
   int64_t nextId_ = 0;
   int64_t files_ = 0;
   uint64_t bytes_ = 0;
-  // The path of the entry before, with its display form, bound to
-  // insertFile_ while pathBound_: entries of one directory come together.
+  // The path of the entry before, with its display form, while pathKnown_.
   std::string lastPath_;
   std::string lastPathShown_;
   bool lastPathValid_ = true;
-  bool pathBound_ = false;
+  bool pathKnown_ = false;
   std::string nameShown_;
 };
 

@@ -122,8 +122,27 @@ void Database::noteFailure() const {
   if (db_) lastFailure_ = sqlite3_errmsg(db_);
 }
 
+namespace {
+
+// SQLite counts every allocation it makes, under a lock of the whole
+// process, for figures (sqlite3_memory_used, a soft heap limit) that
+// nothing here reads: writing a row costs a third more with the count.
+// Settings of the whole process take effect only before SQLite's first
+// use, so this is done before the first connection opens; a call after
+// that is refused by SQLite and changes nothing.
+void configureProcessOnce() {
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+}
+
+}  // namespace
+
 int Database::open(const std::string& hostPath, int flags) {
   close();
+  configureProcessOnce();
   const int result = sqlite3_open_v2(hostPath.c_str(), &db_, flags, nullptr);
   if (result != SQLITE_OK) close();
   return result;

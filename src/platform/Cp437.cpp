@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -135,10 +137,38 @@ std::string fileNameToCp437(std::string_view hostName) {
   return name;
 }
 
+namespace {
+
+// Whether every byte of `bytes` is printable ASCII (0x20 to 0x7E), eight
+// bytes at a time: a scan asks this of every name it reads.
+bool allPrintableAscii(std::string_view bytes) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  size_t at = 0;
+  for (; at + sizeof(uint64_t) <= bytes.size(); at += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    // Some byte has its high bit set, or lies below 0x20 (taking 0x20 from
+    // it borrows its high bit), or is 0x7F (zero once 0x7F is xored out).
+    // Borrows run on only from a byte that already fails, so the answer
+    // for the word as a whole is exact.
+    const uint64_t below = (word - 0x20 * kOnes) & ~word;
+    const uint64_t xored = word ^ (0x7F * kOnes);
+    const uint64_t del = (xored - kOnes) & ~xored;
+    if ((word | below | del) & kHighBits) return false;
+  }
+  for (; at < bytes.size(); ++at) {
+    if (bytes[at] < 0x20 || bytes[at] >= 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void fileNameToCp437(std::string_view hostName, std::string& name) {
-  // Most names are printable ASCII, which code page 437 holds as it is: one
-  // look at each byte instead of a decoding (a scan asks this of every file).
-  if (std::all_of(hostName.begin(), hostName.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+  // Most names are printable ASCII, which code page 437 holds as it is: a
+  // look at the bytes instead of a decoding.
+  if (allPrintableAscii(hostName)) {
     name.assign(hostName.data(), hostName.size());
     return;
   }

@@ -98,6 +98,9 @@ class DirectorySearch {
   // gave (that search may have moved on or ended since).
   bool startBelow(const DirectoryPlace& parent, const DirectoryEntry& below, const std::string& pattern,
                   uint8_t mask);
+  // The same, taking `below` over rather than copying it.
+  bool startBelow(const DirectoryPlace& parent, DirectoryEntry&& below, const std::string& pattern,
+                  uint8_t mask);
 
   // Where this search reads; empty when no search is under way.
   DirectoryPlace place() const;
@@ -111,6 +114,9 @@ class DirectorySearch {
   // described in full: from the directory opened, or from the directory
   // above when it could not be opened.
   const DirectoryEntry& below() const { return below_; }
+  // Moves below() out rather than copying it (a scan keeps it); below()
+  // then holds nothing worth reading until the next startBelow.
+  DirectoryEntry takeBelow() { return std::move(below_); }
 
   // Moves to the next matching entry; false when there is none (or a read
   // failed part-way: the search then ends).
@@ -118,10 +124,6 @@ class DirectorySearch {
 
   // The current entry; valid after a true start / startBelow / next.
   const DirectoryEntry& entry() const { return entry_; }
-  // Moves the current entry into `out` rather than copying it (a scan keeps
-  // every entry it reads); entry() then holds nothing worth reading until
-  // the next start / startBelow / next.
-  void moveEntryTo(DirectoryEntry& out) { out = std::move(entry_); }
 
   // Ends the search and releases its handle (also done by the destructor).
   void end();
@@ -138,6 +140,8 @@ class DirectorySearch {
   bool open(int directoryFd, const DirectoryPlace* parent, const DirectoryEntry* below, std::string realPath,
             const std::string& pattern, uint8_t mask);
   bool fail(int errorNumber);
+  // startBelow once below_ holds the entry to search.
+  bool enterBelow(const DirectoryPlace& above, const std::string& pattern, uint8_t mask);
 
   std::unique_ptr<Handle> handle_;
   DirectoryEntry entry_;

@@ -1,6 +1,7 @@
 #include "platform/DiscSearch.h"
 
 #include <string_view>
+#include <utility>
 
 #include "platform/Cp437.h"
 #include "platform/Wildcard.h"
@@ -26,6 +27,7 @@ void DiscSearch::end() {
 bool DiscSearch::start(std::shared_ptr<const DiscTree> disc, const std::string& path,
                        const std::string& pattern, uint8_t mask) {
   end();
+  entered_ = false;
   if (!disc) return false;
   const DiscNode* directory = &disc->root;
   std::string_view rest = path;
@@ -69,10 +71,10 @@ bool DiscSearch::next() {
   while (nextChild_ < directory_->children.size()) {
     const DiscNode& node = directory_->children[nextChild_++];
     if (node.attributes & excluded) continue;
-    std::string name = fileNameToCp437(node.name);
-    if (!matchAll_ && !wildcardMatch(pattern_, name)) continue;
+    // Converted into the entry's own room: a scan reads every name.
+    fileNameToCp437(node.name, entry_.name);
+    if (!matchAll_ && !wildcardMatch(pattern_, entry_.name)) continue;
     current_ = &node;
-    entry_.name = std::move(name);
     entry_.hostName = node.name;
     entry_.size = node.size;
     entry_.attributes = node.attributes;

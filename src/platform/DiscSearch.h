@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "platform/DirectorySearch.h"
 #include "platform/DiscTree.h"
@@ -39,8 +38,6 @@ class DiscSearch {
   bool next();
 
   const DirectoryEntry& entry() const { return entry_; }
-  // As DirectorySearch::moveEntryTo.
-  void moveEntryTo(DirectoryEntry& out) { out = std::move(entry_); }
 
   void end();
 

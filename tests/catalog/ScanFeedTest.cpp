@@ -202,6 +202,47 @@ TEST_F(ScanFeedTest, EveryFeedGivesTheDepthFirstCatalogue) {
   }
 }
 
+// The batches the writer is done with are filled again: each entry still
+// comes whole, with names of every length one after another in the same
+// items, and a "." directory (not entered) never takes the directory that an
+// item held before.
+TEST_F(ScanFeedTest, BatchesFilledAgainCarryEachEntryWhole) {
+  for (int d = 0; d < 12; ++d) {
+    const fs::path directory = disc_ / ("D" + std::to_string(d));
+    for (int f = 0; f < 5; ++f) {
+      // Short names and names of 40 to 70 bytes, in turn.
+      const int length = (d + f) % 2 ? 1 + (d * 7 + f) % 12 : 40 + (d * 3 + f) % 30;
+      writeFile(directory /
+                (std::string(static_cast<size_t>(length), static_cast<char>('A' + f)) + std::to_string(d)));
+    }
+    writeFile(directory / "SUB" / "F.TXT");
+    writeFile(directory / ".DOT" / "SKIPPED.TXT");
+    fs::create_directories(directory / ".NONE");
+  }
+  ScanResult want;
+  walk(disc_, "E:\\", want);
+  want.calls.push_back("end");
+  // FILENAME holds the first 12 characters.
+  for (std::string& row : want.rows) {
+    const size_t bar = row.find('|');
+    if (bar > 12) row.erase(12, bar - 12);
+  }
+  const FeedCase kSmallBatches[] = {
+      {"the writer alone", {0, 4096, 256}},
+      {"two workers, a batch an entry, a small window", {2, 4, 1}},
+      {"one worker, batches of two", {1, 16, 2}},
+      {"two workers, no window at all", {2, 0, 3}},
+  };
+  for (const FeedCase& feed : kSmallBatches) {
+    SCOPED_TRACE(feed.what);
+    ScanFeed::setDefaultOptions(feed.options);
+    const ScanResult got = scan();
+    EXPECT_EQ(got.transcript, want.transcript);
+    EXPECT_EQ(got.rows, want.rows);
+    EXPECT_EQ(got.calls, want.calls);
+  }
+}
+
 // Waits until every injected fault has fired (on a worker, as the writer has
 // not come to the directory yet); false after ten seconds.
 bool faultsFired() {

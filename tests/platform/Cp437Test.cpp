@@ -59,6 +59,29 @@ TEST(Cp437Test, PrintableAsciiNamesAsTheyAreAndAsDecoded) {
   }
 }
 
+// Names are looked at eight bytes at a time: a byte that is not printable
+// ASCII is found wherever it lies in a word or in the bytes after the last
+// word, and the printable ones at the edges of the range pass.
+TEST(Cp437Test, EveryPlaceOfANamePassesOnlyPrintableAscii) {
+  const unsigned char kFailing[] = {0x00, 0x01, 0x1F, 0x7F, 0x80, 0xC3, 0xFF};
+  const unsigned char kPassing[] = {0x20, 0x7E};
+  for (size_t length : {1, 7, 8, 9, 15, 16, 17, 24, 31}) {
+    for (size_t at = 0; at < length; ++at) {
+      std::string name(length, 'A');
+      for (unsigned char byte : kFailing) {
+        name[at] = static_cast<char>(byte);
+        std::string want(length, 'A');
+        want[at] = '_';  // a control character, DEL or a byte that is no UTF-8 alone
+        EXPECT_EQ(fileNameToCp437(name), want) << "byte " << int(byte) << " at " << at << " of " << length;
+      }
+      for (unsigned char byte : kPassing) {
+        name[at] = static_cast<char>(byte);
+        EXPECT_EQ(fileNameToCp437(name), name) << "byte " << int(byte) << " at " << at << " of " << length;
+      }
+    }
+  }
+}
+
 TEST(HostPathTest, MapsBackslashesAndDrives) {
   setenv("QUENNET_DRIVE_E", "/media/cd", 1);
   unsetenv("QUENNET_DRIVE_Q");

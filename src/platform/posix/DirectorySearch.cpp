@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/Cp437.h"
 #include "platform/FileFaults.h"
@@ -25,7 +26,9 @@ struct DirectoryNode {
   std::shared_ptr<const DirectoryNode> parent;
   FileId id;
   std::string realPath;  // this directory, every link resolved
-  std::string rootPath;  // the directory the chain of searches started from
+  // The directory the chain of searches started from: the root node's own
+  // realPath, which every node below it keeps alive through its parent.
+  const std::string* rootPath = nullptr;
   bool fatAttributes = false;
 };
 
@@ -271,17 +274,33 @@ bool DirectorySearch::startBelow(const DirectorySearch& parent, const std::strin
 
 bool DirectorySearch::startBelow(const DirectoryPlace& parent, const DirectoryEntry& below,
                                  const std::string& pattern, uint8_t mask) {
-  // `below` may be this search's own entry: what is needed of it is taken
-  // before the search ends.
+  // `below` may be this search's own entry and `parent` its own place: what
+  // is needed of them is taken before the search ends.
   const DirectoryPlace above = parent;
   if (&below != &below_) below_ = below;
+  return enterBelow(above, pattern, mask);
+}
+
+bool DirectorySearch::startBelow(const DirectoryPlace& parent, DirectoryEntry&& below,
+                                 const std::string& pattern, uint8_t mask) {
+  const DirectoryPlace above = parent;
+  if (&below != &below_) below_ = std::move(below);
+  return enterBelow(above, pattern, mask);
+}
+
+bool DirectorySearch::enterBelow(const DirectoryPlace& above, const std::string& pattern, uint8_t mask) {
   end();
   entered_ = false;
   error_ = 0;
   if (!above.node || !above.directory || !(below_.attributes & kAttrDirectory)) return false;
   if (below_.described && onChain(above.node.get(), below_.id)) return false;
-  std::string realPath =
-      below_.linkTarget.empty() ? above.node->realPath + "/" + below_.hostName : below_.linkTarget;
+  std::string realPath = below_.linkTarget;
+  if (realPath.empty()) {
+    // Made in one piece: every directory of a scan asks for it.
+    const std::string& path = above.node->realPath;
+    realPath.reserve(path.size() + 1 + below_.hostName.size());
+    realPath.append(path).append(1, '/').append(below_.hostName);
+  }
   int fd = -1;
   int openError = takeFileFault(FileOperation::OpenDirectory, realPath);
   if (openError == 0) {
@@ -317,8 +336,8 @@ bool DirectorySearch::open(int directoryFd, const DirectoryPlace* parent, const 
   if (parent && onChain(parent->node.get(), id)) return false;
   auto node = std::make_shared<DirectoryNode>();
   node->id = id;
-  node->rootPath = parent ? parent->node->rootPath : realPath;
   node->realPath = std::move(realPath);
+  node->rootPath = parent ? parent->node->rootPath : &node->realPath;
   // One device, one file system: it is asked once, where a search first
   // meets the device.
   if (parent && parent->node->id.device == id.device) {
@@ -342,7 +361,7 @@ bool DirectorySearch::next() {
   Handle& h = *handle_;
   const uint8_t excluded = static_cast<uint8_t>((kAttrHidden | kAttrSystem | kAttrDirectory) & ~h.mask);
   const DirectoryNode& node = h.node();
-  const Place place{h.fd(), node.realPath, node.rootPath, node.fatAttributes};
+  const Place place{h.fd(), node.realPath, *node.rootPath, node.fatAttributes};
   for (;;) {
     if (const int injected = takeFileFault(FileOperation::ReadDirectory, node.realPath))
       return fail(injected);
