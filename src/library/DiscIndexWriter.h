@@ -37,6 +37,8 @@ class DiscIndexWriter {
   // search finds files. False when writing failed.
   bool add(int64_t id, const PackRow& row);
   // Writes the pack and the runs under way. False when writing failed.
+  // After a failure here or in add() the transaction is to be rolled back:
+  // what was written may stop part way.
   bool finish();
   // Drops whatever is pending and gives its memory back.
   void discard();

@@ -35,12 +35,17 @@ uint32_t NamePackWriter::pathIndex(std::string_view path) {
   // A directory's entries come together: most rows repeat the path before.
   if (!pathOffsets_.empty() && path == lastPath_) return lastPathIndex_;
   lastPath_.assign(path);
-  const auto [at, added] = pathIndex_.emplace(lastPath_, static_cast<uint32_t>(pathOffsets_.size()));
-  if (added) {
-    pathOffsets_.push_back(static_cast<uint32_t>(paths_.size()));
-    paths_.append(path);
+  // Looked up before a node is made, which a path the pack has already
+  // would only make and free again.
+  const auto known = pathIndex_.find(lastPath_);
+  if (known != pathIndex_.end()) {
+    lastPathIndex_ = known->second;
+    return lastPathIndex_;
   }
-  lastPathIndex_ = at->second;
+  lastPathIndex_ = static_cast<uint32_t>(pathOffsets_.size());
+  pathIndex_.emplace(lastPath_, lastPathIndex_);
+  pathOffsets_.push_back(static_cast<uint32_t>(paths_.size()));
+  paths_.append(path);
   return lastPathIndex_;
 }
 
@@ -49,10 +54,15 @@ void NamePackWriter::add(const PackRow& row) {
   rowOffsets_.push_back(static_cast<uint32_t>(rowData_.size()));
   const uint8_t flags = (row.isDirectory ? kDirectoryFlag : 0) | (row.sizeKnown ? kSizeKnownFlag : 0) |
                         (row.mtimeKnown ? kMtimeKnownFlag : 0);
-  rowData_.push_back(static_cast<char>(flags));
-  appendVarint(rowData_, path);
-  if (row.sizeKnown) appendVarint(rowData_, static_cast<uint64_t>(row.size));
-  if (row.mtimeKnown) appendVarint(rowData_, zigzag(row.mtime));
+  // The record put together first and appended at once: one check of the
+  // string's room rather than one for each byte.
+  char record[1 + 3 * kMostVarintBytes];
+  char* end = record;
+  *end++ = static_cast<char>(flags);
+  end = putVarint(end, path);
+  if (row.sizeKnown) end = putVarint(end, static_cast<uint64_t>(row.size));
+  if (row.mtimeKnown) end = putVarint(end, zigzag(row.mtime));
+  rowData_.append(record, static_cast<size_t>(end - record));
 }
 
 size_t NamePackWriter::bytes() const {

@@ -12,6 +12,8 @@ namespace {
 constexpr size_t kFirstTableSlots = 1 << 14;
 constexpr int kCodeBits = 6;
 constexpr uint32_t kDirectSlots = uint32_t{1} << (3 * kCodeBits);
+// A direct slot holds a number + 1 in 16 bits (512 KB for the table).
+constexpr size_t kMostDirectNumbers = 0xFFFF;
 
 // The characters whose trigrams the direct table holds, 1 to 63 in this
 // order; capitals share their small letter's code. Every other byte has
@@ -20,29 +22,27 @@ constexpr std::string_view kCodedCharacters =
     " abcdefghijklmnopqrstuvwxyz0123456789.-_(),'&[]!+~#@$%;={}^`\":*";
 static_assert(kCodedCharacters.size() < (1u << kCodeBits), "each code fits in its bits, 0 left free");
 
-struct ByteTables {
-  std::array<uint8_t, 256> fold{};  // ASCII capitals to small letters, every other byte as it is
-  std::array<uint8_t, 256> code{};
-};
-
-constexpr ByteTables makeByteTables() {
-  ByteTables tables;
-  for (int b = 0; b < 256; ++b) tables.fold[b] = static_cast<uint8_t>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
+// For each byte: the byte folded (ASCII capitals to small letters, every
+// other byte as it is) in the low 8 bits, its code above them.
+constexpr std::array<uint16_t, 256> makeByteEntries() {
+  std::array<uint16_t, 256> entries{};
+  for (int b = 0; b < 256; ++b) entries[b] = static_cast<uint16_t>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
   for (size_t i = 0; i < kCodedCharacters.size(); ++i) {
     const auto c = static_cast<uint8_t>(kCodedCharacters[i]);
-    tables.code[c] = static_cast<uint8_t>(i + 1);
-    if (c >= 'a' && c <= 'z') tables.code[c - 0x20] = static_cast<uint8_t>(i + 1);
+    entries[c] = static_cast<uint16_t>(entries[c] | (i + 1) << 8);
+    if (c >= 'a' && c <= 'z') entries[c - 0x20] = static_cast<uint16_t>(entries[c - 0x20] | (i + 1) << 8);
   }
-  return tables;
+  return entries;
 }
 
-constexpr ByteTables kBytes = makeByteTables();
+constexpr std::array<uint16_t, 256> kByteEntries = makeByteEntries();
+
+uint32_t codeOf(uint32_t byte) { return kByteEntries[byte] >> 8; }
 
 // The direct slot of a trigram of folded bytes, or kDirectSlots when one of
 // them has no code.
 uint32_t directSlotOf(Gram gram) {
-  const uint32_t a = kBytes.code[gram >> 16], b = kBytes.code[(gram >> 8) & 0xFF],
-                 c = kBytes.code[gram & 0xFF];
+  const uint32_t a = codeOf(gram >> 16), b = codeOf((gram >> 8) & 0xFF), c = codeOf(gram & 0xFF);
   if (a == 0 || b == 0 || c == 0) return kDirectSlots;
   return (a << (2 * kCodeBits)) | (b << kCodeBits) | c;
 }
@@ -58,17 +58,18 @@ void SpanGrams::clear() {
   if (direct_.size() != kDirectSlots) {
     direct_.assign(kDirectSlots, 0);
   } else {
-    for (const Distinct& d : distinct_) {
-      const uint32_t slot = directSlotOf(d.gram);
+    for (const Gram gram : grams_) {
+      const uint32_t slot = directSlotOf(gram);
       if (slot != kDirectSlots) direct_[slot] = 0;
     }
   }
   if (table_.size() != kFirstTableSlots) {
     table_.assign(kFirstTableSlots, {0, 0});
-  } else if (!distinct_.empty()) {
+  } else if (!grams_.empty()) {
     std::fill(table_.begin(), table_.end(), std::pair<uint32_t, uint32_t>{0, 0});
   }
-  distinct_.clear();
+  grams_.clear();
+  rows_.clear();
   used_ = added_ = 0;
   rowMark_ = 0;
   rowNumbers_.clear();
@@ -99,45 +100,57 @@ void SpanGrams::addName(uint32_t offset, std::string_view name) {
 
 template <bool kAsciiOnly>
 const char* SpanGrams::take(const char* from, const char* to, Trigrams& state) {
-  // The loop every byte of every name goes through: its state in locals.
+  // The loop every byte of every name goes through, its state in locals.
+  // The trigram keeps the bytes before its three (they shift out of 32
+  // bits) and is cut to them where it is used.
+  const char* const begin = from;
   Gram gram = state.gram;
   uint32_t direct = state.direct;
   uint32_t coded = state.coded;
-  size_t at = state.at;
-  uint32_t* const directSlots = direct_.data();
+  uint16_t* const directSlots = direct_.data();
   uint32_t* out = numbers_.data() + used_;
   const uint32_t row = rowMark_;
   for (; from != to; ++from) {
     const auto byte = static_cast<uint8_t>(*from);
     if (kAsciiOnly && byte >= 0x80) break;
-    gram = ((gram << 8) | kBytes.fold[byte]) & 0xFFFFFF;
-    const uint32_t code = kBytes.code[byte];
+    const uint32_t entry = kByteEntries[byte];
+    gram = (gram << 8) | (entry & 0xFF);
+    const uint32_t code = entry >> 8;
     direct = ((direct << kCodeBits) | code) & (kDirectSlots - 1);
     coded = code == 0 ? 0 : coded + 1;
-    if (++at < 3) continue;
     uint32_t number = 0;
     if (coded >= 3) {
-      uint32_t& slot = directSlots[direct];
-      if (slot == 0) slot = newNumber(gram) + 1;
-      number = slot - 1;
+      uint16_t& slot = directSlots[direct];
+      if (slot != 0) {
+        number = slot - 1u;
+      } else if (grams_.size() < kMostDirectNumbers) {
+        number = newNumber(gram & 0xFFFFFF);
+        slot = static_cast<uint16_t>(number + 1);
+      } else {
+        // The slots' numbers are used up (a span of very many distinct
+        // trigrams): the hash table holds the rest of this span's.
+        number = numberOf(gram & 0xFFFFFF);
+      }
+    } else if (state.at + static_cast<size_t>(from - begin) >= 2) {
+      number = numberOf(gram & 0xFFFFFF);
     } else {
-      number = numberOf(gram);
+      continue;  // the name's first two bytes end no trigram
     }
     // A trigram met again in the same name: its row is listed once.
-    Distinct& d = distinct_[number];
-    if (d.lastRow == row) continue;
-    d.lastRow = row;
-    ++d.rows;
+    uint64_t& rows = rows_[number];
+    if (static_cast<uint32_t>(rows) == row) continue;
+    rows = ((rows >> 32) + 1) << 32 | row;
     *out++ = number;
   }
   used_ = static_cast<size_t>(out - numbers_.data());
-  state = {gram, direct, coded, at};
+  state = {gram, direct, coded, state.at + static_cast<size_t>(from - begin)};
   return from;
 }
 
 uint32_t SpanGrams::newNumber(Gram gram) {
-  const auto number = static_cast<uint32_t>(distinct_.size());
-  distinct_.push_back({gram, 0, 0});
+  const auto number = static_cast<uint32_t>(grams_.size());
+  grams_.push_back(gram);
+  rows_.push_back(0);
   return number;
 }
 
@@ -150,7 +163,7 @@ uint32_t SpanGrams::numberOf(Gram gram) {
     const uint32_t number = newNumber(gram);
     entry = {gram + 1, number};
     // At most half full, so that a lookup ends after a slot or two.
-    if (distinct_.size() * 2 > table_.size()) grow();
+    if (grams_.size() * 2 > table_.size()) grow();
     return number;
   }
 }
@@ -170,9 +183,9 @@ void SpanGrams::grow() {
 void SpanGrams::sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds,
                        std::vector<uint16_t>& offsets) {
   // Only the distinct trigrams are sorted, each with its number beside it.
-  const auto distinct = static_cast<uint32_t>(distinct_.size());
+  const auto distinct = static_cast<uint32_t>(grams_.size());
   order_.resize(distinct);
-  for (uint32_t n = 0; n < distinct; ++n) order_[n] = uint64_t{distinct_[n].gram} << 32 | n;
+  for (uint32_t n = 0; n < distinct; ++n) order_[n] = uint64_t{grams_[n]} << 32 | n;
   std::sort(order_.begin(), order_.end());
   start_.resize(distinct);
   grams.resize(distinct);
@@ -181,7 +194,7 @@ void SpanGrams::sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds
   for (uint32_t i = 0; i < distinct; ++i) {
     const auto n = static_cast<uint32_t>(order_[i]);
     start_[n] = at;
-    at += distinct_[n].rows;
+    at += static_cast<uint32_t>(rows_[n] >> 32);
     grams[i] = static_cast<Gram>(order_[i] >> 32);
     listEnds[i] = at;
   }

@@ -15,7 +15,9 @@
 // trigrams are taken, and a trigram of the 63 characters file names mostly
 // hold (small ASCII letters, digits, the space and common punctuation) is
 // found directly in a table of 2^18 slots, 6 bits a character; any other
-// goes through a hash table. A trigram met again in the same name is
+// goes through a hash table (and so do the common ones of a span that has
+// more than 65,534 distinct trigrams, once the slots' 16-bit numbers are
+// used up). A trigram met again in the same name is
 // counted for that row once, as the posting lists hold it.
 
 #include <cstdint>
@@ -49,14 +51,6 @@ class SpanGrams {
   void sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds, std::vector<uint16_t>& offsets);
 
  private:
-  // A distinct trigram: the rows that hold it, and the last row that did
-  // (its offset + 1, 0 for none) so that a repeat in one name counts once.
-  struct Distinct {
-    Gram gram;
-    uint32_t rows;
-    uint32_t lastRow;
-  };
-
   // The last bytes of the name under way: as a trigram, as codes of the
   // direct table, how many of them have a code, how many there are.
   struct Trigrams {
@@ -75,10 +69,14 @@ class SpanGrams {
   uint32_t newNumber(Gram gram);
   void grow();
 
-  std::vector<uint32_t> direct_;  // by the trigram's codes: its number + 1, 0 for none
+  std::vector<uint16_t> direct_;  // by the trigram's codes: its number + 1, 0 for none
   // Open addressing for the others: slot = gram + 1 (0 when empty) and its number.
   std::vector<std::pair<uint32_t, uint32_t>> table_;
-  std::vector<Distinct> distinct_;  // by number
+  std::vector<Gram> grams_;  // by number
+  // By number: the rows that hold the trigram (high 32 bits) and the last
+  // of them (its offset + 1, 0 for none), so that a repeat in one name
+  // counts once; one word, read and written once per occurrence.
+  std::vector<uint64_t> rows_;
   // The numbers, row after row, each row's repeats left out: used_ of them.
   std::vector<uint32_t> numbers_;
   size_t used_ = 0;

@@ -10,6 +10,20 @@
 
 namespace library {
 
+// The most bytes a varint of 64 bits takes.
+constexpr size_t kMostVarintBytes = 10;
+
+// Writes `value` at `out`, which has room for kMostVarintBytes; returns
+// where it ends.
+inline char* putVarint(char* out, uint64_t value) {
+  while (value >= 0x80) {
+    *out++ = static_cast<char>(value | 0x80);
+    value >>= 7;
+  }
+  *out++ = static_cast<char>(value);
+  return out;
+}
+
 inline void appendVarint(std::string& out, uint64_t value) {
   while (value >= 0x80) {
     out.push_back(static_cast<char>(value | 0x80));

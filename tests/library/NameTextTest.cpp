@@ -48,15 +48,24 @@ TEST(HostText, StrayBytesShowAsReplacementAndOnlyThen) {
 // folded name's trigrams gives, each row once per trigram: many distinct
 // trigrams (the hash table grows several times), repeats within a name,
 // names too short for a trigram, capitals, characters outside the direct
-// table's (a question mark, UTF-8, a stray byte) next to those inside it.
-// One span after another: each starts from nothing left of the one before.
+// table's (a question mark, UTF-8, a stray byte) next to those inside it,
+// more distinct trigrams of the direct table's characters than its slots
+// can number. One span after another: each starts from nothing left of the one before.
 TEST(NameGrams, ASpansTrigramsComeSortedWithTheirRowsOffsets) {
   std::mt19937 random(20261214);
+  // The characters of the direct table's trigrams, each one of 63, so
+  // that a span of such names has more distinct trigrams than its slots
+  // can number.
+  std::vector<std::string> coded;
+  for (const char c : std::string_view(" abcdefghijklmnopqrstuvwxyz0123456789.-_(),'&[]!+~#@$%;={}^`\":*"))
+    coded.emplace_back(1, c);
   const std::vector<std::vector<std::string>> alphabets = {
       {},  // any byte
       {"a", "b", "c"},
       {"a", "B", "c", "-", "?", "\xC3\x89", "\xC3\xA9", " ", "\xC3", "\t"},
+      coded,
   };
+  const std::vector<size_t> fewestDistinct = {20000, 20, 20, 70000};
   SpanGrams span;
   span.clear();
   std::vector<Gram> grams;
@@ -68,7 +77,7 @@ TEST(NameGrams, ASpansTrigramsComeSortedWithTheirRowsOffsets) {
     size_t occurrences = 0;
     for (uint32_t offset = 0; offset < 3000; offset += 1 + random() % 3) {
       std::string name, folded;
-      const int length = static_cast<int>(random() % 40);
+      const int length = static_cast<int>(random() % (alphabet == coded ? 400 : 40));
       for (int i = 0; i < length; ++i)
         name += alphabet.empty() ? std::string(1, static_cast<char>(random() % 256))
                                  : alphabet[random() % alphabet.size()];
@@ -94,7 +103,7 @@ TEST(NameGrams, ASpansTrigramsComeSortedWithTheirRowsOffsets) {
     }
     EXPECT_EQ(begin, offsets.size());
     EXPECT_EQ(got, want) << "round " << round;
-    EXPECT_GT(want.size(), round % alphabets.size() == 0 ? 20000u : 20u);
+    EXPECT_GT(want.size(), fewestDistinct[round % alphabets.size()]);
   }
 }
 
