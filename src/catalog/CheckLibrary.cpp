@@ -54,9 +54,10 @@ void CheckLibrary::finishDisc(char driveLetter, int discNumber) {
   if (!recorder_) return;
   const bool recorded = recorder_->commit(library::DiscPlace{std::string(1, driveLetter), discNumber}, true,
                                           lastDriveLabel(driveLetter));
+  if (recorded) return;  // the recorder tidies the library until the next disc
   const std::string problem = recorder_->problem();
   recorder_.reset();
-  if (!recorded) leaveOut(problem);
+  leaveOut(problem);
 }
 
 void CheckLibrary::leaveOut(const std::string& problem) {
@@ -70,6 +71,7 @@ void CheckLibrary::leaveOut(const std::string& problem) {
 }
 
 void CheckLibrary::discVerified(const RWCString& name, char driveLetter, int discNumber) {
+  recorder_.reset();  // the connection is the recorder's until then
   if (library_.isOpen())
     library_.markSeen(name.data(), std::string(1, driveLetter), discNumber, lastDriveLabel(driveLetter));
 }

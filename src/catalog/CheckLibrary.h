@@ -42,8 +42,8 @@ class CheckLibrary {
   // The started disc gets no rows: says so, with `problem` (the reason).
   void leaveOut(const std::string& problem);
 
-  // Declared first so that a disc under way is rolled back before the
-  // library closes.
+  // Declared first so that a disc under way is rolled back, and the
+  // tidying after the last disc's commit ends, before the library closes.
   library::Library library_;
   std::unique_ptr<LibraryScanRecorder> recorder_;
   RWCString discName_;
