@@ -100,8 +100,11 @@ bool Library::createSchema() {
 
 bool Library::chooseJournal(const std::string& hostPath) {
   const bool network = isOnNetworkFileSystem(directoryOf(hostPath));
+  // Stepped to its end: a change of journal commits when its statement
+  // ends, and must, before the sync level is raised below (a new library's
+  // change would otherwise wait for three syncs).
   Statement mode = db_.prepare(network ? "PRAGMA journal_mode = DELETE" : "PRAGMA journal_mode = WAL");
-  if (!mode.step()) return false;
+  if (!mode.run()) return false;
   // Each disc's rows are one transaction either way; NORMAL syncs the log
   // only at checkpoints, and whatever a power cut loses comes back from the
   // catalogues at the next check.
