@@ -56,8 +56,14 @@ void fillRow(int row, int left, int right, uint8_t attribute) {
 // The window's rows move up by one; the new bottom row is blank.
 void scrollWindowUp() {
   const size_t rowBytes = static_cast<size_t>(model.right - model.left + 1) * 2;
-  for (int row = model.top; row < model.bottom; ++row) {
-    std::memmove(cellAt(model.left, row), cellAt(model.left, row + 1), rowBytes);
+  if (model.left == 1 && model.right == kScreenColumns) {
+    // Rows as wide as the screen lie end to end: one move for all of them.
+    std::memmove(cellAt(1, model.top), cellAt(1, model.top + 1),
+                 rowBytes * static_cast<size_t>(model.bottom - model.top));
+  } else {
+    for (int row = model.top; row < model.bottom; ++row) {
+      std::memmove(cellAt(model.left, row), cellAt(model.left, row + 1), rowBytes);
+    }
   }
   fillRow(model.bottom, model.left, model.right, model.attribute);
 }
@@ -157,7 +163,20 @@ ScreenPos readCursor() {
 void writeText(const char* text) {
   if (!text || !*text) return;
   if (model.sink) model.sink->text(text, std::strlen(text));
-  for (const char* p = text; *p; ++p) putOne(static_cast<uint8_t>(*p));
+  for (const char* p = text; *p; ++p) {
+    const auto c = static_cast<uint8_t>(*p);
+    // No control character (all are below a blank) and short of the right
+    // edge: the character is drawn and the cursor moves on, nothing else.
+    // A progress line is mostly such characters.
+    if (c >= kBlank && model.col < model.right) {
+      uint8_t* cell = cellAt(model.col, model.row);
+      cell[0] = c;
+      cell[1] = model.attribute;
+      ++model.col;
+      continue;
+    }
+    putOne(c);
+  }
   model.changed = true;
 }
 

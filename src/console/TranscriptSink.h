@@ -5,6 +5,7 @@
 // bells and backspaces are dropped; characters are converted as on the
 // terminal (UTF-8 or ASCII look-alikes). No control sequences, no cell drawing.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -27,6 +28,9 @@ class TranscriptSink : public ConsoleSink {
 
  private:
   void send(const std::string& bytes);
+  // Adds character `c` as it is presented: a line feed ends the line,
+  // carriage returns, bells and backspaces are dropped, the rest converted.
+  void appendConverted(uint8_t c);
 
   Output output_;
   bool utf8_;

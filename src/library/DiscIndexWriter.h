@@ -52,7 +52,7 @@ class DiscIndexWriter {
     int64_t lastId = 0;
     std::vector<uint32_t> grams;
     std::vector<uint32_t> listEnds;  // where each trigram's offsets end in `offsets`
-    std::vector<uint16_t> offsets;
+    SpanGrams::Offsets offsets;
   };
 
   bool flushPack();

@@ -29,13 +29,19 @@ void NameListWriter::add(std::string_view name, bool isDirectory) {
 }
 
 const std::string& NameListWriter::finish() {
-  list_.clear();
-  list_.reserve(bytes());
-  list_.append(kMagic, sizeof kMagic);
-  appendLe32(list_, rows());
-  for (const uint32_t offset : offsets_) appendLe32(list_, offset);
-  appendLe32(list_, static_cast<uint32_t>(data_.size()));
-  list_.append(data_);
+  // Sized once and written through a pointer: a number appended byte by
+  // byte would check the string's room four times.
+  list_.resize(bytes());
+  auto* const list = reinterpret_cast<uint8_t*>(list_.data());
+  std::memcpy(list, kMagic, sizeof kMagic);
+  putLe32(list + kRowCountOffset, rows());
+  uint8_t* entry = list + kTableOffset;
+  for (const uint32_t offset : offsets_) {
+    putLe32(entry, offset);
+    entry += 4;
+  }
+  putLe32(entry, static_cast<uint32_t>(data_.size()));
+  std::memcpy(entry + 4, data_.data(), data_.size());
   return list_;
 }
 

@@ -70,18 +70,29 @@ size_t NamePackWriter::bytes() const {
 }
 
 const std::string& NamePackWriter::finish() {
-  pack_.clear();
-  pack_.reserve(bytes());
-  pack_.append(kMagic, sizeof kMagic);
-  appendLe32(pack_, rows());
-  appendLe32(pack_, static_cast<uint32_t>(pathOffsets_.size()));
-  for (const uint32_t offset : pathOffsets_) appendLe32(pack_, offset);
+  // Sized once and written through a pointer: a number appended byte by
+  // byte would check the string's room four times.
+  pack_.resize(bytes());
+  auto* const pack = reinterpret_cast<uint8_t*>(pack_.data());
+  std::memcpy(pack + kMagicOffset, kMagic, sizeof kMagic);
+  putLe32(pack + kRowCountOffset, rows());
+  putLe32(pack + kPathCountOffset, static_cast<uint32_t>(pathOffsets_.size()));
+  uint8_t* entry = pack + kTablesOffset;
+  for (const uint32_t offset : pathOffsets_) {
+    putLe32(entry, offset);
+    entry += 4;
+  }
   const auto pathsEnd = static_cast<uint32_t>(paths_.size());
-  appendLe32(pack_, pathsEnd);
-  for (const uint32_t offset : rowOffsets_) appendLe32(pack_, pathsEnd + offset);
-  appendLe32(pack_, pathsEnd + static_cast<uint32_t>(rowData_.size()));
-  pack_.append(paths_);
-  pack_.append(rowData_);
+  putLe32(entry, pathsEnd);
+  entry += 4;
+  for (const uint32_t offset : rowOffsets_) {
+    putLe32(entry, pathsEnd + offset);
+    entry += 4;
+  }
+  putLe32(entry, pathsEnd + static_cast<uint32_t>(rowData_.size()));
+  entry += 4;
+  std::memcpy(entry, paths_.data(), paths_.size());
+  std::memcpy(entry + paths_.size(), rowData_.data(), rowData_.size());
   return pack_;
 }
 

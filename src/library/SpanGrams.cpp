@@ -10,6 +10,7 @@ namespace library {
 namespace {
 
 constexpr size_t kFirstTableSlots = 1 << 14;
+constexpr size_t kFirstNumbers = size_t{1} << 16;
 constexpr int kCodeBits = 6;
 constexpr uint32_t kDirectSlots = uint32_t{1} << (3 * kCodeBits);
 // A direct slot holds a number + 1 in 16 bits (512 KB for the table).
@@ -47,6 +48,12 @@ uint32_t directSlotOf(Gram gram) {
   return (a << (2 * kCodeBits)) | (b << kCodeBits) | c;
 }
 
+// Whether each of the three codes of a direct slot is a character's.
+bool allCoded(uint32_t direct) {
+  constexpr uint32_t kCode = (1u << kCodeBits) - 1;
+  return (direct & kCode) != 0 && (direct >> kCodeBits & kCode) != 0 && (direct >> (2 * kCodeBits)) != 0;
+}
+
 size_t slotOf(Gram gram, size_t slots) {
   // Trigrams of text differ mostly in their low bytes: mixed before masking.
   return (static_cast<size_t>(gram) * 0x9E3779B1u >> 8) & (slots - 1);
@@ -79,9 +86,10 @@ void SpanGrams::addName(uint32_t offset, std::string_view name) {
   if (direct_.empty()) clear();
   rowMark_ = offset + 1;
   // A name holds at most as many trigrams as bytes, folded or not (folding
-  // keeps every length).
+  // keeps every length). Grown by doubling from room for a span of short
+  // names, not from a few numbers.
   if (numbers_.size() < used_ + name.size())
-    numbers_.resize(std::max(2 * numbers_.size(), used_ + name.size()));
+    numbers_.resize(std::max({2 * numbers_.size(), used_ + name.size(), kFirstNumbers}));
   const size_t before = used_;
   // Counted here rather than in the loop, where a count kept in the span
   // would be stored and loaded again for every byte.
@@ -102,12 +110,17 @@ template <bool kAsciiOnly>
 const char* SpanGrams::take(const char* from, const char* to, Trigrams& state) {
   // The loop every byte of every name goes through, its state in locals.
   // The trigram keeps the bytes before its three (they shift out of 32
-  // bits) and is cut to them where it is used.
+  // bits) and is cut to them where it is used. Every byte looks up the
+  // direct slot of the last three codes: a slot whose codes include a 0 (a
+  // byte without a code, or the start of the name, where the codes are 0)
+  // is never given a number, so one test of the slot sends both the
+  // trigrams new to the span and those the direct table does not hold
+  // off the common path.
   const char* const begin = from;
   Gram gram = state.gram;
   uint32_t direct = state.direct;
-  uint32_t coded = state.coded;
   uint16_t* const directSlots = direct_.data();
+  uint64_t* rows = rows_.data();  // again after a number is made: it may move
   uint32_t* out = numbers_.data() + used_;
   const uint32_t row = rowMark_;
   for (; from != to; ++from) {
@@ -115,35 +128,37 @@ const char* SpanGrams::take(const char* from, const char* to, Trigrams& state) {
     if (kAsciiOnly && byte >= 0x80) break;
     const uint32_t entry = kByteEntries[byte];
     gram = (gram << 8) | (entry & 0xFF);
-    const uint32_t code = entry >> 8;
-    direct = ((direct << kCodeBits) | code) & (kDirectSlots - 1);
-    coded = code == 0 ? 0 : coded + 1;
-    uint32_t number = 0;
-    if (coded >= 3) {
-      uint16_t& slot = directSlots[direct];
-      if (slot != 0) {
-        number = slot - 1u;
-      } else if (grams_.size() < kMostDirectNumbers) {
+    direct = ((direct << kCodeBits) | entry >> 8) & (kDirectSlots - 1);
+    uint32_t number = directSlots[direct];
+    if (number != 0) {
+      --number;
+    } else if (allCoded(direct)) {
+      if (grams_.size() < kMostDirectNumbers) {
         number = newNumber(gram & 0xFFFFFF);
-        slot = static_cast<uint16_t>(number + 1);
+        directSlots[direct] = static_cast<uint16_t>(number + 1);
       } else {
         // The slots' numbers are used up (a span of very many distinct
         // trigrams): the hash table holds the rest of this span's.
         number = numberOf(gram & 0xFFFFFF);
       }
+      rows = rows_.data();
     } else if (state.at + static_cast<size_t>(from - begin) >= 2) {
       number = numberOf(gram & 0xFFFFFF);
+      rows = rows_.data();
     } else {
       continue;  // the name's first two bytes end no trigram
     }
-    // A trigram met again in the same name: its row is listed once.
-    uint64_t& rows = rows_[number];
-    if (static_cast<uint32_t>(rows) == row) continue;
-    rows = ((rows >> 32) + 1) << 32 | row;
+    // A trigram met again in the same name: its row is listed once. The
+    // row counted and made the last, in one addition: the low half, the
+    // last row, becomes `row`.
+    uint64_t& rowsOfNumber = rows[number];
+    const auto last = static_cast<uint32_t>(rowsOfNumber);
+    if (last == row) continue;
+    rowsOfNumber += (uint64_t{1} << 32) + row - last;
     *out++ = number;
   }
   used_ = static_cast<size_t>(out - numbers_.data());
-  state = {gram, direct, coded, state.at + static_cast<size_t>(from - begin)};
+  state = {gram, direct, state.at + static_cast<size_t>(from - begin)};
   return from;
 }
 
@@ -180,8 +195,7 @@ void SpanGrams::grow() {
   }
 }
 
-void SpanGrams::sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds,
-                       std::vector<uint16_t>& offsets) {
+void SpanGrams::sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds, Offsets& offsets) {
   // Only the distinct trigrams are sorted, each with its number beside it.
   const auto distinct = static_cast<uint32_t>(grams_.size());
   order_.resize(distinct);
@@ -200,10 +214,14 @@ void SpanGrams::sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds
   }
   // Each row's offset goes to the place of each of its trigrams: rows come
   // in ascending order, so each list ascends.
+  // The vectors' memory through locals: a store through one must not make
+  // the compiler load the others' places again.
   offsets_.resize(used_);
+  uint16_t* const out = offsets_.data();
+  uint32_t* const next = start_.data();
   const uint32_t* number = numbers_.data();
   for (const auto& [offset, count] : rowNumbers_) {
-    for (uint32_t i = 0; i < count; ++i) offsets_[start_[*number++]++] = offset;
+    for (const uint32_t* const end = number + count; number != end; ++number) out[next[*number]++] = offset;
   }
   offsets.swap(offsets_);
   clear();

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "library/NameGrams.h"
+#include "library/UnfilledVector.h"
 
 namespace library {
 
@@ -34,6 +35,8 @@ class SpanGrams {
  public:
   // The most rows a span may have: offsets are kept in 16 bits.
   static constexpr int64_t kMostRows = 65536;
+  // The rows' offsets, trigram after trigram: sized, then written whole.
+  using Offsets = UnfilledVector<uint16_t>;
 
   void clear();
   bool empty() const { return added_ == 0; }
@@ -48,15 +51,14 @@ class SpanGrams {
   // rows' offsets trigram after trigram, ascending within each. The vectors
   // given are overwritten (`offsets` is swapped with the span's own buffer,
   // whose memory the next span reuses). The span is cleared.
-  void sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds, std::vector<uint16_t>& offsets);
+  void sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds, Offsets& offsets);
 
  private:
   // The last bytes of the name under way: as a trigram, as codes of the
-  // direct table, how many of them have a code, how many there are.
+  // direct table (0 before the name's first byte), how many there are.
   struct Trigrams {
     Gram gram = 0;
     uint32_t direct = 0;
-    uint32_t coded = 0;
     size_t at = 0;
   };
 
@@ -78,14 +80,14 @@ class SpanGrams {
   // counts once; one word, read and written once per occurrence.
   std::vector<uint64_t> rows_;
   // The numbers, row after row, each row's repeats left out: used_ of them.
-  std::vector<uint32_t> numbers_;
+  UnfilledVector<uint32_t> numbers_;
   size_t used_ = 0;
   size_t added_ = 0;
   uint32_t rowMark_ = 0;                                   // the row under way's offset + 1
   std::vector<std::pair<uint16_t, uint32_t>> rowNumbers_;  // each row's offset and numbers
-  std::vector<uint64_t> order_;                            // trigram << 32 | number, sorted
-  std::vector<uint32_t> start_;                            // by number: where its offsets go
-  std::vector<uint16_t> offsets_;                          // in trigram order
+  UnfilledVector<uint64_t> order_;                         // trigram << 32 | number, sorted
+  UnfilledVector<uint32_t> start_;                         // by number: where its offsets go
+  Offsets offsets_;                                        // in trigram order
   std::string folded_;
 };
 

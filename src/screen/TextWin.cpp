@@ -2,6 +2,7 @@
 
 #include "screen/TextWin.h"
 
+#include <cstring>
 #include <string>
 
 #include "core/InitOrder.h"
@@ -68,7 +69,11 @@ TextWin& TextWin::writeExpanded(const char* text) {
 }
 
 TextWin& TextWin::write(const char* text) {
-  std::string expanded(text ? text : "");
+  if (!text) return writeExpanded("");
+  // Without tabs the text is written as it is, with no copy (one progress
+  // line a directory).
+  if (!std::strchr(text, '\t')) return writeExpanded(text);
+  std::string expanded(text);
   for (size_t i = expanded.find('\t'); i != std::string::npos; i = expanded.find('\t', i)) {
     expanded.replace(i, 1, static_cast<size_t>(tabBlanks(cursor.col + static_cast<int>(i))), ' ');
   }

@@ -134,6 +134,13 @@ const TranscriptCase kTranscriptCases[] = {
      "one\n2"},
     {"box characters in UTF-8", true, [] { writeText("\xC9\xCD\xBB\xB0"); }, "\u2554\u2550\u2557\u2591"},
     {"box characters as ASCII", false, [] { writeText("\xC9\xCD\xBB\xB0"); }, "+=+#"},
+    // Plain runs are taken whole: the characters on either side of one, and
+    // the bytes at the ends of the plain range (blank, tilde, DEL), convert
+    // as alone.
+    {"plain runs between others in UTF-8", true, [] { writeText("\x01Indexing E:\\D\x84TA\\ ~\x7F\r\nX"); },
+     "\u263AIndexing E:\\D\u00E4TA\\ ~\u2302\nX"},
+    {"plain runs between others as ASCII", false, [] { writeText("\x01Indexing E:\\D\x84TA\\ ~\x7F\r\nX"); },
+     "*Indexing E:\\DaTA\\ ~*\nX"},
     {"cells drawn directly stay out", false,
      [] {
        uint8_t cell[2] = {'Z', 7};

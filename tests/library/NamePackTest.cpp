@@ -193,3 +193,62 @@ TEST(NameList, NamesComeBackAsWrittenAndDamageIsRefused) {
     EXPECT_FALSE(damaged.name(1, name, isDirectory)) << c.label;
   }
 }
+
+namespace {
+
+std::string hexOf(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    hex += kDigits[static_cast<uint8_t>(c) >> 4];
+    hex += kDigits[static_cast<uint8_t>(c) & 0xF];
+  }
+  return hex;
+}
+
+}  // namespace
+
+// The bytes other readers of the library rely on, byte for byte, from a new
+// writer and from one that wrote a larger pack and list before (whose
+// buffers are longer than the ones asked for now).
+TEST(NamePack, PackAndListBytesAreTheLayoutsWhetherTheWriterIsNewOrReused) {
+  const std::vector<PackRow> rows = {
+      packRow("/", "D", true, false, 0, true, 1),       // flags 5, path 0, mtime 1 as 2
+      packRow("/D", "ab", false, true, 300, true, -1),  // flags 6, path 1, size AC 02, mtime -1 as 1
+  };
+  const std::string pack =
+      "514e5032"                  // QNP2
+      "0200000002000000"          // rows, paths
+      "000000000100000003000000"  // path offsets and their end
+      "03000000060000000b000000"  // row offsets (after the paths) and their end
+      "2f2f44050002"              // "/" "/D", row 0's record
+      "0601ac0201";               // row 1's record
+  const std::string list =
+      "514e4c3102000000"          // QNL1, rows
+      "000000000200000005000000"  // entry offsets and their end
+      "0144"                      // the directory "D"
+      "006162";                   // the file "ab"
+  NamePackWriter packWriter;
+  NameListWriter listWriter;
+  for (const bool reused : {false, true}) {
+    packWriter.clear();
+    listWriter.clear();
+    if (reused) {
+      for (int i = 0; i < 50; ++i)
+        for (const PackRow& row : sampleRows()) {
+          packWriter.add(row);
+          listWriter.add(row.name, row.isDirectory);
+        }
+      ASSERT_GT(packWriter.finish().size(), pack.size() / 2);
+      ASSERT_GT(listWriter.finish().size(), list.size() / 2);
+      packWriter.clear();
+      listWriter.clear();
+    }
+    for (const PackRow& row : rows) {
+      packWriter.add(row);
+      listWriter.add(row.name, row.isDirectory);
+    }
+    EXPECT_EQ(hexOf(packWriter.finish()), pack) << (reused ? "reused" : "new");
+    EXPECT_EQ(hexOf(listWriter.finish()), list) << (reused ? "reused" : "new");
+  }
+}

@@ -70,7 +70,7 @@ TEST(NameGrams, ASpansTrigramsComeSortedWithTheirRowsOffsets) {
   span.clear();
   std::vector<Gram> grams;
   std::vector<uint32_t> listEnds;
-  std::vector<uint16_t> offsets;
+  SpanGrams::Offsets offsets;
   for (size_t round = 0; round < 2 * alphabets.size(); ++round) {
     const std::vector<std::string>& alphabet = alphabets[round % alphabets.size()];
     std::map<Gram, std::vector<uint16_t>> want;
