@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "catalog/CatalogueImport.h"
 #include "library/LibrarySchema.h"
@@ -36,8 +37,11 @@ void CheckLibrary::open() {
   CatalogueImport(library_).importMissing();
 }
 
+void CheckLibrary::waitForTidying() { tidying_.reset(); }
+
 ScanObserver* CheckLibrary::startDisc(const RWCString& name) {
   recorder_.reset();
+  waitForTidying();
   if (!library_.isOpen()) return nullptr;
   discName_ = name;
   try {
@@ -54,9 +58,13 @@ void CheckLibrary::finishDisc(char driveLetter, int discNumber) {
   if (!recorder_) return;
   const bool recorded = recorder_->commit(library::DiscPlace{std::string(1, driveLetter), discNumber}, true,
                                           lastDriveLabel(driveLetter));
+  if (recorded) {
+    tidying_ = std::move(recorder_);
+    return;
+  }
   const std::string problem = recorder_->problem();
   recorder_.reset();
-  if (!recorded) leaveOut(problem);
+  leaveOut(problem);
 }
 
 void CheckLibrary::leaveOut(const std::string& problem) {
@@ -70,6 +78,7 @@ void CheckLibrary::leaveOut(const std::string& problem) {
 }
 
 void CheckLibrary::discVerified(const RWCString& name, char driveLetter, int discNumber) {
+  waitForTidying();
   if (library_.isOpen())
     library_.markSeen(name.data(), std::string(1, driveLetter), discNumber, lastDriveLabel(driveLetter));
 }

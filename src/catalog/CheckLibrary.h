@@ -42,10 +42,16 @@ class CheckLibrary {
   // The started disc gets no rows: says so, with `problem` (the reason).
   void leaveOut(const std::string& problem);
 
-  // Declared first so that a disc under way is rolled back before the
-  // library closes.
+  // The connection is the tidying recorder's until it ends.
+  void waitForTidying();
+
+  // Declared first so that a disc under way is rolled back, and the
+  // tidying after the last disc's commit ends, before the library closes.
   library::Library library_;
-  std::unique_ptr<LibraryScanRecorder> recorder_;
+  std::unique_ptr<LibraryScanRecorder> recorder_;  // the disc under way
+  // The last disc committed, while its recorder's thread tidies the
+  // library (LibraryScanRecorder::commit).
+  std::unique_ptr<LibraryScanRecorder> tidying_;
   RWCString discName_;
 };
 

@@ -1,5 +1,6 @@
 #include "catalog/LibraryScanRecorder.h"
 
+#include <system_error>
 #include <utility>
 
 #include "platform/ThreadSignals.h"
@@ -29,7 +30,7 @@ class ScanPath {
 }  // namespace
 
 LibraryScanRecorder::LibraryScanRecorder(library::Library& library, std::string catalogue)
-    : recorder_(library), catalogue_(std::move(catalogue)), filling_(queue_.firstBatch()) {
+    : library_(library), recorder_(library), catalogue_(std::move(catalogue)), filling_(queue_.firstBatch()) {
   // The stop and terminal signals stay with the main thread.
   startWithoutSignals([this] { thread_ = std::thread([this] { record(); }); });
 }
@@ -108,7 +109,14 @@ void LibraryScanRecorder::scanEnded() {
 bool LibraryScanRecorder::commit(const library::DiscPlace& place, bool complete, const std::string& label) {
   scanEnded();
   join();
-  return recorder_.commit(place, complete, label);
+  if (!recorder_.commitRows(place, complete, label)) return false;
+  try {
+    startWithoutSignals([this] { thread_ = std::thread([this] { library_.tidy(); }); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the check waits for the tidying instead.
+    library_.tidy();
+  }
+  return true;
 }
 
 }  // namespace catalog

@@ -17,9 +17,13 @@
 // be written) stops taking entries, never stops the scan, and says why at
 // commit().
 //
-// The library's connection belongs to the recorder thread from the
-// constructor until commit() or the destructor: nothing else may use it
-// meanwhile.
+// After the commit the recorder's thread tidies the library (merges the
+// name index's runs that are due, copies a long log into the database:
+// Library::tidy) while the check goes on to its next drive; the destructor
+// waits for it, so the library is never closed half-merged.
+//
+// The library's connection belongs to the recorder's thread from the
+// constructor until the destructor: nothing else may use it meanwhile.
 
 #include <memory>
 #include <string>
@@ -57,7 +61,7 @@ class LibraryScanRecorder : public ScanObserver {
   // the scan first if scanEnded() was not called), then adds the disc row
   // and commits. False when anything failed, with problem() saying why;
   // the library then holds nothing of the disc (not even its earlier rows'
-  // removal). Called once.
+  // removal). Called once; the tidying it starts ends in the destructor.
   bool commit(const library::DiscPlace& place, bool complete, const std::string& label);
   const std::string& problem() const { return recorder_.problem(); }
 
@@ -65,9 +69,10 @@ class LibraryScanRecorder : public ScanObserver {
   void handOverIfFull();
   // The recorder thread: replays the batches into recorder_.
   void record();
-  // Waits for the recorder thread to end (draining or cancelled).
+  // Waits for the recorder thread to end (draining, cancelled or tidying).
   void join();
 
+  library::Library& library_;
   library::DiscRecorder recorder_;
   const std::string catalogue_;
   ScanBatchQueue queue_{kBatches};

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "library/HostText.h"
-#include "library/NameRunMerge.h"
 #include "platform/CalendarTime.h"
 
 namespace library {
@@ -127,6 +126,12 @@ void DiscRecorder::finishRows() {
 }
 
 bool DiscRecorder::commit(const DiscPlace& place, bool complete, const std::string& label) {
+  if (!commitRows(place, complete, label)) return false;
+  library_.tidy();
+  return true;
+}
+
+bool DiscRecorder::commitRows(const DiscPlace& place, bool complete, const std::string& label) {
   finishRows();
   if (!open_ || failed_) {
     abandon();
@@ -158,11 +163,6 @@ bool DiscRecorder::commit(const DiscPlace& place, bool complete, const std::stri
     return false;
   }
   open_ = false;
-  // The disc is recorded; a merge that fails leaves the runs as they were,
-  // which a search reads just as well.
-  if (db_.execute("BEGIN IMMEDIATE")) {
-    if (!mergeDueRuns(db_) || !db_.execute("COMMIT")) db_.execute("ROLLBACK");
-  }
   return true;
 }
 

@@ -11,7 +11,8 @@
 // same. Beside them it writes the disc's name packs and name index
 // (DiscIndexWriter.h); after the commit it merges the index's runs when a
 // tier is due (NameRunMerge.h), in a transaction of its own, so that a kill
-// during the merge leaves the disc recorded and the runs as they were.
+// during the merge leaves the disc recorded and the runs as they were
+// (Library::tidy; commitRows() leaves that to the caller).
 
 #include <cstdint>
 #include <string>
@@ -42,7 +43,8 @@ struct DiscPlace {
 
 class DiscRecorder {
  public:
-  explicit DiscRecorder(Library& library) : db_(library.database()), rows_(db_), index_(db_) {}
+  explicit DiscRecorder(Library& library)
+      : library_(library), db_(library.database()), rows_(db_), index_(db_) {}
   ~DiscRecorder();
   DiscRecorder(const DiscRecorder&) = delete;
   DiscRecorder& operator=(const DiscRecorder&) = delete;
@@ -56,8 +58,12 @@ class DiscRecorder {
   // disc row left to add. Done by commit() when not called before.
   void finishRows();
   // Adds the disc row (`complete`: names and sizes are full; `label`: the
-  // disc's volume label, empty when unknown) and commits.
+  // disc's volume label, empty when unknown) and commits, then tidies the
+  // library (Library::tidy).
   bool commit(const DiscPlace& place, bool complete, const std::string& label = {});
+  // The same without the tidying, for a caller that does it where nothing
+  // waits for it.
+  bool commitRows(const DiscPlace& place, bool complete, const std::string& label = {});
   // Rolls back whatever was added (also done by the destructor).
   void abandon();
 
@@ -72,6 +78,7 @@ class DiscRecorder {
   void fail();
   bool takeNextId();
 
+  Library& library_;
   Database& db_;
   FileRowWriter rows_;
   DiscIndexWriter index_;

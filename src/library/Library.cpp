@@ -78,6 +78,12 @@ Library::Check Library::checkLayout() {
 }
 
 bool Library::createSchema() {
+  // A new library is made without waiting for the disk (chooseJournal()
+  // sets the sync level after): a kill leaves the file whole all the same,
+  // and one that a power cut damages fails checkLayout() at the next
+  // check, which sets it aside and fills a new one from the catalogues.
+  // Synced, its making and its change to a log waited for seven syncs.
+  if (!db_.execute("PRAGMA synchronous = OFF")) return false;
   // The page size takes effect only before the first table is written.
   if (!db_.execute(kPageSize) || !db_.execute("BEGIN IMMEDIATE")) return false;
   bool created = db_.execute(kCreateSchema);
@@ -94,8 +100,11 @@ bool Library::createSchema() {
 
 bool Library::chooseJournal(const std::string& hostPath) {
   const bool network = isOnNetworkFileSystem(directoryOf(hostPath));
+  // Stepped to its end: a change of journal commits when its statement
+  // ends, and must, before the sync level is raised below (a new library's
+  // change would otherwise wait for three syncs).
   Statement mode = db_.prepare(network ? "PRAGMA journal_mode = DELETE" : "PRAGMA journal_mode = WAL");
-  if (!mode.step()) return false;
+  if (!mode.run()) return false;
   // Each disc's rows are one transaction either way; NORMAL syncs the log
   // only at checkpoints, and whatever a power cut loses comes back from the
   // catalogues at the next check.
@@ -109,10 +118,14 @@ bool Library::chooseJournal(const std::string& hostPath) {
   if (!db_.execute("PRAGMA journal_size_limit = 67108864")) return false;
   // The log is left as it is when the check closes the library: copying it
   // into the database there would make every check wait for it at its end.
-  // Readers read through the log, and SQLite copies it over once it grows
-  // past its limit (wal_autocheckpoint) at a later check's commit.
-  if (!network && sqlite3_db_config(db_.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK)
-    return false;
+  // Readers read through the log, and tidy() copies it over once it grows
+  // past kLogFramesCopied, rather than SQLite at the commit that the check
+  // waits for.
+  if (!network) {
+    if (sqlite3_db_config(db_.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK)
+      return false;
+    sqlite3_wal_hook(db_.handle(), &Library::noteLogFrames, this);
+  }
   return db_.execute(network ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
 }
 
@@ -179,6 +192,25 @@ bool Library::openForReading(const std::string& hostPath) {
   db_.execute("PRAGMA mmap_size = 1099511627776");
   db_.execute("PRAGMA cache_size = -2000");
   return true;
+}
+
+int Library::noteLogFrames(void* library, sqlite3*, const char*, int frames) {
+  static_cast<Library*>(library)->logFrames_ = frames;
+  return SQLITE_OK;
+}
+
+void Library::tidy() {
+  // A merge that fails leaves the runs as they were, which a search reads
+  // just as well.
+  if (db_.execute("BEGIN IMMEDIATE")) {
+    if (!mergeDueRuns(db_) || !db_.execute("COMMIT")) db_.execute("ROLLBACK");
+  }
+  // Passive, as SQLite's own: it copies what no reader still needs, and a
+  // copy left short is finished by a later one.
+  if (logFrames_ >= kLogFramesCopied &&
+      sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) ==
+          SQLITE_OK)
+    logFrames_ = 0;
 }
 
 std::set<std::string> Library::discs(bool completeOnly) {

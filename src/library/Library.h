@@ -58,6 +58,15 @@ class Library {
   // The same inside a transaction already open on `db`.
   static bool deleteDiscRows(Database& db, const std::string& catalogue);
 
+  // The work a disc's commit leaves, which need not delay what waits for
+  // the commit: merges the name index's runs that are due, in a transaction
+  // of its own (a kill during it leaves the disc recorded and the runs as
+  // they were), and copies the log into the database once it holds
+  // kLogFramesCopied pages or more.
+  void tidy();
+  // SQLite's own threshold for copying the log (wal_autocheckpoint).
+  static constexpr int kLogFramesCopied = 1000;
+
  private:
   enum class Check { Usable, Empty, Older, Foreign, Unavailable };
   Check checkLayout();
@@ -65,9 +74,12 @@ class Library {
   static Check failure(const Statement& statement);
   bool createSchema();
   bool chooseJournal(const std::string& hostPath);
+  // SQLite's call after each commit to the log: `frames` pages are in it.
+  static int noteLogFrames(void* library, sqlite3* db, const char* name, int frames);
 
   Database db_;
   int64_t layout_ = 0;  // as checkLayout() found it
+  int logFrames_ = 0;   // in the log after the last commit (WAL only)
 };
 
 // The name a damaged library is moved to: `hostPath` + ".1", ".2" ... the

@@ -281,3 +281,25 @@ TEST_F(CheckLibraryTest, ADiscThatCannotBeRecordedWholeHasNoRows) {
   ASSERT_FALSE(fixture_.runCheck().abort);
   EXPECT_EQ(libraryRows("SELECT files, complete FROM disc"), std::to_string(kLargeDiscFiles) + "|0\n");
 }
+
+// A check of many drives: the index merge that a disc's commit makes due
+// runs beside the check and ends before the library closes, and a disc
+// verified right after a catalogued one still has where it was seen
+// written. Eight discs of one run each are one run of level 1 by the end.
+TEST(CheckLibraryDrivesTest, TheMergeAfterACommitEndsBeforeTheLibraryCloses) {
+  const std::string letters = "EFGHIJKL";
+  KorvettOptions tables;
+  for (char letter : letters) tables.positions.push_back({letter, 0});
+  tables.positions.push_back({'M', 0});  // shows drive E's disc again
+  CheckFixture fixture(tables);
+  for (char letter : letters) writeFile(fixture.discInDrive(letter) / (std::string(1, letter) + " only.txt"));
+  fixture.setDrive('M', fixture.disc("E"));
+
+  const CheckRun run = fixture.runCheck();
+  ASSERT_FALSE(run.abort) << run.transcript;
+  EXPECT_EQ(run.transcript.find("Library:"), std::string::npos) << run.transcript;
+  EXPECT_EQ(libraryRows("SELECT level, count(*) FROM name_run GROUP BY level"), "1|1\n");
+  EXPECT_EQ(libraryRows("SELECT count(*), sum(files) FROM disc"), "8|8\n");
+  EXPECT_EQ(libraryRows("SELECT drive FROM disc WHERE catalogue = 'CD000000.DBF'"), "M\n");
+  EXPECT_EQ(libraryRows("PRAGMA integrity_check"), "ok\n");
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -487,4 +488,32 @@ TEST(LibraryStore, ALibraryOfLayoutFiveKeepsItsListsUnderTheirNewKeys) {
   // Its runs are removed and merged under the new keys too.
   recordDisc(lib, "CD000001.DBF", {fileEntry("/", "new video.mkv", 3, 3)});
   EXPECT_EQ(videos(reader), "4 CD000002.DBF:/video notes.txt\n5 CD000001.DBF:/new video.mkv\n");
+}
+
+// The log is copied into the database by tidy(), never by a commit: not
+// while it holds fewer than Library::kLogFramesCopied pages, and once it
+// holds that many, at the next tidy() (the disc's row, which only the log
+// had, is then in the database file).
+TEST(LibraryStore, TheLogIsCopiedAtATidyOnceItIsLong) {
+  LibraryFolder folder;
+  Library lib;
+  ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
+  const auto inDatabaseFile = [&] {
+    std::ifstream file(folder.libraryPath(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return bytes.find("CD000041.DBF") != std::string::npos;
+  };
+  recordDisc(lib, "CD000041.DBF", {fileEntry("/", "a.txt", 1, 1563000000)});
+  EXPECT_FALSE(inDatabaseFile());
+  // Each sighting is a commit of the disc table's page to the log.
+  for (int n = 0; n < Library::kLogFramesCopied; ++n) {
+    ASSERT_TRUE(lib.markSeen("CD000041.DBF", n % 2 ? "E" : "F", 0));
+    if (n == Library::kLogFramesCopied / 2) {
+      lib.tidy();
+      EXPECT_FALSE(inDatabaseFile());
+    }
+  }
+  EXPECT_FALSE(inDatabaseFile());
+  lib.tidy();
+  EXPECT_TRUE(inDatabaseFile());
 }
