@@ -50,26 +50,6 @@ void showProgress() {
   flushConsole();
 }
 
-// Reads the first and last byte of each name in `batch` that the writer
-// copies (the catalogue's name, and the host name for the library). A
-// directory worker wrote them on another processor, each in a block of its
-// own, so each is a fetch from the other processor's cache. Read here, one
-// after the other with nothing waiting on them, the fetches overlap; read
-// only as each entry is written, each would wait for the one before. (Asked
-// for with prefetch instructions a few entries ahead, they did not overlap
-// on this build machine: measured no faster.)
-void fetchNames(const ScanFeed::Batch& batch) {
-  unsigned bytes = 0;
-  for (const ScanFeed::Item& item : batch) {
-    for (const std::string* name : {&item.entry.name, &item.entry.hostName}) {
-      if (name->empty()) continue;
-      bytes += static_cast<unsigned char>(name->front()) + static_cast<unsigned char>(name->back());
-    }
-  }
-  // The sum is kept from being optimised away, and nothing else.
-  asm volatile("" : : "r"(bytes));
-}
-
 // Writes the `count` last decimal digits of `value` (not negative) at `out`.
 void writeDigits(int value, int count, char* out) {
   for (int i = count - 1; i >= 0; --i, value /= 10) out[i] = static_cast<char>('0' + value % 10);
@@ -221,7 +201,6 @@ void CatalogueWriter::scanDirectory(RWCString& directoryPath, ScanFeed& feed, Sc
   const uint64_t thisDirectory = ++fields.directoriesNumbered;
   ScanFeed::Batch batch;
   while (feed.next(directory, batch)) {
-    fetchNames(batch);
     for (const ScanFeed::Item& item : batch) {
       if (stopRequested()) throw EndMode::KeepOutput;
       // The fields are filled from the entry's own bytes and digits written
