@@ -68,26 +68,19 @@ bool FileRowWriter::add(int64_t id, const FileRow& row) {
   batched.pathBytes = keep(row.pathBytes);
   batched.name = keep(row.name);
   batched.nameBytes = keep(row.nameBytes);
-  batched.sizeKnown = row.sizeKnown;
-  batched.size = row.size;
-  batched.mtimeKnown = row.mtimeKnown;
-  batched.mtime = row.mtime;
-  batched.isDirectory = row.isDirectory;
+  // The rest of the row as it came; its texts are the ones kept above.
+  batched.values = row;
+  batched.values.path = batched.values.pathBytes = batched.values.name = batched.values.nameBytes = {};
   rows_.push_back(batched);
   return rows_.size() < kBatchRows || flush();
 }
 
 FileRow FileRowWriter::viewOf(const Batched& row) const {
-  FileRow view;
+  FileRow view = row.values;
   view.path = textOf(row.path);
   view.pathBytes = textOf(row.pathBytes);
   view.name = textOf(row.name);
   view.nameBytes = textOf(row.nameBytes);
-  view.sizeKnown = row.sizeKnown;
-  view.size = row.size;
-  view.mtimeKnown = row.mtimeKnown;
-  view.mtime = row.mtime;
-  view.isDirectory = row.isDirectory;
   return view;
 }
 

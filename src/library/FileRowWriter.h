@@ -70,11 +70,7 @@ class FileRowWriter {
   struct Batched {
     int64_t id = 0;
     Text path, pathBytes, name, nameBytes;
-    bool sizeKnown = true;
-    bool mtimeKnown = true;
-    bool isDirectory = false;
-    int64_t size = 0;
-    int64_t mtime = 0;
+    FileRow values;  // size, mtime and kind; its texts left empty
   };
 
   Text keep(std::string_view text);
