@@ -260,6 +260,16 @@ constexpr const char* kEarlierMetaDiscAndFile =
     "  size INTEGER, mtime INTEGER, is_dir INTEGER NOT NULL DEFAULT 0, path_bytes BLOB, name_bytes BLOB);\n"
     "CREATE INDEX file_disc ON file(disc);\n";
 
+// A library of an earlier layout: no reader reads it as it is; opened for
+// writing, into `lib`, it is upgraded in place.
+Library::OpenResult openOlderLayout(const LibraryFolder& folder, Library& lib) {
+  {
+    Library reader;
+    EXPECT_FALSE(reader.openForReading(folder.libraryPath())) << "read before its upgrade";
+  }
+  return lib.openForWriting(folder.libraryPath());
+}
+
 // Every disc's rows by disc, as another program reads them.
 std::string rowsByDisc(const LibraryFolder& folder) {
   return folder.python(
@@ -291,12 +301,8 @@ TEST(LibraryStore, ALibraryOfLayoutTwoIsUpgradedInPlaceAndNeverMisread) {
       "INSERT INTO name_gram VALUES(1, 1, 'CD000001.DBF', x'00');\n"
       "''')\n"
       "db.commit()");
-  {
-    Library reader;
-    EXPECT_FALSE(reader.openForReading(folder.libraryPath())) << "read before its upgrade";
-  }
   Library lib;
-  const Library::OpenResult result = lib.openForWriting(folder.libraryPath());
+  const Library::OpenResult result = openOlderLayout(folder, lib);
   ASSERT_TRUE(result.ok) << result.problem;
   EXPECT_EQ(result.upgradedFrom, 2);
   EXPECT_TRUE(result.setAsideAs.empty());
@@ -355,12 +361,8 @@ TEST(LibraryStore, ALibraryOfLayoutFourIsReadByNoneUntilItsIndexIsBuiltAgain) {
     }));
     return found;
   };
-  {
-    Library reader;
-    EXPECT_FALSE(reader.openForReading(folder.libraryPath())) << "read before its upgrade";
-  }
   Library lib;
-  const Library::OpenResult result = lib.openForWriting(folder.libraryPath());
+  const Library::OpenResult result = openOlderLayout(folder, lib);
   ASSERT_TRUE(result.ok) << result.problem;
   EXPECT_EQ(result.upgradedFrom, 4);
   EXPECT_EQ(folder.python("print(db.execute('SELECT value FROM meta WHERE key = \"layout\"').fetchone()[0], "
@@ -406,12 +408,8 @@ TEST(LibraryStore, ALibraryOfLayoutThreeGetsItsNameListsAndKeepsItsIds) {
       "''')\n"
       "db.commit()");
   {
-    Library reader;
-    EXPECT_FALSE(reader.openForReading(folder.libraryPath())) << "read before its upgrade";
-  }
-  {
     Library lib;
-    const Library::OpenResult result = lib.openForWriting(folder.libraryPath());
+    const Library::OpenResult result = openOlderLayout(folder, lib);
     ASSERT_TRUE(result.ok) << result.problem;
     EXPECT_EQ(result.upgradedFrom, 3);
     recordDisc(lib, "CD000002.DBF", {fileEntry("/", "a new video.avi", 1, 1)});
@@ -471,12 +469,8 @@ TEST(LibraryStore, ALibraryOfLayoutFiveKeepsItsListsUnderTheirNewKeys) {
       "UPDATE meta SET value = 5 WHERE key = 'layout';\n"
       "''')\n"
       "db.commit()");
-  {
-    Library reader;
-    EXPECT_FALSE(reader.openForReading(folder.libraryPath())) << "read before its upgrade";
-  }
   Library lib;
-  const Library::OpenResult result = lib.openForWriting(folder.libraryPath());
+  const Library::OpenResult result = openOlderLayout(folder, lib);
   ASSERT_TRUE(result.ok) << result.problem;
   EXPECT_EQ(result.upgradedFrom, 5);
   EXPECT_EQ(folder.python("print(db.execute('SELECT value FROM meta WHERE key = \"layout\"').fetchone()[0], "
