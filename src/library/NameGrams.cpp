@@ -120,6 +120,9 @@ void PostingWriter::startBlock(uint64_t offset) {
 
 void PostingWriter::addAscending(int64_t base, const uint16_t* offsets, size_t count) {
   const uint16_t* const end = offsets + count;
+  // The ids are taken as their offsets from the run's first id, which is
+  // what the check folds in: one addition an id.
+  const auto baseOffset = static_cast<uint64_t>(base - firstId_);
   while (offsets != end) {
     if (inBlock_ == 0 || inBlock_ == kIdsInBlock) {
       add(base + *offsets++);
@@ -131,23 +134,23 @@ void PostingWriter::addAscending(int64_t base, const uint16_t* offsets, size_t c
     const uint16_t* const blockEnd = static_cast<size_t>(end - offsets) > room ? offsets + room : end;
     char* out = &blocks_[blocksEnd_];
     uint64_t hash = blockHash_;
-    int64_t previous = previous_;
-    const int64_t firstId = firstId_;
+    auto previous = static_cast<uint64_t>(previous_ - firstId_);
     const auto taken = static_cast<int>(blockEnd - offsets);
     for (; offsets != blockEnd; ++offsets) {
-      const int64_t id = base + *offsets;
-      auto gap = static_cast<uint64_t>(id - previous);
-      while (gap >= 0x80) {
-        *out++ = static_cast<char>(gap | 0x80);
-        gap >>= 7;
+      const uint64_t offset = baseOffset + *offsets;
+      const uint64_t gap = offset - previous;
+      previous = offset;
+      // Mostly a byte: the rows of a trigram lie close together.
+      if (gap < 0x80) {
+        *out++ = static_cast<char>(gap);
+      } else {
+        out = putVarint(out, gap);
       }
-      *out++ = static_cast<char>(gap);
-      hash = postingHashStep(hash, static_cast<uint64_t>(id - firstId));
-      previous = id;
+      hash = postingHashStep(hash, offset);
     }
     blocksEnd_ = static_cast<size_t>(out - blocks_.data());
     blockHash_ = hash;
-    previous_ = previous;
+    previous_ = firstId_ + static_cast<int64_t>(previous);
     inBlock_ += taken;
     ids_ += static_cast<uint64_t>(taken);
   }
