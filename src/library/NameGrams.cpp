@@ -102,8 +102,9 @@ bool PostingReader::next(int64_t& id) {
 
 void PostingWriter::closeBlock() {
   if (inBlock_ == 0) return;
-  const uint32_t check = checkOf(blockHash_);
-  for (int i = 0; i < 4; ++i) blocks_[blocksEnd_++] = static_cast<char>(check >> (8 * i));
+  // Within the room made before the block.
+  putLe32(reinterpret_cast<uint8_t*>(&blocks_[blocksEnd_]), checkOf(blockHash_));
+  blocksEnd_ += kCheckBytes;
   table_.emplace_back(blockFirst_, blocksEnd_ - blockStart_);
   inBlock_ = 0;
 }
@@ -164,17 +165,23 @@ const std::string& PostingWriter::finish() {
 
 void PostingWriter::finishInto(std::string& out) {
   closeBlock();
-  appendVarint(out, table_.size());
+  // The table written through a pointer into room made once: a run writes
+  // thousands of lists, most of them a block or two.
+  const size_t start = out.size();
+  out.resize(start + (1 + 2 * table_.size()) * kMostVarintBytes + kCheckBytes);
+  char* const begin = &out[start];
+  char* at = putVarint(begin, table_.size());
   uint64_t hash = kHashStart, previousFirst = 0;
   for (const auto& [first, bytes] : table_) {
-    appendVarint(out, first - previousFirst);
-    appendVarint(out, bytes);
+    at = putVarint(at, first - previousFirst);
+    at = putVarint(at, bytes);
     previousFirst = first;
     hash = hashStep(hashStep(hash, static_cast<int64_t>(first)), static_cast<int64_t>(bytes));
   }
-  const uint32_t check = checkOf(hash);
-  appendLe32(out, check);
-  out.append(blocks_, 0, blocksEnd_);
+  putLe32(reinterpret_cast<uint8_t*>(at), checkOf(hash));
+  at += kCheckBytes;
+  out.resize(start + static_cast<size_t>(at - begin));
+  out.append(blocks_.data(), blocksEnd_);
 }
 
 void PostingWriter::clear(int64_t firstId) {

@@ -246,8 +246,12 @@ void SpanGrams::sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds
   uint16_t* const out = offsets_.data();
   uint32_t* const next = start_.data();
   const uint32_t* number = numbers_.data();
-  for (const auto& [offset, count] : rowNumbers_) {
-    for (const uint32_t* const end = number + count; number != end; ++number) out[next[*number]++] = offset;
+  for (const auto& row : rowNumbers_) {
+    // Taken into locals: a store of an offset could otherwise be to them,
+    // and have them loaded again for each trigram.
+    const uint16_t offset = row.first;
+    const uint32_t* const end = number + row.second;
+    for (; number != end; ++number) out[next[*number]++] = offset;
   }
   offsets.swap(offsets_);
   clear();
