@@ -88,6 +88,7 @@ void LibraryScanRecorder::record() {
       row.samePathAsBefore = !pathChanged;
       pathChanged = false;
       row.name = batch->nameOf(event);
+      row.nameKnownValid = event.nameIsPrintableAscii;
       row.size = event.size;
       row.mtime = event.mtime;
       row.isDirectory = event.kind == ScanEvent::Kind::DirectoryEntered;

@@ -79,7 +79,7 @@ void DiscRecorder::add(const LibraryEntry& entry) {
     lastPathShown_ = lastPathValid_ ? lastPath_ : displayForm(lastPath_);
     pathKnown_ = true;
   }
-  const bool nameValid = isValidUtf8(entry.name);
+  const bool nameValid = entry.nameKnownValid || isValidUtf8(entry.name);
   if (!nameValid) nameShown_ = displayForm(entry.name);
   // SQLite's integers are signed 64-bit: a size beyond that cannot occur on
   // any file system, and is capped rather than stored negative.

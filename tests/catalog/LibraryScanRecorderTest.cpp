@@ -1,9 +1,11 @@
 // The library's recorder fed as a scan feeds it: every row of the disc gets
 // the path of the directory the scan was in, whether it is the first row,
 // comes after a directory entered or left (empty ones, siblings whose paths
-// are as long as each other, names that are not UTF-8), or lies in a
+// are as long as each other, names that are not UTF-8) or lies in a
 // directory that runs on across the recorder's batches and the name packs;
-// and each name pack shows every row with the path its file row has.
+// every name is the entry's own bytes, also where its code page 437 form is
+// as long but not the same; and each name pack shows every row with the
+// path its file row has.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +18,7 @@
 #include "library/Library.h"
 #include "library/NamePack.h"
 #include "library/Sqlite.h"
+#include "platform/Cp437.h"
 
 namespace {
 
@@ -30,8 +33,14 @@ Step enter(std::string name) { return {Step::Enter, std::move(name)}; }
 Step file(std::string name) { return {Step::File, std::move(name)}; }
 Step leave() { return {Step::Leave, {}}; }
 
+// A host text as the file table keeps it: its UTF-8 form, "|", and its own
+// bytes when those are not UTF-8.
+std::string stored(const std::string& host) {
+  return library::isValidUtf8(host) ? host + "|" : library::displayForm(host) + "|" + host;
+}
+
 // The rows the steps make, one a line: "path|name|d" (directory) or
-// "path|name|f", in host bytes, worked out apart from the recorder.
+// "path|name|f", each text as stored(), worked out apart from the recorder.
 std::string expectedRows(const std::vector<Step>& steps) {
   std::vector<std::string> directories;
   std::string rows;
@@ -43,20 +52,21 @@ std::string expectedRows(const std::vector<Step>& steps) {
     std::string path;
     for (const std::string& directory : directories) path += "/" + directory;
     if (path.empty()) path = "/";
-    rows += path + "|" + step.name + (step.kind == Step::Enter ? "|d\n" : "|f\n");
+    rows += stored(path) + "|" + stored(step.name) + (step.kind == Step::Enter ? "|d\n" : "|f\n");
     if (step.kind == Step::Enter) directories.push_back(step.name);
   }
   return rows;
 }
 
-// The disc's rows as they read back, in id order, in the same form: the
-// host bytes where they were kept, else the text.
+// The disc's rows as they read back, in id order, in the same form.
 std::string recordedRows(library::Library& lib) {
-  library::Statement rows = lib.database().prepare(
-      "SELECT coalesce(path_bytes, path), coalesce(name_bytes, name), is_dir FROM file ORDER BY id");
+  library::Statement rows =
+      lib.database().prepare("SELECT path, path_bytes, name, name_bytes, is_dir FROM file ORDER BY id");
   std::string out;
-  while (rows.step())
-    out += std::string(rows.blob(0)) + "|" + std::string(rows.blob(1)) + (rows.integer(2) ? "|d\n" : "|f\n");
+  while (rows.step()) {
+    for (int column = 0; column < 4; ++column) out += std::string(rows.blob(column)) + "|";
+    out += rows.integer(4) ? "d\n" : "f\n";
+  }
   return out;
 }
 
@@ -87,12 +97,16 @@ std::string packPathsDiffering(library::Library& lib) {
   return out;
 }
 
+// Feeds the steps to the recorder in entries filled as a directory search
+// fills them, one entry reused: the name in code page 437 beside the host
+// name, and whether the two are the same bytes.
 void scan(catalog::LibraryScanRecorder& recorder, const std::vector<Step>& steps) {
   DirectoryEntry entry;
   entry.size = 7;
   entry.mtime = 1500000000;
   for (const Step& step : steps) {
     entry.hostName = step.name;
+    entry.nameIsHostName = fileNameToCp437(entry.hostName, entry.name);
     if (step.kind == Step::Enter) recorder.directoryEntered(entry);
     if (step.kind == Step::File) recorder.fileFound(entry);
     if (step.kind == Step::Leave) recorder.directoryLeft();
@@ -133,6 +147,9 @@ TEST(LibraryScanRecorder, EveryRowHasThePathTheScanWasIn) {
       {"paths and names that are not UTF-8 beside siblings of their length",
        {enter("Bad \xFE"), file("Caf\xE9"), file("ok"), leave(), enter("Bad x"), file("Caf\xE9"), leave(),
         enter("Caf\xC3\xA9"), file("\xFF"), leave()}},
+      {"names whose code page 437 form differs though it is as long, among plain ones",
+       {file("tab\tname"), file("plain"), file("ctl\x01"), file("DEL\x7F"), file("Caf\xC3\xA9"),
+        file("~ 20 !"), enter("dir\x1F"), file("Caf\xE9"), leave()}},
       {"a directory running on across batches and packs, ending the scan empty",
        joined({{enter("Long")},
                manyFiles(kLong),
