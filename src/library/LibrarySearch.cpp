@@ -30,6 +30,10 @@ constexpr struct { size_t numerator, denominator; } kLittleNarrowing{7, 8};
 constexpr double kPackReadCost = 300;
 constexpr double kNameCheckCost = 10;
 constexpr int64_t kRowsInPack = 256;
+// Candidates this many ids apart on average, or closer, are some five to a
+// pack of long names: reading each pack's whole list then costs less than
+// reading their entries one by one (PackCursor).
+constexpr int64_t kMostIdsBetweenClose = 64;
 
 double checkCost(size_t candidates, int64_t ids) {
   const double packs = std::min(static_cast<double>(candidates), static_cast<double>(ids / kRowsInPack + 1));
@@ -240,8 +244,13 @@ bool LibrarySearch::postings(uint32_t gram, const std::vector<int64_t>* within, 
   return true;
 }
 
-bool LibrarySearch::checkCandidates(const std::vector<int64_t>& candidates) {
-  PackCursor packs(db_);
+bool LibrarySearch::checkCandidates(const std::vector<int64_t>& candidates, int64_t span) {
+  // Candidates that lie close together put several in every pack: each
+  // pack's whole name list is read as the packs are stepped over. Sparser
+  // ones have only their entries read, a list read whole only where they
+  // crowd.
+  const bool close = static_cast<int64_t>(candidates.size()) * kMostIdsBetweenClose >= span;
+  PackCursor packs(db_, close ? PackCursor::NameReading::WholeLists : PackCursor::NameReading::Entries);
   for (const int64_t id : candidates) {
     const PackCursor::Result at = packs.moveTo(id);
     if (at == PackCursor::Result::Failed) return false;
@@ -296,7 +305,7 @@ bool LibrarySearch::searchIndex(const std::vector<PlacedGram>& grams) {
     // they are not worth reading.
     if (narrowedLittle && i + 1 < weighed.size() && weighed[i + 1].overlapsTaken) break;
   }
-  return checkCandidates(candidates);
+  return checkCandidates(candidates, span);
 }
 
 }  // namespace library
