@@ -30,10 +30,12 @@ constexpr struct { size_t numerator, denominator; } kLittleNarrowing{7, 8};
 constexpr double kPackReadCost = 300;
 constexpr double kNameCheckCost = 10;
 constexpr int64_t kRowsInPack = 256;
-// Candidates this many ids apart on average, or closer, are some five to a
-// pack of long names: reading each pack's whole list then costs less than
-// reading their entries one by one (PackCursor).
-constexpr int64_t kMostIdsBetweenClose = 64;
+// Candidates this many ids apart on average, or closer, are some three or
+// more to a pack of long names: reading each pack's whole list then costs
+// less than reading their entries one by one (PackCursor). Measured on a
+// million long names: whole lists 8 % faster 72 ids apart, entries 20 %
+// faster 137 apart.
+constexpr int64_t kMostIdsBetweenClose = 96;
 
 double checkCost(size_t candidates, int64_t ids) {
   const double packs = std::min(static_cast<double>(candidates), static_cast<double>(ids / kRowsInPack + 1));
@@ -218,6 +220,7 @@ bool LibrarySearch::loadRuns() {
 
 bool LibrarySearch::postings(uint32_t gram, const std::vector<int64_t>* within, std::vector<int64_t>& ids) {
   ids.clear();
+  if (within) ids.reserve(within->size());
   for (const Run& run : runs_) {
     auto from = within ? within->begin() : std::vector<int64_t>::const_iterator();
     if (within) {
@@ -291,7 +294,12 @@ bool LibrarySearch::searchIndex(const std::vector<PlacedGram>& grams) {
   for (const Run& run : runs_) span += run.lastId - run.firstId + 1;
   const double scale = widest ? static_cast<double>(span) / (widest->lastId - widest->firstId + 1) : 1.0;
 
+  // Room for the lightest list's ids at once (its bytes are about an id
+  // each, a little more), and for as many as the candidates in each
+  // intersection: grown as they come, the vectors were copied over and over
+  // into new memory.
   std::vector<int64_t> candidates, narrowed;
+  candidates.reserve(static_cast<size_t>(static_cast<double>(weighed.front().weight) * scale));
   if (!postings(weighed.front().placed.gram, nullptr, candidates)) return false;
   for (size_t i = 1; i < weighed.size() && candidates.size() > kEnoughCandidates; ++i) {
     // Reading a list costs more than checking every candidate would: no more.
