@@ -197,6 +197,8 @@ bool LibrarySearch::count(uint64_t& matches) {
 }
 
 bool LibrarySearch::search() {
+  // The lists, name lists and packs read from one state of the library.
+  const ReadTransaction reading(db_);
   const std::vector<PlacedGram> grams = placedGrams();
   usedIndex_ = !grams.empty();
   return usedIndex_ ? searchIndex(grams) : scanPacks();
