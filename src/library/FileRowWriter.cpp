@@ -46,7 +46,8 @@ bool FileRowWriter::begin(const std::string& disc) {
 
 FileRowWriter::Text FileRowWriter::keep(std::string_view text) {
   const Text kept{static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(text.size())};
-  text_.append(text);
+  // Most rows have no bytes columns: nothing to append for them.
+  if (!text.empty()) text_.append(text);
   return kept;
 }
 
