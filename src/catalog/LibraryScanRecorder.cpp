@@ -71,22 +71,33 @@ void LibraryScanRecorder::record() {
     return;
   }
   ScanPath path;
+  // The path changes only where the scan enters or leaves a directory:
+  // every other row is known to have the path of the row before, which the
+  // recorder then need not compare.
+  bool pathChanged = true;
   library::LibraryEntry row;
   std::unique_ptr<ScanBatch> batch;
   while ((batch = queue_.next(std::move(batch)))) {
     for (const ScanEvent& event : batch->events()) {
       if (event.kind == ScanEvent::Kind::DirectoryLeft) {
         path.leave();
+        pathChanged = true;
         continue;
       }
       row.path = path.text();
+      row.samePathAsBefore = !pathChanged;
+      pathChanged = false;
       row.name = batch->nameOf(event);
+      row.nameKnownValid = event.nameIsPrintableAscii;
       row.size = event.size;
       row.mtime = event.mtime;
       row.isDirectory = event.kind == ScanEvent::Kind::DirectoryEntered;
       recorder_.add(row);
       // The row keeps a view of the path: it is changed only after the add.
-      if (row.isDirectory) path.enter(row.name);
+      if (row.isDirectory) {
+        path.enter(row.name);
+        pathChanged = true;
+      }
     }
     // A recorder that failed takes nothing more; the scan goes on without it.
     if (recorder_.failed()) {

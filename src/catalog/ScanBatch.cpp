@@ -14,13 +14,15 @@ ScanBatch::ScanBatch() {
 }
 
 void ScanBatch::add(ScanEvent::Kind kind, const DirectoryEntry& entry) {
+  const std::string& hostName = entry.nameIsHostName ? entry.name : entry.hostName;
   ScanEvent event;
   event.kind = kind;
+  event.nameIsPrintableAscii = entry.nameIsHostName;
   event.nameOffset = static_cast<uint32_t>(names_.size());
-  event.nameLength = static_cast<uint32_t>(entry.hostName.size());
+  event.nameLength = static_cast<uint32_t>(hostName.size());
   event.size = entry.size;
   event.mtime = entry.mtime;
-  names_ += entry.hostName;
+  names_ += hostName;
   events_.push_back(event);
 }
 

@@ -3,7 +3,10 @@
 // that the library can be written on a thread of its own. Each event keeps
 // only what the library stores of an entry (its host name, size and time)
 // and whether the scan entered a directory, found a file or left a
-// directory; the names lie end to end in one buffer. A batch is filled to
+// directory; the names lie end to end in one buffer. A name of printable
+// ASCII is copied from the entry's name, the same bytes, which the catalogue
+// has just read: the host name's own room, filled by a directory worker on
+// another processor, is then not read at all. A batch is filled to
 // about kEvents events or kNameBytes bytes of names and is then handed
 // over whole, so the scan pays one copy of each name and one hand-over per
 // batch, not a lock per entry.
@@ -20,6 +23,7 @@ namespace catalog {
 struct ScanEvent {
   enum class Kind : uint8_t { File, DirectoryEntered, DirectoryLeft };
   Kind kind = Kind::File;
+  bool nameIsPrintableAscii = false;  // and so valid UTF-8
   uint32_t nameLength = 0;
   uint32_t nameOffset = 0;  // in the batch's names
   uint64_t size = 0;

@@ -69,14 +69,17 @@ void DiscRecorder::add(const LibraryEntry& entry) {
     return;
   }
   const int64_t id = nextId_++;
-  // Entries of one directory come together: their path is checked once.
-  if (!pathKnown_ || entry.path != lastPath_) {
+  // Entries of one directory come together: their path is compared once
+  // here (or not at all when the caller knows it), checked once, and the
+  // writers below are told it is the row before's.
+  const bool samePath = pathKnown_ && (entry.samePathAsBefore || entry.path == lastPath_);
+  if (!samePath) {
     lastPath_.assign(entry.path);
     lastPathValid_ = isValidUtf8(lastPath_);
     lastPathShown_ = lastPathValid_ ? lastPath_ : displayForm(lastPath_);
     pathKnown_ = true;
   }
-  const bool nameValid = isValidUtf8(entry.name);
+  const bool nameValid = entry.nameKnownValid || isValidUtf8(entry.name);
   if (!nameValid) nameShown_ = displayForm(entry.name);
   // SQLite's integers are signed 64-bit: a size beyond that cannot occur on
   // any file system, and is capped rather than stored negative.
@@ -84,6 +87,7 @@ void DiscRecorder::add(const LibraryEntry& entry) {
 
   FileRow file;
   file.path = lastPathShown_;
+  file.samePathAsBefore = samePath;
   if (!lastPathValid_) file.pathBytes = lastPath_;
   file.name = nameValid ? entry.name : std::string_view(nameShown_);
   if (!nameValid) file.nameBytes = entry.name;
@@ -100,6 +104,7 @@ void DiscRecorder::add(const LibraryEntry& entry) {
   // The pack holds the row as the file table shows it.
   PackRow row;
   row.path = file.path;
+  row.samePathAsBefore = samePath;
   row.name = file.name;
   row.isDirectory = entry.isDirectory;
   row.sizeKnown = entry.sizeKnown;
@@ -119,6 +124,11 @@ void DiscRecorder::finishRows() {
   if (!open_ || failed_ || rowsFinished_) return;
   if (!rows_.flush() || !index_.finish()) fail();
   rowsFinished_ = true;
+  // The index writer is done with: its memory (the chunks kept for a run,
+  // the span's tables, some MB) goes back here, on the thread that took it
+  // and beside the catalogue's close, rather than in the commit the check
+  // waits for.
+  index_.discard();
   // The pages changed so far go to the log now, beside the catalogue's
   // close, rather than in the commit that the check waits for. A flush that
   // fails leaves them to the commit, which says whether they were written.

@@ -29,6 +29,12 @@ namespace library {
 struct LibraryEntry {
   std::string_view path;  // host bytes: "/" for the root, "/DOCS/IMAGES" below it
   std::string_view name;  // host bytes
+  // Set by a caller that knows `name` is valid UTF-8 (it found it to be
+  // printable ASCII): it is then not checked again.
+  bool nameKnownValid = false;
+  // Set by a caller that knows `path` is that of the entry before (it walks
+  // a directory's entries together): the path is then not compared.
+  bool samePathAsBefore = false;
   bool sizeKnown = true;
   uint64_t size = 0;
   bool mtimeKnown = true;

@@ -64,7 +64,8 @@ bool FileRowWriter::add(int64_t id, const FileRow& row) {
   Batched batched;
   batched.id = id;
   // The entries of one directory come together: their path is kept once.
-  batched.path = !rows_.empty() && textOf(lastPath_) == row.path ? lastPath_ : keep(row.path);
+  batched.path =
+      !rows_.empty() && (row.samePathAsBefore || textOf(lastPath_) == row.path) ? lastPath_ : keep(row.path);
   lastPath_ = batched.path;
   batched.pathBytes = keep(row.pathBytes);
   batched.name = keep(row.name);

@@ -27,11 +27,12 @@ namespace library {
 
 // A `file` row as it is stored (see LibrarySchema.h).
 struct FileRow {
-  std::string_view path;       // UTF-8: the display form when not valid UTF-8
-  std::string_view pathBytes;  // the path's own bytes when not valid UTF-8; empty: NULL
-  std::string_view name;       // as `path`
-  std::string_view nameBytes;  // as `pathBytes`
-  bool sizeKnown = true;       // false: size is NULL
+  std::string_view path;          // UTF-8: the display form when not valid UTF-8
+  std::string_view pathBytes;     // the path's own bytes when not valid UTF-8; empty: NULL
+  bool samePathAsBefore = false;  // the path is the row before's (else compared)
+  std::string_view name;          // as `path`
+  std::string_view nameBytes;     // as `pathBytes`
+  bool sizeKnown = true;          // false: size is NULL
   int64_t size = 0;
   bool mtimeKnown = true;  // false: mtime is NULL
   int64_t mtime = 0;

@@ -31,9 +31,9 @@ void NamePackWriter::clear() {
   lastPathIndex_ = 0;
 }
 
-uint32_t NamePackWriter::pathIndex(std::string_view path) {
+uint32_t NamePackWriter::pathIndex(std::string_view path, bool samePathAsBefore) {
   // A directory's entries come together: most rows repeat the path before.
-  if (!pathOffsets_.empty() && path == lastPath_) return lastPathIndex_;
+  if (!pathOffsets_.empty() && (samePathAsBefore || path == lastPath_)) return lastPathIndex_;
   lastPath_.assign(path);
   // Looked up before a node is made, which a path the pack has already
   // would only make and free again.
@@ -50,7 +50,7 @@ uint32_t NamePackWriter::pathIndex(std::string_view path) {
 }
 
 void NamePackWriter::add(const PackRow& row) {
-  const uint32_t path = pathIndex(row.path);
+  const uint32_t path = pathIndex(row.path, row.samePathAsBefore);
   rowOffsets_.push_back(static_cast<uint32_t>(rowData_.size()));
   const uint8_t flags = (row.isDirectory ? kDirectoryFlag : 0) | (row.sizeKnown ? kSizeKnownFlag : 0) |
                         (row.mtimeKnown ? kMtimeKnownFlag : 0);

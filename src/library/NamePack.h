@@ -40,8 +40,9 @@
 namespace library {
 
 struct PackRow {
-  std::string_view path;  // "/" or "/DOCS/IMAGES"
-  std::string_view name;  // kept in the name list, not in the pack
+  std::string_view path;          // "/" or "/DOCS/IMAGES"
+  bool samePathAsBefore = false;  // the path is the row before's (else compared)
+  std::string_view name;          // kept in the name list, not in the pack
   bool isDirectory = false;
   bool sizeKnown = false;
   int64_t size = 0;
@@ -66,7 +67,7 @@ class NamePackWriter {
   const std::string& finish();
 
  private:
-  uint32_t pathIndex(std::string_view path);
+  uint32_t pathIndex(std::string_view path, bool samePathAsBefore);
 
   std::unordered_map<std::string, uint32_t> pathIndex_;
   std::vector<uint32_t> pathOffsets_;  // one per path, into paths_

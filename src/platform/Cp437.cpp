@@ -165,12 +165,12 @@ bool allPrintableAscii(std::string_view bytes) {
 
 }  // namespace
 
-void fileNameToCp437(std::string_view hostName, std::string& name) {
+bool fileNameToCp437(std::string_view hostName, std::string& name) {
   // Most names are printable ASCII, which code page 437 holds as it is: a
   // look at the bytes instead of a decoding.
   if (allPrintableAscii(hostName)) {
     name.assign(hostName.data(), hostName.size());
-    return;
+    return true;
   }
   name.clear();
   name.reserve(hostName.size());
@@ -182,4 +182,5 @@ void fileNameToCp437(std::string_view hostName, std::string& name) {
     int byte = ch.codePoint < 0x20 || ch.codePoint == 0x7F ? -1 : unicodeToCp437(ch.codePoint);
     name += byte < 0 ? '_' : static_cast<char>(byte);
   }
+  return false;
 }

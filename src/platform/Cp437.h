@@ -33,5 +33,7 @@ Utf8Char decodeUtf8(std::string_view bytes);
 // byte become "_".
 std::string fileNameToCp437(std::string_view hostName);
 // The same into `name` (not `hostName`'s own string), its room reused: a
-// scan converts every name into one entry after another.
-void fileNameToCp437(std::string_view hostName, std::string& name);
+// scan converts every name into one entry after another. True when the name
+// is printable ASCII, which code page 437 holds as it is: `name` then has
+// `hostName`'s own bytes (and they are valid UTF-8).
+bool fileNameToCp437(std::string_view hostName, std::string& name);

@@ -72,7 +72,7 @@ bool DiscSearch::next() {
     const DiscNode& node = directory_->children[nextChild_++];
     if (node.attributes & excluded) continue;
     // Converted into the entry's own room: a scan reads every name.
-    fileNameToCp437(node.name, entry_.name);
+    entry_.nameIsHostName = fileNameToCp437(node.name, entry_.name);
     if (!matchAll_ && !wildcardMatch(pattern_, entry_.name)) continue;
     current_ = &node;
     entry_.hostName = node.name;

@@ -30,11 +30,13 @@ std::string hex(std::string_view bytes) {
 // The entries of a disc of `count` rows, all kinds mixed: directories among
 // the files, a path that changes within a batch and comes back to one
 // before it, paths and names that are not UTF-8, sizes and times unknown.
+// `told`: each entry says when its path is the one before, as a scan does,
+// and the first says so too, which a recorder must not believe.
 struct DiscEntries {
   std::vector<std::string> paths, names;
   std::vector<LibraryEntry> entries;
 
-  explicit DiscEntries(int count) {
+  explicit DiscEntries(int count, bool told = false) {
     for (int i = 0; i < count; ++i) {
       paths.push_back(i % 13 == 12     ? "/"
                       : i / 7 % 4 == 2 ? "/Bad \xFE path " + std::to_string(i / 7)
@@ -45,6 +47,7 @@ struct DiscEntries {
       LibraryEntry entry;
       entry.path = paths[i];
       entry.name = names[i];
+      entry.samePathAsBefore = told && (i == 0 || paths[i] == paths[i - 1]);
       entry.isDirectory = i % 5 == 0;
       entry.sizeKnown = i % 17 != 3;
       entry.size = 1000 + static_cast<uint64_t>(i) * 4000000000ULL;
@@ -92,20 +95,22 @@ TEST(FileRowWriter, EveryRowOfEveryBatchShapeReadsBackWithItsId) {
   // The first row goes alone with its id; the rest in full batches, and
   // those left at the end one by one.
   const int counts[] = {1, 2, kBatch, kBatch + 1, kBatch + 2, 2 * kBatch + 1, 3 * kBatch + 17};
-  for (const int count : counts) {
-    SCOPED_TRACE("a disc of " + std::to_string(count) + " rows");
-    LibraryFolder folder;
-    Library lib;
-    ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
-    // Ids 1 to 5 given, 4 and 5 removed: the next disc's rows start past
-    // every id given, not past the last row there is.
-    const DiscEntries first(3), second(2);
-    recordDisc(lib, "CD000001.DBF", first.entries);
-    recordDisc(lib, "CD000002.DBF", second.entries);
-    ASSERT_TRUE(lib.removeDisc("CD000002.DBF"));
+  for (const int count : counts)
+    for (const bool told : {false, true}) {
+      SCOPED_TRACE("a disc of " + std::to_string(count) + " rows" +
+                   (told ? ", told when a path repeats" : ""));
+      LibraryFolder folder;
+      Library lib;
+      ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
+      // Ids 1 to 5 given, 4 and 5 removed: the next disc's rows start past
+      // every id given, not past the last row there is.
+      const DiscEntries first(3), second(2);
+      recordDisc(lib, "CD000001.DBF", first.entries);
+      recordDisc(lib, "CD000002.DBF", second.entries);
+      ASSERT_TRUE(lib.removeDisc("CD000002.DBF"));
 
-    const DiscEntries disc(count);
-    recordDisc(lib, "CD000003.DBF", disc.entries);
-    EXPECT_EQ(folder.python(kReadBack), disc.expected(6));
-  }
+      const DiscEntries disc(count, told);
+      recordDisc(lib, "CD000003.DBF", disc.entries);
+      EXPECT_EQ(folder.python(kReadBack), disc.expected(6));
+    }
 }

@@ -59,10 +59,20 @@ TEST(Cp437Test, PrintableAsciiNamesAsTheyAreAndAsDecoded) {
   }
 }
 
+// `host` converted into room that a scan reuses from name to name, and
+// whether the conversion says the name is `host`'s own bytes.
+std::string convertedInPlace(const std::string& host, bool& asItIs) {
+  static std::string room = "a longer name left in the room by the name before";
+  asItIs = fileNameToCp437(host, room);
+  return room;
+}
+
 // Names are looked at eight bytes at a time: a byte that is not printable
 // ASCII is found wherever it lies in a word or in the bytes after the last
-// word, and the printable ones at the edges of the range pass.
+// word, and the printable ones at the edges of the range pass, said to be
+// the name as it is only then.
 TEST(Cp437Test, EveryPlaceOfANamePassesOnlyPrintableAscii) {
+  bool asItIs = false;
   const unsigned char kFailing[] = {0x00, 0x01, 0x1F, 0x7F, 0x80, 0xC3, 0xFF};
   const unsigned char kPassing[] = {0x20, 0x7E};
   for (size_t length : {1, 7, 8, 9, 15, 16, 17, 24, 31}) {
@@ -72,11 +82,15 @@ TEST(Cp437Test, EveryPlaceOfANamePassesOnlyPrintableAscii) {
         name[at] = static_cast<char>(byte);
         std::string want(length, 'A');
         want[at] = '_';  // a control character, DEL or a byte that is no UTF-8 alone
-        EXPECT_EQ(fileNameToCp437(name), want) << "byte " << int(byte) << " at " << at << " of " << length;
+        EXPECT_EQ(convertedInPlace(name, asItIs), want)
+            << "byte " << int(byte) << " at " << at << " of " << length;
+        EXPECT_FALSE(asItIs) << "byte " << int(byte) << " at " << at << " of " << length;
       }
       for (unsigned char byte : kPassing) {
         name[at] = static_cast<char>(byte);
-        EXPECT_EQ(fileNameToCp437(name), name) << "byte " << int(byte) << " at " << at << " of " << length;
+        EXPECT_EQ(convertedInPlace(name, asItIs), name)
+            << "byte " << int(byte) << " at " << at << " of " << length;
+        EXPECT_TRUE(asItIs) << "byte " << int(byte) << " at " << at << " of " << length;
       }
     }
   }

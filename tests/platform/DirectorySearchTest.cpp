@@ -124,6 +124,26 @@ TEST_F(DirectorySearchTest, OddNamesShowAsCodePage437AndStillLeadBelow) {
   EXPECT_EQ(below.entry().name, "INSIDE.TXT");
 }
 
+// One search's entry, filled again for each name: it says the name is the
+// host name's own bytes for a name of printable ASCII alone, whatever came
+// before it.
+TEST_F(DirectorySearchTest, EachEntrySaysWhetherItsNameIsTheHostName) {
+  const std::string names[] = {"plain name.txt", "tab\tname",   "odd\xFFname",
+                               "Caf\xC3\xA9",    "PLAIN~2.TXT", "del\x7F"};
+  for (const std::string& name : names) file(name);
+  DirectorySearch search;
+  int seen = 0;
+  for (bool more = search.start(root_, "*.*", 0); more; more = search.next(), ++seen) {
+    const DirectoryEntry& entry = search.entry();
+    const bool plain = entry.hostName.find_first_of("\t\xFF\xC3\x7F") == std::string::npos;
+    EXPECT_EQ(entry.nameIsHostName, plain) << entry.hostName;
+    if (plain) {
+      EXPECT_EQ(entry.name, entry.hostName);
+    }
+  }
+  EXPECT_EQ(seen, 6);
+}
+
 TEST_F(DirectorySearchTest, LinkCyclesEnd) {
   dir("A");
   dir("A/B");

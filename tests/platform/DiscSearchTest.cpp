@@ -90,6 +90,7 @@ TEST(DiscSearchTest, DescribesEntriesAndGoesBelow) {
   ASSERT_TRUE(top.start(sampleDisc(), "", "*.*", kAttrDirectory));
   ASSERT_TRUE(top.next());
   EXPECT_EQ(top.entry().name, "DOCS");
+  EXPECT_TRUE(top.entry().nameIsHostName);
   EXPECT_EQ(top.entry().attributes, kAttrDirectory);
   DiscSearch below;
   ASSERT_TRUE(below.startBelow(top, "*.*", kAttrDirectory));
@@ -102,6 +103,7 @@ TEST(DiscSearchTest, DescribesEntriesAndGoesBelow) {
   EXPECT_EQ(top.entry().hostName,
             "\xc3\xbc"
             "ber.txt");
+  EXPECT_FALSE(top.entry().nameIsHostName);
   EXPECT_EQ(top.entry().size, 6000000000ull);  // over 4 GB
   DiscSearch none;
   EXPECT_FALSE(none.startBelow(top, "*.*", kAttrDirectory));  // a file

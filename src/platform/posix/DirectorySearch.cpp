@@ -374,7 +374,7 @@ bool DirectorySearch::next() {
     }
     if (isDotOrDotDot(raw->d_name)) continue;
     entry_.hostName.assign(raw->d_name);
-    fileNameToCp437(entry_.hostName, entry_.name);
+    entry_.nameIsHostName = fileNameToCp437(entry_.hostName, entry_.name);
     if (!h.matchAll && !wildcardMatch(h.pattern, entry_.name)) continue;
     int errorNumber = 0;
     if (late_ && raw->d_type == DT_DIR) {
