@@ -124,6 +124,11 @@ void DiscRecorder::finishRows() {
   if (!open_ || failed_ || rowsFinished_) return;
   if (!rows_.flush() || !index_.finish()) fail();
   rowsFinished_ = true;
+  // The index writer is done with: its memory (the chunks kept for a run,
+  // the span's tables, some MB) goes back here, on the thread that took it
+  // and beside the catalogue's close, rather than in the commit the check
+  // waits for.
+  index_.discard();
   // The pages changed so far go to the log now, beside the catalogue's
   // close, rather than in the commit that the check waits for. A flush that
   // fails leaves them to the commit, which says whether they were written.

@@ -102,8 +102,9 @@ bool PostingReader::next(int64_t& id) {
 
 void PostingWriter::closeBlock() {
   if (inBlock_ == 0) return;
-  const uint32_t check = checkOf(blockHash_);
-  for (int i = 0; i < 4; ++i) blocks_[blocksEnd_++] = static_cast<char>(check >> (8 * i));
+  // Within the room made before the block.
+  putLe32(reinterpret_cast<uint8_t*>(&blocks_[blocksEnd_]), checkOf(blockHash_));
+  blocksEnd_ += kCheckBytes;
   table_.emplace_back(blockFirst_, blocksEnd_ - blockStart_);
   inBlock_ = 0;
 }
@@ -120,6 +121,9 @@ void PostingWriter::startBlock(uint64_t offset) {
 
 void PostingWriter::addAscending(int64_t base, const uint16_t* offsets, size_t count) {
   const uint16_t* const end = offsets + count;
+  // The ids are taken as their offsets from the run's first id, which is
+  // what the check folds in: one addition an id.
+  const auto baseOffset = static_cast<uint64_t>(base - firstId_);
   while (offsets != end) {
     if (inBlock_ == 0 || inBlock_ == kIdsInBlock) {
       add(base + *offsets++);
@@ -131,23 +135,23 @@ void PostingWriter::addAscending(int64_t base, const uint16_t* offsets, size_t c
     const uint16_t* const blockEnd = static_cast<size_t>(end - offsets) > room ? offsets + room : end;
     char* out = &blocks_[blocksEnd_];
     uint64_t hash = blockHash_;
-    int64_t previous = previous_;
-    const int64_t firstId = firstId_;
+    auto previous = static_cast<uint64_t>(previous_ - firstId_);
     const auto taken = static_cast<int>(blockEnd - offsets);
     for (; offsets != blockEnd; ++offsets) {
-      const int64_t id = base + *offsets;
-      auto gap = static_cast<uint64_t>(id - previous);
-      while (gap >= 0x80) {
-        *out++ = static_cast<char>(gap | 0x80);
-        gap >>= 7;
+      const uint64_t offset = baseOffset + *offsets;
+      const uint64_t gap = offset - previous;
+      previous = offset;
+      // Mostly a byte: the rows of a trigram lie close together.
+      if (gap < 0x80) {
+        *out++ = static_cast<char>(gap);
+      } else {
+        out = putVarint(out, gap);
       }
-      *out++ = static_cast<char>(gap);
-      hash = postingHashStep(hash, static_cast<uint64_t>(id - firstId));
-      previous = id;
+      hash = postingHashStep(hash, offset);
     }
     blocksEnd_ = static_cast<size_t>(out - blocks_.data());
     blockHash_ = hash;
-    previous_ = previous;
+    previous_ = firstId_ + static_cast<int64_t>(previous);
     inBlock_ += taken;
     ids_ += static_cast<uint64_t>(taken);
   }
@@ -161,17 +165,23 @@ const std::string& PostingWriter::finish() {
 
 void PostingWriter::finishInto(std::string& out) {
   closeBlock();
-  appendVarint(out, table_.size());
+  // The table written through a pointer into room made once: a run writes
+  // thousands of lists, most of them a block or two.
+  const size_t start = out.size();
+  out.resize(start + (1 + 2 * table_.size()) * kMostVarintBytes + kCheckBytes);
+  char* const begin = &out[start];
+  char* at = putVarint(begin, table_.size());
   uint64_t hash = kHashStart, previousFirst = 0;
   for (const auto& [first, bytes] : table_) {
-    appendVarint(out, first - previousFirst);
-    appendVarint(out, bytes);
+    at = putVarint(at, first - previousFirst);
+    at = putVarint(at, bytes);
     previousFirst = first;
     hash = hashStep(hashStep(hash, static_cast<int64_t>(first)), static_cast<int64_t>(bytes));
   }
-  const uint32_t check = checkOf(hash);
-  appendLe32(out, check);
-  out.append(blocks_, 0, blocksEnd_);
+  putLe32(reinterpret_cast<uint8_t*>(at), checkOf(hash));
+  at += kCheckBytes;
+  out.resize(start + static_cast<size_t>(at - begin));
+  out.append(blocks_.data(), blocksEnd_);
 }
 
 void PostingWriter::clear(int64_t firstId) {

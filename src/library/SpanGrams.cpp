@@ -13,7 +13,7 @@ constexpr size_t kFirstTableSlots = 1 << 14;
 constexpr size_t kFirstNumbers = size_t{1} << 16;
 constexpr int kCodeBits = 6;
 constexpr uint32_t kDirectSlots = uint32_t{1} << (3 * kCodeBits);
-// A direct slot holds a number + 1 in 16 bits (512 KB for the table).
+// A direct slot holds a number (from 1) in 16 bits (512 KB for the table).
 constexpr size_t kMostDirectNumbers = 0xFFFF;
 
 // The characters whose trigrams the direct table holds, 1 to 63 in this
@@ -38,7 +38,18 @@ constexpr std::array<uint16_t, 256> makeByteEntries() {
 
 constexpr std::array<uint16_t, 256> kByteEntries = makeByteEntries();
 
-uint32_t codeOf(uint32_t byte) { return kByteEntries[byte] >> 8; }
+// The codes alone, for the path every byte of an ASCII name goes through:
+// one load, nothing to shift out.
+constexpr std::array<uint8_t, 256> makeByteCodes() {
+  std::array<uint8_t, 256> codes{};
+  for (int b = 0; b < 256; ++b) codes[b] = static_cast<uint8_t>(kByteEntries[b] >> 8);
+  return codes;
+}
+
+constexpr std::array<uint8_t, 256> kByteCodes = makeByteCodes();
+
+uint32_t codeOf(uint32_t byte) { return kByteCodes[byte]; }
+uint32_t folded(char byte) { return kByteEntries[static_cast<uint8_t>(byte)] & 0xFF; }
 
 // The direct slot of a trigram of folded bytes, or kDirectSlots when one of
 // them has no code.
@@ -65,6 +76,7 @@ void SpanGrams::clear() {
   if (direct_.size() != kDirectSlots) {
     direct_.assign(kDirectSlots, 0);
   } else {
+    // grams_[0], which stands for none, has no slot (its bytes no code).
     for (const Gram gram : grams_) {
       const uint32_t slot = directSlotOf(gram);
       if (slot != kDirectSlots) direct_[slot] = 0;
@@ -72,11 +84,11 @@ void SpanGrams::clear() {
   }
   if (table_.size() != kFirstTableSlots) {
     table_.assign(kFirstTableSlots, {0, 0});
-  } else if (!grams_.empty()) {
+  } else if (grams_.size() > 1) {
     std::fill(table_.begin(), table_.end(), std::pair<uint32_t, uint32_t>{0, 0});
   }
-  grams_.clear();
-  rows_.clear();
+  grams_.assign(1, 0);
+  rows_.assign(1, 0);
   used_ = added_ = 0;
   rowMark_ = 0;
   rowNumbers_.clear();
@@ -109,57 +121,71 @@ void SpanGrams::addName(uint32_t offset, std::string_view name) {
 template <bool kAsciiOnly>
 const char* SpanGrams::take(const char* from, const char* to, Trigrams& state) {
   // The loop every byte of every name goes through, its state in locals.
-  // The trigram keeps the bytes before its three (they shift out of 32
-  // bits) and is cut to them where it is used. Every byte looks up the
-  // direct slot of the last three codes: a slot whose codes include a 0 (a
-  // byte without a code, or the start of the name, where the codes are 0)
-  // is never given a number, so one test of the slot sends both the
-  // trigrams new to the span and those the direct table does not hold
-  // off the common path.
+  // Every byte looks up the direct slot of the last three codes: a slot
+  // whose codes include a 0 (a byte without a code, or the start of the
+  // name, where the codes are 0) is never given a number, so one test of
+  // the slot sends the trigrams new to the span, those the direct table
+  // does not hold and (in ASCII) the first other byte off the common path.
+  // Only that path needs the trigram itself: in ASCII it is made there from
+  // the name's last three bytes; past it, where bytes come from the folded
+  // rest, it is kept as they come (the bytes before its three shift out of
+  // 32 bits, and it is cut to them where it is used).
   const char* const begin = from;
   Gram gram = state.gram;
   uint32_t direct = state.direct;
   uint16_t* const directSlots = direct_.data();
   uint64_t* rows = rows_.data();  // again after a number is made: it may move
   uint32_t* out = numbers_.data() + used_;
-  const uint32_t row = rowMark_;
+  // What a trigram's count and last row gain in one addition, less the last
+  // row they had; its low half is the row (kept once: the loop has few
+  // registers to spare).
+  const uint64_t rowStep = (uint64_t{1} << 32) + rowMark_;
   for (; from != to; ++from) {
     const auto byte = static_cast<uint8_t>(*from);
-    if (kAsciiOnly && byte >= 0x80) break;
-    const uint32_t entry = kByteEntries[byte];
-    gram = (gram << 8) | (entry & 0xFF);
-    direct = ((direct << kCodeBits) | entry >> 8) & (kDirectSlots - 1);
+    if constexpr (!kAsciiOnly) gram = (gram << 8) | (kByteEntries[byte] & 0xFF);
+    direct = ((direct << kCodeBits) | kByteCodes[byte]) & (kDirectSlots - 1);
     uint32_t number = directSlots[direct];
-    if (number != 0) {
-      --number;
-    } else if (allCoded(direct)) {
-      if (grams_.size() < kMostDirectNumbers) {
-        number = newNumber(gram & 0xFFFFFF);
-        directSlots[direct] = static_cast<uint16_t>(number + 1);
+    if (number == 0) {
+      const auto taken = state.at + static_cast<size_t>(from - begin);  // bytes before this one
+      if constexpr (kAsciiOnly) {
+        if (byte >= 0x80) {
+          // Left to the folded rest, which takes this byte again: the
+          // codes and bytes before it go on with it.
+          direct >>= kCodeBits;
+          gram = (taken >= 2 ? folded(from[-2]) << 8 : 0) | (taken >= 1 ? folded(from[-1]) : 0);
+          break;
+        }
+        if (taken < 2) continue;  // the name's first two bytes end no trigram
+        gram = folded(from[-2]) << 16 | folded(from[-1]) << 8 | folded(*from);
       } else {
-        // The slots' numbers are used up (a span of very many distinct
-        // trigrams): the hash table holds the rest of this span's.
-        number = numberOf(gram & 0xFFFFFF);
+        if (taken < 2) continue;
+        gram &= 0xFFFFFF;
       }
+      number = numberOutsideSlots(gram, direct);
       rows = rows_.data();
-    } else if (state.at + static_cast<size_t>(from - begin) >= 2) {
-      number = numberOf(gram & 0xFFFFFF);
-      rows = rows_.data();
-    } else {
-      continue;  // the name's first two bytes end no trigram
     }
     // A trigram met again in the same name: its row is listed once. The
     // row counted and made the last, in one addition: the low half, the
-    // last row, becomes `row`.
+    // last row, becomes this row.
     uint64_t& rowsOfNumber = rows[number];
     const auto last = static_cast<uint32_t>(rowsOfNumber);
-    if (last == row) continue;
-    rowsOfNumber += (uint64_t{1} << 32) + row - last;
+    if (last == static_cast<uint32_t>(rowStep)) continue;
+    rowsOfNumber += rowStep - last;
     *out++ = number;
   }
   used_ = static_cast<size_t>(out - numbers_.data());
   state = {gram, direct, state.at + static_cast<size_t>(from - begin)};
   return from;
+}
+
+uint32_t SpanGrams::numberOutsideSlots(Gram gram, uint32_t direct) {
+  if (!allCoded(direct)) return numberOf(gram);
+  // The slots' numbers used up (a span of very many distinct trigrams):
+  // the hash table holds the rest of this span's.
+  if (grams_.size() > kMostDirectNumbers) return numberOf(gram);
+  const uint32_t number = newNumber(gram);
+  direct_[direct] = static_cast<uint16_t>(number);
+  return number;
 }
 
 uint32_t SpanGrams::newNumber(Gram gram) {
@@ -197,11 +223,11 @@ void SpanGrams::grow() {
 
 void SpanGrams::sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds, Offsets& offsets) {
   // Only the distinct trigrams are sorted, each with its number beside it.
-  const auto distinct = static_cast<uint32_t>(grams_.size());
+  const auto distinct = static_cast<uint32_t>(grams_.empty() ? 0 : grams_.size() - 1);
   order_.resize(distinct);
-  for (uint32_t n = 0; n < distinct; ++n) order_[n] = uint64_t{grams_[n]} << 32 | n;
+  for (uint32_t n = 1; n <= distinct; ++n) order_[n - 1] = uint64_t{grams_[n]} << 32 | n;
   std::sort(order_.begin(), order_.end());
-  start_.resize(distinct);
+  start_.resize(distinct + 1);
   grams.resize(distinct);
   listEnds.resize(distinct);
   uint32_t at = 0;
@@ -220,8 +246,12 @@ void SpanGrams::sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds
   uint16_t* const out = offsets_.data();
   uint32_t* const next = start_.data();
   const uint32_t* number = numbers_.data();
-  for (const auto& [offset, count] : rowNumbers_) {
-    for (const uint32_t* const end = number + count; number != end; ++number) out[next[*number]++] = offset;
+  for (const auto& row : rowNumbers_) {
+    // Taken into locals: a store of an offset could otherwise be to them,
+    // and have them loaded again for each trigram.
+    const uint16_t offset = row.first;
+    const uint32_t* const end = number + row.second;
+    for (; number != end; ++number) out[next[*number]++] = offset;
   }
   offsets.swap(offsets_);
   clear();

@@ -63,21 +63,28 @@ class SpanGrams {
   };
 
   // Takes the trigram each byte of [from, to) ends (ASCII folded as it
-  // comes); with kAsciiOnly, stops at the first other byte. Returns where
-  // it stopped.
+  // comes); with kAsciiOnly, stops at the first other byte (from the start
+  // of a name, so that its bytes are at hand) and returns where it stopped.
   template <bool kAsciiOnly>
   const char* take(const char* from, const char* to, Trigrams& state);
+  // The number of a trigram whose direct slot (at `direct`) holds none:
+  // one new to the span, numbered there, or one the hash table holds.
+  uint32_t numberOutsideSlots(Gram gram, uint32_t direct);
   uint32_t numberOf(Gram gram);
   uint32_t newNumber(Gram gram);
   void grow();
 
-  std::vector<uint16_t> direct_;  // by the trigram's codes: its number + 1, 0 for none
+  // Trigrams are numbered from 1, so that a direct slot holds the number
+  // itself (0 for none) and indexes rows_ as it is, with nothing to take
+  // off on the path every byte goes through.
+  std::vector<uint16_t> direct_;  // by the trigram's codes: its number, 0 for none
   // Open addressing for the others: slot = gram + 1 (0 when empty) and its number.
   std::vector<std::pair<uint32_t, uint32_t>> table_;
-  std::vector<Gram> grams_;  // by number
+  std::vector<Gram> grams_;  // by number; grams_[0] stands for none
   // By number: the rows that hold the trigram (high 32 bits) and the last
   // of them (its offset + 1, 0 for none), so that a repeat in one name
-  // counts once; one word, read and written once per occurrence.
+  // counts once; one word, read and written once per occurrence. rows_[0]
+  // stands for none.
   std::vector<uint64_t> rows_;
   // The numbers, row after row, each row's repeats left out: used_ of them.
   UnfilledVector<uint32_t> numbers_;

@@ -180,6 +180,30 @@ TEST(NamePack, DamageIsRefused) {
   }
 }
 
+namespace {
+
+enum class EntryRead { Read, NoHead, Refused };
+
+// Row `index` of `list` read as PackCursor reads a few rows: the head, the
+// row's offsets, then its entry, each part from the list's bytes.
+EntryRead entryOf(const std::string& list, int64_t rows, uint32_t index, std::string_view& name,
+                  bool& isDirectory) {
+  NameEntryReader reader;
+  if (!reader.openHead(list.substr(0, NameEntryReader::kHeadBytes), rows, list.size()))
+    return EntryRead::NoHead;
+  const uint64_t at = NameEntryReader::offsetPairAt(index);
+  uint64_t begin = 0, end = 0;
+  if (at + NameEntryReader::kOffsetPairBytes > list.size() ||
+      !reader.entrySpan(index, std::string_view(list).substr(at, NameEntryReader::kOffsetPairBytes), begin,
+                        end) ||
+      end > list.size() ||
+      !NameListReader::decodeEntry(std::string_view(list).substr(begin, end - begin), name, isDirectory))
+    return EntryRead::Refused;
+  return EntryRead::Read;
+}
+
+}  // namespace
+
 TEST(NameList, NamesComeBackAsWrittenAndDamageIsRefused) {
   NameListWriter writer;
   writer.clear();
@@ -195,9 +219,17 @@ TEST(NameList, NamesComeBackAsWrittenAndDamageIsRefused) {
     EXPECT_EQ(name, sampleRows()[i].name) << i;
     EXPECT_EQ(isDirectory, sampleRows()[i].isDirectory) << i;
   }
+  for (uint32_t i = 0; i < 5; ++i) {
+    std::string_view name;
+    bool isDirectory = false;
+    ASSERT_EQ(entryOf(list, 5, i, name, isDirectory), EntryRead::Read) << i;
+    EXPECT_EQ(name, sampleRows()[i].name) << i;
+    EXPECT_EQ(isDirectory, sampleRows()[i].isDirectory) << i;
+  }
   std::string_view name;
   bool isDirectory = false;
   EXPECT_FALSE(reader.name(5, name, isDirectory)) << "past the last row";
+  EXPECT_EQ(entryOf(list, 5, 5, name, isDirectory), EntryRead::Refused) << "past the last row";
   EXPECT_FALSE(reader.open(list, 4)) << "a list of other rows than its pack's table row says";
 
   // The header is 8 bytes, then 6 offsets; entry 1 begins with its kind.
@@ -236,6 +268,10 @@ TEST(NameList, NamesComeBackAsWrittenAndDamageIsRefused) {
     NameListReader damaged;
     const bool opened = damaged.open(c.bytes, c.rows);
     EXPECT_EQ(opened, c.opens) << c.label;
+    // Read entry by entry, the list is refused alike.
+    EXPECT_EQ(entryOf(c.bytes, c.rows, 1, name, isDirectory),
+              c.opens ? EntryRead::Refused : EntryRead::NoHead)
+        << c.label;
     if (!opened) continue;
     EXPECT_FALSE(damaged.name(1, name, isDirectory)) << c.label;
   }

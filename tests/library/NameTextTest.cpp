@@ -162,7 +162,8 @@ TEST(NameGrams, PostingListsComeBackAsWrittenAndDamageIsSeen) {
 
 // A chunk's offsets added at once give the list their ids give one by one:
 // chunks that end mid-block and at a block's end, gaps of one to three
-// varint bytes, a chunk far past the one before.
+// varint bytes, a chunk far past the one before; chunks of several blocks
+// that start at a block's end and mid-block.
 TEST(NameGrams, OffsetsAddedAChunkAtATimeGiveTheSameList) {
   std::mt19937 random(7);
   struct Chunk {
@@ -171,13 +172,16 @@ TEST(NameGrams, OffsetsAddedAChunkAtATimeGiveTheSameList) {
   };
   std::vector<Chunk> chunks;
   int64_t base = 5000;
-  for (const size_t count : {1, 127, 129, 0, 128, 300, 5}) {
+  size_t ids = 0;
+  for (const size_t count : {1, 127, 129, 0, 128, 300, 5, 78, 700, 256, 1000, 92, 255, 1, 512}) {
     Chunk chunk{base, {}};
     uint16_t offset = 0;
     for (size_t i = 0; i < count; ++i) {
-      offset = static_cast<uint16_t>(offset + 1 + (random() % 4 == 0 ? random() % 400 : 0));
+      const auto gap = i == count / 2 ? 20000 : 1 + (random() % 4 == 0 ? random() % 100 : 0);
+      offset = static_cast<uint16_t>(offset + gap);
       chunk.offsets.push_back(offset);
     }
+    ids += count;
     chunks.push_back(chunk);
     base += 70000 + random() % 3000000;  // the next chunk's ids lie past this one's
   }
@@ -189,7 +193,7 @@ TEST(NameGrams, OffsetsAddedAChunkAtATimeGiveTheSameList) {
   EXPECT_EQ(chunked.finish(), one.finish());
   std::vector<int64_t> read;
   ASSERT_TRUE(decodePostings(5000, base, chunked.finish(), read));
-  EXPECT_EQ(read.size(), 690u);
+  EXPECT_EQ(read.size(), ids);
 }
 
 TEST(NameFold, FoldsCapitalsOnlyAndKeepsEveryLength) {
