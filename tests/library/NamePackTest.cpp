@@ -3,6 +3,7 @@
 // as other rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,6 +69,52 @@ TEST(NamePack, RowsComeBackAsWritten) {
   PackRow row;
   EXPECT_FALSE(reader.row(5, row)) << "past the last row";
   EXPECT_FALSE(reader.open(pack, 4)) << "a pack of other rows than its table row says";
+}
+
+// A pack keeps each distinct path once, however many there are and in
+// whatever order its rows come back to them, also when its writer is used
+// again for the next pack: every row reads back with its own path.
+TEST(NamePack, EachPathIsKeptOnceAndEveryRowReadsBackWithItsOwn) {
+  const struct {
+    const char* what;
+    int paths;
+    int rows;
+  } cases[] = {
+      {"one path", 1, 5}, {"a few paths", 3, 40}, {"more paths than the first table holds", 300, 2000}};
+  NamePackWriter writer;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> paths;
+    for (int i = 0; i < c.paths; ++i)
+      paths.push_back("/Folder " + std::to_string(i % 17) + "/" + std::to_string(i));
+    // Rows go through the paths in turn, now and then back to an earlier
+    // one, told or not that the path is the row before's.
+    std::vector<std::string_view> rowPaths;
+    for (int i = 0; i < c.rows; ++i) {
+      const int path = i % 7 == 3 ? (i * 31) % c.paths : std::min(i / 3, c.paths - 1);
+      rowPaths.push_back(paths[path]);
+    }
+    for (const bool reused : {false, true}) {
+      writer.clear();
+      for (size_t i = 0; i < rowPaths.size(); ++i) {
+        PackRow row = packRow(rowPaths[i], "", false, true, static_cast<int64_t>(i), false, 0);
+        row.samePathAsBefore = reused && i > 0 && rowPaths[i] == rowPaths[i - 1];
+        writer.add(row);
+      }
+      const std::string pack = writer.finish();
+      uint32_t pathsKept = 0;
+      std::memcpy(&pathsKept, pack.data() + 8, sizeof pathsKept);  // little-endian, as this machine
+      EXPECT_EQ(pathsKept, static_cast<uint32_t>(c.paths));
+      NamePackReader reader;
+      ASSERT_TRUE(reader.open(pack, c.rows));
+      for (uint32_t i = 0; i < static_cast<uint32_t>(c.rows); ++i) {
+        PackRow row;
+        ASSERT_TRUE(reader.row(i, row)) << i;
+        ASSERT_EQ(row.path, rowPaths[i]) << i << (reused ? " (writer reused)" : "");
+        ASSERT_EQ(row.size, static_cast<int64_t>(i));
+      }
+    }
+  }
 }
 
 TEST(NamePack, DamageIsRefused) {
