@@ -65,7 +65,7 @@ bool DiscIndexWriter::begin(const std::string& disc) {
   if (!lowRunsAtEnd(db_, lowRuns)) return false;
   lowRunsToComplete_ = lowRuns % kRunsMerged == 0 ? 0 : kRunsMerged - lowRuns % kRunsMerged;
   return insertPack_.valid() && insertGram_.valid() && insertGrams_.valid() && insertRun_.valid() &&
-         lastRun_.valid();
+         lastRun_.valid() && tails_.begin(disc);
 }
 
 bool DiscIndexWriter::add(int64_t id, const PackRow& row) {
@@ -94,8 +94,10 @@ bool DiscIndexWriter::add(int64_t id, const PackRow& row) {
 bool DiscIndexWriter::flushPack() {
   if (packFirstId_ < 0) return true;
   insertPack_.bind(1, packFirstId_).bind(2, disc_).bind(3, int64_t{pack_.rows()});
-  insertPack_.bindBlobInPlace(4, names_.finish()).bindBlobInPlace(5, pack_.finish());
-  const bool written = insertPack_.run();
+  const std::string_view names = names_.finish();
+  const std::string_view pack = pack_.finish();
+  insertPack_.bindBlobInPlace(4, names).bindBlobInPlace(5, pack);
+  const bool written = insertPack_.run() && tails_.wrote(names.size() + pack.size());
   insertPack_.reset();
   pack_.clear();
   names_.clear();
@@ -198,6 +200,7 @@ bool DiscIndexWriter::writeGramRows() {
     written = insertGrams_.run();
     insertGrams_.reset();
   }
+  written = written && tails_.wrote(gramLists_.size());
   gramRows_.clear();
   gramLists_.clear();
   return written;
@@ -228,6 +231,7 @@ void DiscIndexWriter::discard() {
   gramLists_ = {};
   insertRun_ = Statement();
   lastRun_ = Statement();
+  tails_.discard();
   pack_.clear();
   names_.clear();
   packFirstId_ = nextId_ = spanFirstId_ = spanLastId_ = -1;

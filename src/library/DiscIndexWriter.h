@@ -23,6 +23,7 @@
 #include "library/NamePack.h"
 #include "library/SpanGrams.h"
 #include "library/Sqlite.h"
+#include "library/TailPages.h"
 
 namespace library {
 
@@ -81,6 +82,9 @@ class DiscIndexWriter {
   Statement insertGrams_;  // kGramRowsPerInsert rows at once
   Statement insertRun_;
   Statement lastRun_;
+  // The pages every pack and run changes again, kept from being written out
+  // before the commit (TailPages.h).
+  TailPages tails_{db_};
   NamePackWriter pack_;
   NameListWriter names_;  // the same rows' names, for the check of a search's candidates
   int64_t packFirstId_ = -1;

@@ -41,12 +41,14 @@ bool FileRowWriter::begin(const std::string& disc) {
   // The disc is the same in every row, bound once.
   for (Statement* statement : {&withId_, &one_, &batch_}) statement->bindInPlace(1, disc);
   rows_.reserve(kBatchRows);
+  batchBound_.assign(kBatchRows, BoundRow{});
   return withId_.valid() && one_.valid() && batch_.valid();
 }
 
 FileRowWriter::Text FileRowWriter::keep(std::string_view text) {
   const Text kept{static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(text.size())};
-  text_.append(text);
+  // Most rows have no bytes columns: nothing to append for them.
+  if (!text.empty()) text_.append(text);
   return kept;
 }
 
@@ -85,7 +87,7 @@ FileRow FileRowWriter::viewOf(const Batched& row) const {
   return view;
 }
 
-void FileRowWriter::bindRow(Statement& statement, int first, const FileRow& row) {
+void FileRowWriter::bindRow(Statement& statement, int first, const FileRow& row, BoundRow* bound) {
   // The texts are bound in place: they stay unchanged until the statement
   // has run (the batch's until it is written, the first row's until add()
   // returns).
@@ -100,24 +102,31 @@ void FileRowWriter::bindRow(Statement& statement, int first, const FileRow& row)
   } else {
     statement.bindNull(first + 3);
   }
-  statement.bind(first + 4, int64_t{row.isDirectory ? 1 : 0});
-  if (row.pathBytes.empty()) {
-    statement.bindNull(first + 5);
-  } else {
+  // SQLite's binding of a value costs some hundred instructions; these
+  // three are the same in nearly every row.
+  const bool known = bound && bound->known;
+  if (!known || bound->isDirectory != row.isDirectory)
+    statement.bind(first + 4, int64_t{row.isDirectory ? 1 : 0});
+  // A BLOB bound in place is bound again whatever it was: its bytes are
+  // the batch's, which the next batch replaces.
+  if (!row.pathBytes.empty()) {
     statement.bindBlobInPlace(first + 5, row.pathBytes);
+  } else if (!known || !bound->pathBytesNull) {
+    statement.bindNull(first + 5);
   }
-  if (row.nameBytes.empty()) {
-    statement.bindNull(first + 6);
-  } else {
+  if (!row.nameBytes.empty()) {
     statement.bindBlobInPlace(first + 6, row.nameBytes);
+  } else if (!known || !bound->nameBytesNull) {
+    statement.bindNull(first + 6);
   }
+  if (bound) *bound = BoundRow{true, row.isDirectory, row.pathBytes.empty(), row.nameBytes.empty()};
 }
 
 bool FileRowWriter::flush() {
   bool written = true;
   if (rows_.size() == kBatchRows) {
     for (size_t i = 0; i < rows_.size(); ++i)
-      bindRow(batch_, 2 + static_cast<int>(i) * kRowValues, viewOf(rows_[i]));
+      bindRow(batch_, 2 + static_cast<int>(i) * kRowValues, viewOf(rows_[i]), &batchBound_[i]);
     written = batch_.run() && gaveId(rows_.back().id);
     batch_.rewind();
   } else {
@@ -143,6 +152,7 @@ void FileRowWriter::discard() {
   withId_ = Statement();
   one_ = Statement();
   batch_ = Statement();
+  batchBound_.clear();
   rows_.clear();
   text_.clear();
   firstWritten_ = false;

@@ -74,12 +74,25 @@ class FileRowWriter {
     FileRow values;  // size, mtime and kind; its texts left empty
   };
 
+  // What a row of the batch statement has bound of the values that are
+  // nearly always the same (a file, names and paths that are UTF-8): they
+  // stay bound from one batch to the next, and are bound again only when
+  // they change.
+  struct BoundRow {
+    bool known = false;  // false: nothing bound yet
+    bool isDirectory = false;
+    bool pathBytesNull = false;
+    bool nameBytesNull = false;
+  };
+
   Text keep(std::string_view text);
   std::string_view textOf(Text text) const { return std::string_view(text_).substr(text.offset, text.size); }
   FileRow viewOf(const Batched& row) const;
   // Binds `row` to `statement` from parameter `first` on, in the order
-  // path, name, size, mtime, is_dir, path_bytes, name_bytes.
-  static void bindRow(Statement& statement, int first, const FileRow& row);
+  // path, name, size, mtime, is_dir, path_bytes, name_bytes. With `bound`,
+  // what that row of the statement has bound already, values that it has
+  // are not bound again.
+  static void bindRow(Statement& statement, int first, const FileRow& row, BoundRow* bound = nullptr);
   // False, with the reason, unless SQLite gave the last row written `id`.
   bool gaveId(int64_t id);
 
@@ -89,8 +102,9 @@ class FileRowWriter {
   Statement batch_;   // kBatchRows rows after the last
   bool firstWritten_ = false;
   std::vector<Batched> rows_;
-  std::string text_;  // the batched rows' texts
-  Text lastPath_;     // the path of the last row batched, in text_
+  std::vector<BoundRow> batchBound_;  // batch_'s rows
+  std::string text_;                  // the batched rows' texts
+  Text lastPath_;                     // the path of the last row batched, in text_
   std::string problem_;
 };
 

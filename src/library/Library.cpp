@@ -116,6 +116,12 @@ bool Library::chooseJournal(const std::string& hostPath) {
   // hundreds of megabytes in a library of millions of files: the log grows
   // to hold it, and is cut back to this size once checkpointed.
   if (!db_.execute("PRAGMA journal_size_limit = 67108864")) return false;
+  // Debian's SQLite overwrites with zeros whatever a change frees, and every
+  // page it adds besides the zeros it already has: a disc of 100,000 files
+  // adds some 360 pages of 64 KB. The library holds nothing that the
+  // catalogues beside it do not; a disc's removed rows stay in the free
+  // space until it is used again.
+  if (!db_.execute("PRAGMA secure_delete = OFF")) return false;
   // The log is left as it is when the check closes the library: copying it
   // into the database there would make every check wait for it at its end.
   // Readers read through the log, and tidy() copies it over once it grows

@@ -30,6 +30,12 @@ constexpr struct { size_t numerator, denominator; } kLittleNarrowing{7, 8};
 constexpr double kPackReadCost = 300;
 constexpr double kNameCheckCost = 10;
 constexpr int64_t kRowsInPack = 256;
+// Candidates this many ids apart on average, or closer, are some three or
+// more to a pack of long names: reading each pack's whole list then costs
+// less than reading their entries one by one (PackCursor). Measured on a
+// million long names: whole lists 8 % faster 72 ids apart, entries 20 %
+// faster 137 apart.
+constexpr int64_t kMostIdsBetweenClose = 96;
 
 double checkCost(size_t candidates, int64_t ids) {
   const double packs = std::min(static_cast<double>(candidates), static_cast<double>(ids / kRowsInPack + 1));
@@ -191,6 +197,8 @@ bool LibrarySearch::count(uint64_t& matches) {
 }
 
 bool LibrarySearch::search() {
+  // The lists, name lists and packs read from one state of the library.
+  const ReadTransaction reading(db_);
   const std::vector<PlacedGram> grams = placedGrams();
   usedIndex_ = !grams.empty();
   return usedIndex_ ? searchIndex(grams) : scanPacks();
@@ -214,6 +222,7 @@ bool LibrarySearch::loadRuns() {
 
 bool LibrarySearch::postings(uint32_t gram, const std::vector<int64_t>* within, std::vector<int64_t>& ids) {
   ids.clear();
+  if (within) ids.reserve(within->size());
   for (const Run& run : runs_) {
     auto from = within ? within->begin() : std::vector<int64_t>::const_iterator();
     if (within) {
@@ -240,8 +249,13 @@ bool LibrarySearch::postings(uint32_t gram, const std::vector<int64_t>* within, 
   return true;
 }
 
-bool LibrarySearch::checkCandidates(const std::vector<int64_t>& candidates) {
-  PackCursor packs(db_);
+bool LibrarySearch::checkCandidates(const std::vector<int64_t>& candidates, int64_t span) {
+  // Candidates that lie close together put several in every pack: each
+  // pack's whole name list is read as the packs are stepped over. Sparser
+  // ones have only their entries read, a list read whole only where they
+  // crowd.
+  const bool close = static_cast<int64_t>(candidates.size()) * kMostIdsBetweenClose >= span;
+  PackCursor packs(db_, close ? PackCursor::NameReading::WholeLists : PackCursor::NameReading::Entries);
   for (const int64_t id : candidates) {
     const PackCursor::Result at = packs.moveTo(id);
     if (at == PackCursor::Result::Failed) return false;
@@ -282,7 +296,12 @@ bool LibrarySearch::searchIndex(const std::vector<PlacedGram>& grams) {
   for (const Run& run : runs_) span += run.lastId - run.firstId + 1;
   const double scale = widest ? static_cast<double>(span) / (widest->lastId - widest->firstId + 1) : 1.0;
 
+  // Room for the lightest list's ids at once (its bytes are about an id
+  // each, a little more), and for as many as the candidates in each
+  // intersection: grown as they come, the vectors were copied over and over
+  // into new memory.
   std::vector<int64_t> candidates, narrowed;
+  candidates.reserve(static_cast<size_t>(static_cast<double>(weighed.front().weight) * scale));
   if (!postings(weighed.front().placed.gram, nullptr, candidates)) return false;
   for (size_t i = 1; i < weighed.size() && candidates.size() > kEnoughCandidates; ++i) {
     // Reading a list costs more than checking every candidate would: no more.
@@ -296,7 +315,7 @@ bool LibrarySearch::searchIndex(const std::vector<PlacedGram>& grams) {
     // they are not worth reading.
     if (narrowedLittle && i + 1 < weighed.size() && weighed[i + 1].overlapsTaken) break;
   }
-  return checkCandidates(candidates);
+  return checkCandidates(candidates, span);
 }
 
 }  // namespace library

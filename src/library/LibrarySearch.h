@@ -114,8 +114,9 @@ class LibrarySearch {
   bool loadRuns();
   // The ids of `gram`'s lists, restricted to those in `within` when given.
   bool postings(uint32_t gram, const std::vector<int64_t>* within, std::vector<int64_t>& ids);
-  // Looks the candidates (ascending) up in their packs.
-  bool checkCandidates(const std::vector<int64_t>& candidates);
+  // Looks the candidates (ascending) up in their packs; `span`: the ids
+  // the runs cover.
+  bool checkCandidates(const std::vector<int64_t>& candidates, int64_t span);
 
   Database& db_;
   const NamePattern& pattern_;

@@ -52,10 +52,39 @@ class NameListReader {
   // it is a directory. False when the entry is damaged.
   bool name(uint32_t index, std::string_view& name, bool& isDirectory) const;
 
+  // An entry's name and kind; false when it is damaged (no kind byte, or
+  // another kind).
+  static bool decodeEntry(std::string_view entry, std::string_view& name, bool& isDirectory);
+
  private:
   std::string_view data_;
   const char* offsets_ = nullptr;
   uint32_t rows_ = 0;
+};
+
+// Reads a list an entry at a time, for the few rows of it that are wanted:
+// its header first (kHeadBytes), then for each such row the two offsets
+// that bound its entry (kOffsetPairBytes at offsetPairAt), then the entry
+// (the span entrySpan gives, decoded by NameListReader::decodeEntry). Each
+// part is checked as the whole list would be.
+class NameEntryReader {
+ public:
+  static constexpr uint64_t kHeadBytes = 8;
+  static constexpr uint64_t kOffsetPairBytes = 8;
+
+  // False when `head` (the list's first kHeadBytes) is not that of a list
+  // of `rows` names in `listBytes` bytes.
+  bool openHead(std::string_view head, int64_t rows, uint64_t listBytes);
+  // Where the offsets of row `index` and the one after it lie in the list.
+  static uint64_t offsetPairAt(uint32_t index);
+  // The bytes of row `index`'s entry in the list, from its two offsets
+  // (read at offsetPairAt). False when the row or its offsets are damaged.
+  bool entrySpan(uint32_t index, std::string_view offsetPair, uint64_t& begin, uint64_t& end) const;
+
+ private:
+  uint32_t rows_ = 0;
+  uint64_t dataStart_ = 0;
+  uint64_t dataBytes_ = 0;
 };
 
 }  // namespace library

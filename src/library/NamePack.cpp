@@ -1,6 +1,8 @@
 #include "library/NamePack.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "core/ByteOrder.h"
 #include "library/Varint.h"
@@ -15,6 +17,11 @@ constexpr size_t kRowCountOffset = 4;
 constexpr size_t kPathCountOffset = 8;
 constexpr size_t kTablesOffset = 12;
 
+// Slots of a new pack's path table: enough for the paths of most packs.
+constexpr size_t kFirstPathSlots = 64;
+
+size_t hashOf(std::string_view path) { return std::hash<std::string_view>{}(path); }
+
 constexpr uint8_t kDirectoryFlag = 1;
 constexpr uint8_t kSizeKnownFlag = 2;
 constexpr uint8_t kMtimeKnownFlag = 4;
@@ -22,35 +29,55 @@ constexpr uint8_t kMtimeKnownFlag = 4;
 }  // namespace
 
 void NamePackWriter::clear() {
-  pathIndex_.clear();
+  if (pathSlots_.empty()) pathSlots_.resize(kFirstPathSlots);
+  // Only the slots of the pack's paths were taken.
+  if (!pathOffsets_.empty()) std::fill(pathSlots_.begin(), pathSlots_.end(), 0);
   pathOffsets_.clear();
   rowOffsets_.clear();
   paths_.clear();
   rowData_.clear();
-  lastPath_.clear();
   lastPathIndex_ = 0;
 }
 
-uint32_t NamePackWriter::pathIndex(std::string_view path, bool samePathAsBefore) {
-  // A directory's entries come together: most rows repeat the path before.
-  if (!pathOffsets_.empty() && (samePathAsBefore || path == lastPath_)) return lastPathIndex_;
-  lastPath_.assign(path);
-  // Looked up before a node is made, which a path the pack has already
-  // would only make and free again.
-  const auto known = pathIndex_.find(lastPath_);
-  if (known != pathIndex_.end()) {
-    lastPathIndex_ = known->second;
-    return lastPathIndex_;
+std::string_view NamePackWriter::pathAt(uint32_t index) const {
+  const uint32_t begin = pathOffsets_[index];
+  const size_t end = index + 1 < pathOffsets_.size() ? pathOffsets_[index + 1] : paths_.size();
+  return std::string_view(paths_).substr(begin, end - begin);
+}
+
+void NamePackWriter::growPathSlots() {
+  pathSlots_.assign(pathSlots_.size() * 2, 0);
+  const size_t mask = pathSlots_.size() - 1;
+  for (uint32_t index = 0; index < pathOffsets_.size(); ++index) {
+    size_t slot = hashOf(pathAt(index)) & mask;
+    while (pathSlots_[slot] != 0) slot = (slot + 1) & mask;
+    pathSlots_[slot] = index + 1;
+  }
+}
+
+uint32_t NamePackWriter::findOrAddPath(std::string_view path) {
+  if (pathSlots_.empty()) pathSlots_.resize(kFirstPathSlots);
+  const size_t mask = pathSlots_.size() - 1;
+  size_t slot = hashOf(path) & mask;
+  for (; pathSlots_[slot] != 0; slot = (slot + 1) & mask) {
+    if (pathAt(pathSlots_[slot] - 1) == path) {
+      lastPathIndex_ = pathSlots_[slot] - 1;
+      return lastPathIndex_;
+    }
   }
   lastPathIndex_ = static_cast<uint32_t>(pathOffsets_.size());
-  pathIndex_.emplace(lastPath_, lastPathIndex_);
   pathOffsets_.push_back(static_cast<uint32_t>(paths_.size()));
   paths_.append(path);
+  pathSlots_[slot] = lastPathIndex_ + 1;
+  if (2 * pathOffsets_.size() > pathSlots_.size()) growPathSlots();
   return lastPathIndex_;
 }
 
 void NamePackWriter::add(const PackRow& row) {
-  const uint32_t path = pathIndex(row.path, row.samePathAsBefore);
+  // A directory's entries come together: most rows repeat the path before.
+  const uint32_t path = !pathOffsets_.empty() && (row.samePathAsBefore || row.path == pathAt(lastPathIndex_))
+                            ? lastPathIndex_
+                            : findOrAddPath(row.path);
   rowOffsets_.push_back(static_cast<uint32_t>(rowData_.size()));
   const uint8_t flags = (row.isDirectory ? kDirectoryFlag : 0) | (row.sizeKnown ? kSizeKnownFlag : 0) |
                         (row.mtimeKnown ? kMtimeKnownFlag : 0);

@@ -34,7 +34,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace library {
@@ -67,14 +66,22 @@ class NamePackWriter {
   const std::string& finish();
 
  private:
-  uint32_t pathIndex(std::string_view path, bool samePathAsBefore);
+  // The index of a path other than the row before's, which it is given
+  // when the pack does not have it yet.
+  uint32_t findOrAddPath(std::string_view path);
+  std::string_view pathAt(uint32_t index) const;
+  // Makes the path table twice as large, its paths placed again.
+  void growPathSlots();
 
-  std::unordered_map<std::string, uint32_t> pathIndex_;
+  // The paths' indexes by the paths' hashes, open addressed: each slot
+  // holds a path's index + 1, or 0 when free; at most half of them are
+  // taken. Unlike a map of strings it takes no memory of its own for a path,
+  // which it finds in paths_.
+  std::vector<uint32_t> pathSlots_;
   std::vector<uint32_t> pathOffsets_;  // one per path, into paths_
   std::vector<uint32_t> rowOffsets_;   // one per row, into rowData_
   std::string paths_;
   std::string rowData_;
-  std::string lastPath_;
   uint32_t lastPathIndex_ = 0;
   std::string pack_;
 };

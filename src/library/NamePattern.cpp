@@ -45,6 +45,7 @@ NamePattern::NamePattern(std::string pattern, Case letterCase)
       char letters[8] = {};
       for (size_t i = 0; i < head; ++i) letters[i] = piece.text[i] >= 'a' && piece.text[i] <= 'z' ? 0x20 : 0;
       std::memcpy(&piece.caseMask, letters, 8);
+      if (!piece.text.empty() && piece.text.back() >= 'a' && piece.text.back() <= 'z') piece.lastCase = 0x20;
     }
     pieces_.push_back(piece);
     if (star == std::string::npos) break;
@@ -110,12 +111,14 @@ bool foldedAt(std::string_view piece, std::string_view text, size_t at) {
 
 // The first place from `from` on where `piece` (not empty, its letters
 // small) is in `text`, `size` bytes with a word of room after them, its ASCII
-// capitals taken for small letters. Eight bytes are looked at a time for the
-// piece's first byte: setting bit 0x20 makes a capital small (and nothing
-// else a small letter), XOR with the byte leaves a zero byte where it is, and
-// a zero byte is one whose high bit subtracting 1 sets while the byte's own
-// is clear (a byte after a zero one may be taken too; each place found is
-// compared in full, its first eight bytes at once).
+// capitals taken for small letters. Eight places are looked at a time for
+// the piece's first byte and, as far on as the piece is long, its last one:
+// setting bit 0x20 makes a capital small (and nothing else a small letter),
+// XOR with the byte leaves a zero byte where it is, and a zero byte is one
+// whose high bit subtracting 1 sets while the byte's own is clear (a byte
+// after a zero one may be taken too; each place found is compared in full,
+// its first eight bytes at once). The last byte rules out most places that
+// begin with the first, such as each other word that does.
 size_t findInWords(const NamePattern::Piece& piece, const char* text, size_t size, size_t from) {
   const std::string& wanted = piece.text;
   if (wanted.size() > size || from > size - wanted.size()) return std::string_view::npos;
@@ -125,13 +128,19 @@ size_t findInWords(const NamePattern::Piece& piece, const char* text, size_t siz
   constexpr uint64_t kHigh = 0x8080808080808080ULL;
   const uint64_t first = kOnes * static_cast<unsigned char>(wanted[0]);
   const uint64_t firstCase = kOnes * (piece.caseMask & 0xFF);
-  for (size_t word = from & ~size_t{7}; word <= lastStart; word += 8) {
-    uint64_t bytes;
-    std::memcpy(&bytes, text + word, 8);
-    const uint64_t x = (bytes | firstCase) ^ first;
-    for (uint64_t hits = (x - kOnes) & ~x & kHigh; hits != 0; hits &= hits - 1) {
+  const size_t lastAt = wanted.size() - 1;
+  const uint64_t last = kOnes * static_cast<unsigned char>(wanted[lastAt]);
+  const uint64_t lastCase = kOnes * piece.lastCase;
+  // Each word's places reach `lastAt` bytes further for the last byte:
+  // within the text and its word of room, as they start at lastStart at most.
+  for (size_t word = from; word <= lastStart; word += 8) {
+    uint64_t starts, ends;
+    std::memcpy(&starts, text + word, 8);
+    std::memcpy(&ends, text + word + lastAt, 8);
+    const uint64_t x = (starts | firstCase) ^ first;
+    const uint64_t y = (ends | lastCase) ^ last;
+    for (uint64_t hits = (x - kOnes) & ~x & (y - kOnes) & ~y & kHigh; hits != 0; hits &= hits - 1) {
       const size_t at = word + static_cast<size_t>(__builtin_ctzll(hits)) / 8;
-      if (at < from) continue;
       if (at > lastStart) return std::string_view::npos;
       uint64_t there;
       std::memcpy(&there, text + at, 8);

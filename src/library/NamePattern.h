@@ -42,6 +42,7 @@ class NamePattern {
     uint64_t head = 0;
     uint64_t headMask = 0;
     uint64_t caseMask = 0;  // 0x20 in each byte of the head that is a letter, ignoring case
+    uint8_t lastCase = 0;   // 0x20 when its last byte is a letter, ignoring case
   };
 
  private:

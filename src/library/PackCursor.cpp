@@ -15,25 +15,41 @@ constexpr int64_t kStepSpan = 1024;
 constexpr int kRowsReadAlone = 8;
 // The first read of a pack, meant to take its head along.
 constexpr uint64_t kFirstRead = 8192;
+// Entries read one by one from a pack's name list before the rest of it is
+// read whole: an entry costs two reads from SQLite (its offsets, then its
+// bytes), the whole list a copy of some 16 KB.
+constexpr int kEntriesReadAlone = 6;
+
+constexpr const char* kPacksWithNames =
+    "SELECT first_id, rows, disc, names FROM name_pack WHERE first_id >= ?1 ORDER BY first_id";
+constexpr const char* kPacksAlone =
+    "SELECT first_id, rows, disc FROM name_pack WHERE first_id >= ?1 ORDER BY first_id";
 
 }  // namespace
 
-PackCursor::PackCursor(Database& db)
+PackCursor::PackCursor(Database& db, NameReading reading)
     : db_(db),
-      forward_(db.prepare(
-          "SELECT first_id, rows, disc, names FROM name_pack WHERE first_id >= ?1 ORDER BY first_id")),
+      reading_(reading),
+      forward_(db.prepare(reading == NameReading::WholeLists ? kPacksWithNames : kPacksAlone)),
       holding_(db.prepare("SELECT max(first_id) FROM name_pack WHERE first_id <= ?1")) {}
 
 PackCursor::Result PackCursor::arrive() {
-  // The step brought the pack's name list along (a copy of it, as SQLite
-  // gives every BLOB); it stays until the next step.
   firstId_ = forward_.integer(0);
   rows_ = forward_.integer(1);
   endId_ = firstId_ + rows_;
   disc_ = forward_.text(2);
   packOpened_ = false;
+  namesOpened_ = false;
+  entriesRead_ = 0;
+  entryId_ = -1;
+  listRead_ = false;
   // Every pack holds a row at least.
-  return rows_ > 0 && nameReader_.open(forward_.blob(3), rows_) ? Result::Found : Result::Failed;
+  if (rows_ <= 0) return Result::Failed;
+  if (reading_ == NameReading::Entries) return Result::Found;
+  // The step brought the pack's name list along (a copy of it, as SQLite
+  // gives every BLOB); it stays until the next step.
+  listRead_ = nameReader_.open(forward_.blob(3), rows_);
+  return listRead_ ? Result::Found : Result::Failed;
 }
 
 PackCursor::Result PackCursor::seek(int64_t id) {
@@ -76,9 +92,51 @@ PackCursor::Result PackCursor::next() {
   return arrive();
 }
 
-bool PackCursor::name(int64_t id, std::string_view& name, bool& isDirectory) const {
-  return atRow_ && id >= firstId_ && id < endId_ &&
-         nameReader_.name(static_cast<uint32_t>(id - firstId_), name, isDirectory);
+bool PackCursor::name(int64_t id, std::string_view& name, bool& isDirectory) {
+  if (!atRow_ || id < firstId_ || id >= endId_) return false;
+  if (!listRead_) {
+    if (id == entryId_) {
+      name = entryName_;
+      isDirectory = entryIsDirectory_;
+      return true;
+    }
+    if (++entriesRead_ <= kEntriesReadAlone) return readEntry(id, name, isDirectory);
+    if (!readWholeList()) return false;
+  }
+  return nameReader_.name(static_cast<uint32_t>(id - firstId_), name, isDirectory);
+}
+
+bool PackCursor::openNames() {
+  if (namesOpened_) return true;
+  if (!namesBlob_.open(db_.handle(), "name_pack", "names", firstId_) ||
+      !namesBlob_.read(listPart_, 0, static_cast<int64_t>(NameEntryReader::kHeadBytes)) ||
+      !entryReader_.openHead(listPart_, rows_, static_cast<uint64_t>(namesBlob_.size())))
+    return false;
+  namesOpened_ = true;
+  return true;
+}
+
+bool PackCursor::readEntry(int64_t id, std::string_view& name, bool& isDirectory) {
+  const auto index = static_cast<uint32_t>(id - firstId_);
+  uint64_t begin = 0, end = 0;
+  if (!openNames() ||
+      !namesBlob_.read(listPart_, static_cast<int64_t>(NameEntryReader::offsetPairAt(index)),
+                       static_cast<int64_t>(NameEntryReader::kOffsetPairBytes)) ||
+      !entryReader_.entrySpan(index, listPart_, begin, end) ||
+      !namesBlob_.read(entry_, static_cast<int64_t>(begin), static_cast<int64_t>(end - begin)) ||
+      !NameListReader::decodeEntry(entry_, name, isDirectory))
+    return false;
+  entryId_ = id;
+  entryName_ = name;
+  entryIsDirectory_ = isDirectory;
+  return true;
+}
+
+bool PackCursor::readWholeList() {
+  if (!openNames() || !namesBlob_.read(list_, 0, namesBlob_.size()) || !nameReader_.open(list_, rows_))
+    return false;
+  listRead_ = true;
+  return true;
 }
 
 bool PackCursor::openPack() {

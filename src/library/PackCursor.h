@@ -6,12 +6,15 @@
 // A search of many candidates thus walks the packs once, and one of few
 // candidates seeks only the packs it needs.
 //
-// Each pack reached brings its name list (NameList.h) along, which is all
-// that checking a name takes; the pack itself is read when a row of it is
-// asked for: at first only its head (tables and paths) and the rows asked
-// for, the whole of it when many are. SQLite copies a BLOB whenever it is
-// read, so nothing is read that is not needed.
-
+// The names come from the packs' name lists (NameList.h), which is all that
+// checking a name takes. SQLite copies a BLOB whenever it is read (some 16
+// KB a list), so what is read follows what is asked: for candidates that
+// lie close together, or a walk of every pack, each step brings its pack's
+// whole list along; for sparse ones only the entries asked for are read
+// from the lists where they lie (their offsets, then their bytes), and a
+// list is read whole once enough of its entries are asked for. The pack
+// itself is read when a row of it is asked for: at first only its head
+// (tables and paths) and the rows asked for, the whole of it when many are.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,7 +27,12 @@ namespace library {
 
 class PackCursor {
  public:
-  explicit PackCursor(Database& db);
+  // How the names of the packs reached are read.
+  enum class NameReading {
+    WholeLists,  // each pack's whole list, brought along by the step that reaches it
+    Entries,     // the entries asked for, one by one, until a list is asked for often
+  };
+  explicit PackCursor(Database& db, NameReading reading = NameReading::WholeLists);
 
   enum class Result {
     Found,    // the cursor is at the pack that holds the id
@@ -42,9 +50,10 @@ class PackCursor {
   int64_t endId() const { return endId_; }
   std::string_view disc() const { return disc_; }
 
-  // The name of `id` in the pack at hand, valid until the cursor moves on.
-  // False when its entry is damaged.
-  bool name(int64_t id, std::string_view& name, bool& isDirectory) const;
+  // The name of `id` in the pack at hand, valid until the cursor moves on
+  // (reading entries, or until another row's name is asked for). False when
+  // its entry is damaged or could not be read.
+  bool name(int64_t id, std::string_view& name, bool& isDirectory);
   // The row of `id` in the pack at hand, its name from the name list; its
   // path is valid until the next call. False when the row is damaged or
   // could not be read.
@@ -54,12 +63,30 @@ class PackCursor {
   Result seek(int64_t id);
   Result arrive();
   bool openPack();
+  // The pack's name list, entry by entry (NameReading::Entries).
+  bool openNames();
+  bool readEntry(int64_t id, std::string_view& name, bool& isDirectory);
+  bool readWholeList();
 
   Database& db_;
-  Statement forward_;  // the packs from a first id on, with their name lists
+  NameReading reading_;
+  Statement forward_;  // the packs from a first id on (with their name lists: WholeLists)
   Statement holding_;  // the first id of the pack that may hold an id
   BlobReader blob_;    // the packs whose rows are asked for
   NameListReader nameReader_;
+  bool listRead_ = false;  // nameReader_ holds the pack's whole list
+  // Entries: the name lists read where they lie, and the last entry read,
+  // which stays until the cursor moves on (its row is often asked for next).
+  BlobReader namesBlob_;
+  NameEntryReader entryReader_;
+  bool namesOpened_ = false;
+  int entriesRead_ = 0;
+  std::string list_;
+  std::string listPart_;  // the list's head, or an entry's offsets
+  std::string entry_;
+  int64_t entryId_ = -1;
+  std::string_view entryName_;
+  bool entryIsDirectory_ = false;
   std::string bytes_;   // the pack at hand: its head, or all of it
   std::string record_;  // a row read on its own
   bool whole_ = false;

@@ -160,6 +160,17 @@ bool Database::execute(const char* sql) {
   return false;
 }
 
+ReadTransaction::ReadTransaction(Database& db) : db_(db) {
+  // Deferred: the read lock is taken at the first read.
+  began_ = db.isOpen() && sqlite3_get_autocommit(db.handle()) != 0 && db.execute("BEGIN");
+}
+
+ReadTransaction::~ReadTransaction() {
+  // Nothing was written: the end cannot lose anything, and one that fails
+  // is rolled back so that the connection is left as it was found.
+  if (began_ && !db_.execute("COMMIT")) db_.execute("ROLLBACK");
+}
+
 std::string Database::errorText() const {
   if (!db_) return "not open";
   return lastFailure_.empty() ? sqlite3_errmsg(db_) : lastFailure_;

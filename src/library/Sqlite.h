@@ -115,4 +115,20 @@ class Database {
   mutable std::string lastFailure_;
 };
 
+// Reads in one transaction while it lives, unless the connection is in one
+// already: what is read comes from one state of the database, and the
+// statements do not each take and give back the read lock (in a log, a
+// lock on its index, two system calls). It ends when the object does.
+class ReadTransaction {
+ public:
+  explicit ReadTransaction(Database& db);
+  ~ReadTransaction();
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+ private:
+  Database& db_;
+  bool began_ = false;
+};
+
 }  // namespace library

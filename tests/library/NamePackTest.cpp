@@ -3,6 +3,7 @@
 // as other rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,6 +71,52 @@ TEST(NamePack, RowsComeBackAsWritten) {
   EXPECT_FALSE(reader.open(pack, 4)) << "a pack of other rows than its table row says";
 }
 
+// A pack keeps each distinct path once, however many there are and in
+// whatever order its rows come back to them, also when its writer is used
+// again for the next pack: every row reads back with its own path.
+TEST(NamePack, EachPathIsKeptOnceAndEveryRowReadsBackWithItsOwn) {
+  const struct {
+    const char* what;
+    int paths;
+    int rows;
+  } cases[] = {
+      {"one path", 1, 5}, {"a few paths", 3, 40}, {"more paths than the first table holds", 300, 2000}};
+  NamePackWriter writer;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> paths;
+    for (int i = 0; i < c.paths; ++i)
+      paths.push_back("/Folder " + std::to_string(i % 17) + "/" + std::to_string(i));
+    // Rows go through the paths in turn, now and then back to an earlier
+    // one, told or not that the path is the row before's.
+    std::vector<std::string_view> rowPaths;
+    for (int i = 0; i < c.rows; ++i) {
+      const int path = i % 7 == 3 ? (i * 31) % c.paths : std::min(i / 3, c.paths - 1);
+      rowPaths.push_back(paths[path]);
+    }
+    for (const bool reused : {false, true}) {
+      writer.clear();
+      for (size_t i = 0; i < rowPaths.size(); ++i) {
+        PackRow row = packRow(rowPaths[i], "", false, true, static_cast<int64_t>(i), false, 0);
+        row.samePathAsBefore = reused && i > 0 && rowPaths[i] == rowPaths[i - 1];
+        writer.add(row);
+      }
+      const std::string pack = writer.finish();
+      uint32_t pathsKept = 0;
+      std::memcpy(&pathsKept, pack.data() + 8, sizeof pathsKept);  // little-endian, as this machine
+      EXPECT_EQ(pathsKept, static_cast<uint32_t>(c.paths));
+      NamePackReader reader;
+      ASSERT_TRUE(reader.open(pack, c.rows));
+      for (uint32_t i = 0; i < static_cast<uint32_t>(c.rows); ++i) {
+        PackRow row;
+        ASSERT_TRUE(reader.row(i, row)) << i;
+        ASSERT_EQ(row.path, rowPaths[i]) << i << (reused ? " (writer reused)" : "");
+        ASSERT_EQ(row.size, static_cast<int64_t>(i));
+      }
+    }
+  }
+}
+
 TEST(NamePack, DamageIsRefused) {
   const std::string pack = samplePack();
   // The header is 12 bytes, then 3 path offsets (2 paths), then 6 row offsets.
@@ -133,6 +180,30 @@ TEST(NamePack, DamageIsRefused) {
   }
 }
 
+namespace {
+
+enum class EntryRead { Read, NoHead, Refused };
+
+// Row `index` of `list` read as PackCursor reads a few rows: the head, the
+// row's offsets, then its entry, each part from the list's bytes.
+EntryRead entryOf(const std::string& list, int64_t rows, uint32_t index, std::string_view& name,
+                  bool& isDirectory) {
+  NameEntryReader reader;
+  if (!reader.openHead(list.substr(0, NameEntryReader::kHeadBytes), rows, list.size()))
+    return EntryRead::NoHead;
+  const uint64_t at = NameEntryReader::offsetPairAt(index);
+  uint64_t begin = 0, end = 0;
+  if (at + NameEntryReader::kOffsetPairBytes > list.size() ||
+      !reader.entrySpan(index, std::string_view(list).substr(at, NameEntryReader::kOffsetPairBytes), begin,
+                        end) ||
+      end > list.size() ||
+      !NameListReader::decodeEntry(std::string_view(list).substr(begin, end - begin), name, isDirectory))
+    return EntryRead::Refused;
+  return EntryRead::Read;
+}
+
+}  // namespace
+
 TEST(NameList, NamesComeBackAsWrittenAndDamageIsRefused) {
   NameListWriter writer;
   writer.clear();
@@ -148,9 +219,17 @@ TEST(NameList, NamesComeBackAsWrittenAndDamageIsRefused) {
     EXPECT_EQ(name, sampleRows()[i].name) << i;
     EXPECT_EQ(isDirectory, sampleRows()[i].isDirectory) << i;
   }
+  for (uint32_t i = 0; i < 5; ++i) {
+    std::string_view name;
+    bool isDirectory = false;
+    ASSERT_EQ(entryOf(list, 5, i, name, isDirectory), EntryRead::Read) << i;
+    EXPECT_EQ(name, sampleRows()[i].name) << i;
+    EXPECT_EQ(isDirectory, sampleRows()[i].isDirectory) << i;
+  }
   std::string_view name;
   bool isDirectory = false;
   EXPECT_FALSE(reader.name(5, name, isDirectory)) << "past the last row";
+  EXPECT_EQ(entryOf(list, 5, 5, name, isDirectory), EntryRead::Refused) << "past the last row";
   EXPECT_FALSE(reader.open(list, 4)) << "a list of other rows than its pack's table row says";
 
   // The header is 8 bytes, then 6 offsets; entry 1 begins with its kind.
@@ -189,6 +268,10 @@ TEST(NameList, NamesComeBackAsWrittenAndDamageIsRefused) {
     NameListReader damaged;
     const bool opened = damaged.open(c.bytes, c.rows);
     EXPECT_EQ(opened, c.opens) << c.label;
+    // Read entry by entry, the list is refused alike.
+    EXPECT_EQ(entryOf(c.bytes, c.rows, 1, name, isDirectory),
+              c.opens ? EntryRead::Refused : EntryRead::NoHead)
+        << c.label;
     if (!opened) continue;
     EXPECT_FALSE(damaged.name(1, name, isDirectory)) << c.label;
   }
