@@ -241,7 +241,10 @@ void SpanGrams::sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds
   // Each row's offset goes to the place of each of its trigrams: rows come
   // in ascending order, so each list ascends.
   // The vectors' memory through locals: a store through one must not make
-  // the compiler load the others' places again.
+  // the compiler load the others' places again. The buffer (a chunk's
+  // before) is emptied first, so that when it is too small nothing of it
+  // is copied into the larger one.
+  offsets_.clear();
   offsets_.resize(used_);
   uint16_t* const out = offsets_.data();
   uint32_t* const next = start_.data();
