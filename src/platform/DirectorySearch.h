@@ -63,9 +63,6 @@ struct DirectoryPlace {
 struct DirectoryEntry {
   std::string name;      // code page 437 (see fileNameToCp437)
   std::string hostName;  // the name's own bytes, to reach the entry on this machine
-  // The host name is printable ASCII: `name` holds the same bytes. Whoever
-  // wants the host bytes of an entry just read by name may take them there.
-  bool nameIsHostName = false;
   uint64_t size = 0;
   uint8_t attributes = 0;
   uint16_t date = 0;  // packed, see DosDateTime.h
@@ -77,6 +74,11 @@ struct DirectoryEntry {
   // describeDirectoriesWhenOpened): read-only bit, date, time and identity
   // not read yet.
   bool described = true;
+  // The host name is printable ASCII: `name` holds the same bytes. Whoever
+  // wants the host bytes of an entry just read by name may take them there.
+  // (Here, beside `described`, it takes no room of its own: a scan keeps
+  // thousands of entries.)
+  bool nameIsHostName = false;
 };
 
 class DirectorySearch {
