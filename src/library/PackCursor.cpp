@@ -140,9 +140,18 @@ bool PackCursor::readWholeList() {
 }
 
 bool PackCursor::openPack() {
+  if (!blob_.open(db_.handle(), "name_pack", "pack", firstId_)) return false;
+  rowsRead_ = 0;
+  // The last pack had many of its rows asked for: so will this one, mostly
+  // (a broad pattern matches in every pack), and it is read whole at once.
+  if (lastPackWhole_) {
+    if (!blob_.read(bytes_, 0, blob_.size()) || !reader_.open(bytes_, rows_)) return false;
+    packOpened_ = true;
+    whole_ = true;
+    return true;
+  }
   // The head first: the header tells how far the tables go, the tables how
   // far the paths. A first read of a few pages mostly holds it all.
-  if (!blob_.open(db_.handle(), "name_pack", "pack", firstId_)) return false;
   const auto size = static_cast<uint64_t>(blob_.size());
   if (!blob_.read(bytes_, 0, static_cast<int64_t>(std::min<uint64_t>(size, kFirstRead)))) return false;
   const uint64_t tablesEnd = NamePackReader::tablesEnd(bytes_);
@@ -156,7 +165,6 @@ bool PackCursor::openPack() {
     return false;
   packOpened_ = true;
   whole_ = false;
-  rowsRead_ = 0;
   return true;
 }
 
@@ -166,7 +174,8 @@ bool PackCursor::row(int64_t id, PackRow& row) {
   if (!this->name(id, name, isDirectory)) return false;
   if (!packOpened_ && !openPack()) return false;
   const auto index = static_cast<uint32_t>(id - firstId_);
-  if (!whole_ && ++rowsRead_ > kRowsReadAlone) {
+  lastPackWhole_ = ++rowsRead_ > kRowsReadAlone;
+  if (!whole_ && lastPackWhole_) {
     if (!blob_.read(bytes_, 0, blob_.size()) || !reader_.open(bytes_, rows_)) return false;
     whole_ = true;
   }

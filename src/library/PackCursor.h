@@ -14,7 +14,8 @@
 // from the lists where they lie (their offsets, then their bytes), and a
 // list is read whole once enough of its entries are asked for. The pack
 // itself is read when a row of it is asked for: at first only its head
-// (tables and paths) and the rows asked for, the whole of it when many are.
+// (tables and paths) and the rows asked for, the whole of it when many are,
+// and whole at once after a pack of which many were.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -90,7 +91,8 @@ class PackCursor {
   std::string bytes_;   // the pack at hand: its head, or all of it
   std::string record_;  // a row read on its own
   bool whole_ = false;
-  int rowsRead_ = 0;
+  int rowsRead_ = 0;            // of the pack at hand
+  bool lastPackWhole_ = false;  // more than kRowsReadAlone rows asked of the last pack opened
   bool atRow_ = false;
   bool packOpened_ = false;
   int64_t rows_ = 0;

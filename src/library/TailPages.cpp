@@ -15,10 +15,9 @@ constexpr const char* kReadTails =
 }  // namespace
 
 bool TailPages::begin(const std::string& disc) {
-  disc_ = disc;
   sinceRead_ = 0;
   read_ = db_.prepare(kReadTails);
-  read_.bindInPlace(1, disc_);
+  read_.bind(1, disc);
   return read_.valid();
 }
 

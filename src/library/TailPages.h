@@ -47,7 +47,6 @@ class TailPages {
 
  private:
   Database& db_;
-  std::string disc_;
   Statement read_;
   size_t sinceRead_ = 0;
 };

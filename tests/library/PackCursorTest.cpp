@@ -187,3 +187,42 @@ TEST(PackCursor, DamagedNameListsAreRefusedEitherWay) {
     }
   }
 }
+
+TEST(PackCursor, APackReadWholeAtOnceIsRefusedAsWhenReadInParts) {
+  // Every row of a pack asked for: the next pack is read whole as soon as
+  // it is reached, where a first pack is read head first and row by row.
+  // A damaged pack gives the same rows, and refuses the same, either way.
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"another magic", "x'00' || substr(pack, 2)"},
+      {"cut short", "substr(pack, 1, length(pack) / 2)"},
+  };
+  for (const auto& [label, damaged] : cases) {
+    PackLibrary library;
+    const auto packs = library.packs();
+    ASSERT_GE(packs.size(), 5u);
+    const auto [first, rows] = packs[3];
+    const std::string damage =
+        std::string("UPDATE name_pack SET pack = ") + damaged + " WHERE first_id = " + std::to_string(first);
+    ASSERT_TRUE(library.library().database().execute(damage.c_str())) << label;
+    std::vector<int64_t> alone, after;
+    for (int64_t id = packs[2].first; id < first + rows; ++id) (id < first ? after : alone).push_back(id);
+    after.insert(after.end(), alone.begin(), alone.end());
+    const std::vector<std::string> expected = library.expected(alone);
+    for (const Reading reading : {Reading::WholeLists, Reading::Entries}) {
+      const std::vector<std::string> inParts = library.walk(alone, reading);
+      std::vector<std::string> atOnce = library.walk(after, reading);
+      ASSERT_EQ(inParts.size(), alone.size()) << label;
+      ASSERT_EQ(atOnce.size(), after.size()) << label;
+      atOnce.erase(atOnce.begin(), atOnce.end() - static_cast<std::ptrdiff_t>(alone.size()));
+      EXPECT_EQ(atOnce, inParts) << label;
+      size_t refused = 0;
+      for (size_t i = 0; i < alone.size(); ++i) {
+        if (inParts[i].find(" no row") != std::string::npos)
+          ++refused;
+        else
+          EXPECT_EQ(inParts[i], expected[i]) << label;
+      }
+      EXPECT_GT(refused, 0u) << label;
+    }
+  }
+}
