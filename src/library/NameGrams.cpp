@@ -137,8 +137,8 @@ void PostingWriter::addAscending(int64_t base, const uint16_t* offsets, size_t c
     uint64_t hash = blockHash_;
     auto previous = static_cast<uint64_t>(previous_ - firstId_);
     const auto taken = static_cast<int>(blockEnd - offsets);
-    for (; offsets != blockEnd; ++offsets) {
-      const uint64_t offset = baseOffset + *offsets;
+    auto addOne = [&](uint16_t at) {
+      const uint64_t offset = baseOffset + at;
       const uint64_t gap = offset - previous;
       previous = offset;
       // Mostly a byte: the rows of a trigram lie close together.
@@ -148,7 +148,14 @@ void PostingWriter::addAscending(int64_t base, const uint16_t* offsets, size_t c
         out = putVarint(out, gap);
       }
       hash = postingHashStep(hash, offset);
+    };
+    // Two ids a turn: the loop's own count and test are then shared.
+    const uint16_t* const pairsEnd = offsets + (taken & ~1);
+    for (; offsets != pairsEnd; offsets += 2) {
+      addOne(offsets[0]);
+      addOne(offsets[1]);
     }
+    if (offsets != blockEnd) addOne(*offsets++);
     blocksEnd_ = static_cast<size_t>(out - blocks_.data());
     blockHash_ = hash;
     previous_ = firstId_ + static_cast<int64_t>(previous);
