@@ -30,6 +30,13 @@ inline void putBe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 
+// A table of numbers, each with `plus` added, written one after another;
+// returns where it ends.
+inline uint8_t* putLe32Table(uint8_t* p, const uint32_t* values, size_t count, uint32_t plus = 0) {
+  for (size_t i = 0; i < count; ++i, p += 4) putLe32(p, values[i] + plus);
+  return p;
+}
+
 // Text bytes read in place; the caller has checked that they are there.
 inline uint32_t getLe32(const char* p) { return getLe32(reinterpret_cast<const uint8_t*>(p)); }
 inline uint64_t getLe64(const char* p) { return getLe32(p) | static_cast<uint64_t>(getLe32(p + 4)) << 32; }

@@ -36,11 +36,7 @@ const std::string& NameListWriter::finish() {
   auto* const list = reinterpret_cast<uint8_t*>(list_.data());
   std::memcpy(list, kMagic, sizeof kMagic);
   putLe32(list + kRowCountOffset, rows());
-  uint8_t* entry = list + kTableOffset;
-  for (const uint32_t offset : offsets_) {
-    putLe32(entry, offset);
-    entry += 4;
-  }
+  uint8_t* const entry = putLe32Table(list + kTableOffset, offsets_.data(), offsets_.size());
   putLe32(entry, static_cast<uint32_t>(data_.size()));
   std::memcpy(entry + 4, data_.data(), data_.size());
   return list_;

@@ -29,7 +29,6 @@ constexpr uint8_t kMtimeKnownFlag = 4;
 }  // namespace
 
 void NamePackWriter::clear() {
-  if (pathSlots_.empty()) pathSlots_.resize(kFirstPathSlots);
   // Only the slots of the pack's paths were taken.
   if (!pathOffsets_.empty()) std::fill(pathSlots_.begin(), pathSlots_.end(), 0);
   pathOffsets_.clear();
@@ -104,18 +103,11 @@ const std::string& NamePackWriter::finish() {
   std::memcpy(pack + kMagicOffset, kMagic, sizeof kMagic);
   putLe32(pack + kRowCountOffset, rows());
   putLe32(pack + kPathCountOffset, static_cast<uint32_t>(pathOffsets_.size()));
-  uint8_t* entry = pack + kTablesOffset;
-  for (const uint32_t offset : pathOffsets_) {
-    putLe32(entry, offset);
-    entry += 4;
-  }
+  uint8_t* entry = putLe32Table(pack + kTablesOffset, pathOffsets_.data(), pathOffsets_.size());
   const auto pathsEnd = static_cast<uint32_t>(paths_.size());
   putLe32(entry, pathsEnd);
-  entry += 4;
-  for (const uint32_t offset : rowOffsets_) {
-    putLe32(entry, pathsEnd + offset);
-    entry += 4;
-  }
+  // The rows' offsets count from the paths' end: the rows lie after them.
+  entry = putLe32Table(entry + 4, rowOffsets_.data(), rowOffsets_.size(), pathsEnd);
   putLe32(entry, pathsEnd + static_cast<uint32_t>(rowData_.size()));
   entry += 4;
   std::memcpy(entry, paths_.data(), paths_.size());

@@ -25,11 +25,8 @@ inline char* putVarint(char* out, uint64_t value) {
 }
 
 inline void appendVarint(std::string& out, uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<char>(value | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<char>(value));
+  char bytes[kMostVarintBytes];
+  out.append(bytes, static_cast<size_t>(putVarint(bytes, value) - bytes));
 }
 
 // Reads the varint at `data[at]` and moves `at` past it. False when it runs
