@@ -38,6 +38,11 @@ constexpr int64_t kRowsInPack = 256;
 // faster 137 apart.
 constexpr int64_t kMostIdsBetweenClose = 96;
 
+// How far ahead of the candidate checked the next names are fetched from
+// the mirror: some hundreds of nanoseconds of checking, the time memory
+// takes to answer.
+constexpr size_t kCandidatesAhead = 12;
+
 double checkCost(size_t candidates, int64_t ids) {
   const double packs = std::min(static_cast<double>(candidates), static_cast<double>(ids / kRowsInPack + 1));
   return packs * kPackReadCost + static_cast<double>(candidates) * kNameCheckCost;
@@ -267,8 +272,14 @@ bool LibrarySearch::scanMirror() {
 
 bool LibrarySearch::checkMirroredCandidates(const std::vector<int64_t>& candidates) {
   NameMirrorCursor names(*mirror_);
+  NameMirrorCursor ahead(*mirror_);
   std::optional<PackCursor> packs;
-  for (const int64_t id : candidates) {
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const int64_t id = candidates[i];
+    // A list the cursor ahead finds damaged is found so again when it is read.
+    if (i + kCandidatesAhead < candidates.size() &&
+        ahead.moveTo(candidates[i + kCandidatesAhead]) == NameMirrorCursor::Result::Found)
+      ahead.prefetch(candidates[i + kCandidatesAhead]);
     const NameMirrorCursor::Result at = names.moveTo(id);
     if (at == NameMirrorCursor::Result::Damaged) return false;
     if (at == NameMirrorCursor::Result::Missing) continue;

@@ -277,6 +277,11 @@ bool NameMirrorCursor::openPack(size_t index) {
   return false;
 }
 
+void NameMirrorCursor::prefetch(int64_t id) const {
+  if (id >= firstId() && id < endId())
+    __builtin_prefetch(names_.entryHint(static_cast<uint32_t>(id - firstId())));
+}
+
 NameMirrorCursor::Result NameMirrorCursor::moveTo(int64_t id) {
   if (index_ != SIZE_MAX && id >= firstId() && id < endId()) return Result::Found;
   const size_t index = mirror_.packAtOrBefore(id, index_ == SIZE_MAX ? 0 : index_);

@@ -125,10 +125,17 @@ class NameMirrorCursor {
   Result moveTo(int64_t id);
   // Moves to pack `index` (< packs()); false when its list is damaged.
   bool openPack(size_t index);
+  // The list of the pack at hand.
+  const NameListReader& list() const { return names_; }
 
   int64_t firstId() const { return pack_.firstId; }
   int64_t endId() const { return pack_.firstId + pack_.rows; }
   std::string_view disc() const { return pack_.disc; }
+  // Asks the processor to fetch the memory of `id`'s entry ahead of its
+  // reading (a cursor of its own runs ahead of the one that reads): the
+  // candidates of a broad pattern lie hundreds of bytes apart, beyond what
+  // the processor foresees, and each read of a name waited for memory.
+  void prefetch(int64_t id) const;
   // The name of `id` in the pack at hand, pointing into the mirror; false
   // when its entry is damaged.
   bool name(int64_t id, std::string_view& name, bool& isDirectory) const {
