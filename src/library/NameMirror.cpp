@@ -56,8 +56,10 @@ class MirrorFile {
     pending_.append(bytes);
     return pending_.size() < kWriteChunk || flush();
   }
-  bool finish() {
-    if (!flush() || !file_->sync()) return false;
+  // Writes `header` over the file's first bytes, then puts the file on
+  // the disk and gives it the mirror's name.
+  bool finish(std::string_view header) {
+    if (!flush() || !file_->write(0, header.data(), header.size()) || !file_->sync()) return false;
     file_.reset();
     renamed_ = renameFile(temporary_, path_);
     return renamed_;
@@ -79,6 +81,63 @@ class MirrorFile {
   uint64_t written_ = 0;
   bool renamed_ = false;
 };
+
+// The mirror of the packs as `db`'s transaction sees them, in one pass:
+// the lists as they come, then the disc names and the directory, and the
+// header, which tells where they are, last of all.
+bool writeMirrorFile(Database& db, int64_t version, const std::string& hostPath) {
+  MirrorFile file(hostPath);
+  if (!file.open() || !file.append(std::string(kHeaderBytes, '\0'))) return false;
+  std::vector<DirectoryEntry> entries;
+  std::string discs;
+  uint64_t offset = kHeaderBytes;
+  Statement packs = db.prepare("SELECT first_id, rows, disc, names FROM name_pack ORDER BY first_id");
+  while (packs.step()) {
+    const int64_t rows = packs.integer(1);
+    const std::string_view disc = packs.text(2);
+    const std::string_view list = packs.blob(3);
+    if (rows <= 0 || rows > UINT32_MAX || list.size() > UINT32_MAX || !file.append(list)) return false;
+    DirectoryEntry entry;
+    entry.firstId = packs.integer(0);
+    entry.rows = static_cast<uint32_t>(rows);
+    entry.listOffset = offset;
+    entry.listBytes = static_cast<uint32_t>(list.size());
+    offset += list.size();
+    // A disc's packs follow each other: its name is kept once for them.
+    if (entries.empty() ||
+        disc != std::string_view(discs).substr(entries.back().discOffset, entries.back().discBytes)) {
+      if (discs.size() + disc.size() > UINT32_MAX) return false;
+      entry.discOffset = static_cast<uint32_t>(discs.size());
+      discs.append(disc);
+    } else {
+      entry.discOffset = entries.back().discOffset;
+    }
+    entry.discBytes = static_cast<uint32_t>(disc.size());
+    entries.push_back(entry);
+  }
+  if (packs.lastResult() != SQLITE_DONE || entries.size() > UINT32_MAX) return false;
+
+  std::string directory(kEntryBytes * entries.size(), '\0');
+  auto* at = reinterpret_cast<uint8_t*>(directory.data());
+  for (const DirectoryEntry& entry : entries) {
+    putLe64(at, static_cast<uint64_t>(entry.firstId));
+    putLe64(at + 8, entry.listOffset);
+    putLe32(at + 16, entry.listBytes);
+    putLe32(at + 20, entry.rows);
+    putLe32(at + 24, entry.discOffset);
+    putLe32(at + 28, entry.discBytes);
+    at += kEntryBytes;
+  }
+  const uint64_t size = offset + discs.size() + directory.size();
+  uint8_t header[kHeaderBytes] = {};
+  std::memcpy(header, kMagic, sizeof kMagic);
+  putLe64(header + 8, static_cast<uint64_t>(version));
+  putLe32(header + 16, static_cast<uint32_t>(entries.size()));
+  putLe32(header + 20, static_cast<uint32_t>(discs.size()));
+  putLe64(header + 24, size);
+  return file.append(discs) && file.append(directory) &&
+         file.finish(std::string_view(reinterpret_cast<const char*>(header), sizeof header));
+}
 
 }  // namespace
 
@@ -114,76 +173,23 @@ bool writeNameMirror(Database& db, const std::string& hostPath) {
       return false;
     }
   }
-  // The version and the packs from one state of the library.
-  const ReadTransaction reading(db);
-  const std::optional<int64_t> version = readNamesVersion(db);
-  if (!version) return false;
-  if (mirroredVersion(hostPath) == version) return true;
-
-  // The directory first, from the lists' lengths (read from the record
-  // headers, not the lists), then the lists themselves, one at a time.
-  std::vector<DirectoryEntry> entries;
-  std::string discs;
-  Statement heads = db.prepare("SELECT first_id, rows, disc, length(names) FROM name_pack ORDER BY first_id");
-  while (heads.step()) {
-    const int64_t rows = heads.integer(1);
-    const int64_t listBytes = heads.integer(3);
-    const std::string_view disc = heads.text(2);
-    if (rows <= 0 || rows > UINT32_MAX || listBytes < 0 || listBytes > UINT32_MAX || disc.size() > UINT32_MAX)
-      return false;
-    DirectoryEntry entry;
-    entry.firstId = heads.integer(0);
-    entry.rows = static_cast<uint32_t>(rows);
-    entry.listBytes = static_cast<uint32_t>(listBytes);
-    if (entries.empty() ||
-        disc != std::string_view(discs).substr(entries.back().discOffset, entries.back().discBytes)) {
-      if (discs.size() + disc.size() > UINT32_MAX) return false;
-      entry.discOffset = static_cast<uint32_t>(discs.size());
-      discs.append(disc);
-    } else {
-      entry.discOffset = entries.back().discOffset;
+  // The packs are read where they lie in the file rather than copied page
+  // by page into SQLite's cache (twice the lists' bytes: each page holds a
+  // pack beside its list); the writer's connection maps nothing otherwise.
+  db.execute("PRAGMA mmap_size = 1099511627776");
+  bool written = false;
+  {
+    // The version and the packs from one state of the library.
+    const ReadTransaction reading(db);
+    const std::optional<int64_t> version = readNamesVersion(db);
+    if (version && mirroredVersion(hostPath) == version) {
+      written = true;
+    } else if (version) {
+      written = writeMirrorFile(db, *version, hostPath);
     }
-    entry.discBytes = static_cast<uint32_t>(disc.size());
-    entries.push_back(entry);
   }
-  if (heads.lastResult() != SQLITE_DONE) return false;
-
-  uint64_t offset = kHeaderBytes + kEntryBytes * entries.size() + discs.size();
-  for (DirectoryEntry& entry : entries) {
-    entry.listOffset = offset;
-    offset += entry.listBytes;
-  }
-  std::string head(kHeaderBytes + kEntryBytes * entries.size(), '\0');
-  auto* const bytes = reinterpret_cast<uint8_t*>(head.data());
-  std::memcpy(bytes, kMagic, sizeof kMagic);
-  putLe64(bytes + 8, static_cast<uint64_t>(*version));
-  putLe32(bytes + 16, static_cast<uint32_t>(entries.size()));
-  putLe32(bytes + 20, static_cast<uint32_t>(discs.size()));
-  putLe64(bytes + 24, offset);
-  uint8_t* at = bytes + kHeaderBytes;
-  for (const DirectoryEntry& entry : entries) {
-    putLe64(at, static_cast<uint64_t>(entry.firstId));
-    putLe64(at + 8, entry.listOffset);
-    putLe32(at + 16, entry.listBytes);
-    putLe32(at + 20, entry.rows);
-    putLe32(at + 24, entry.discOffset);
-    putLe32(at + 28, entry.discBytes);
-    at += kEntryBytes;
-  }
-
-  MirrorFile file(hostPath);
-  if (!file.open() || !file.append(head) || !file.append(discs)) return false;
-  Statement lists = db.prepare("SELECT names FROM name_pack ORDER BY first_id");
-  size_t index = 0;
-  while (lists.step()) {
-    const std::string_view list = lists.blob(0);
-    // The same transaction: the lists are those the directory measured.
-    if (index >= entries.size() || list.size() != entries[index].listBytes || !file.append(list))
-      return false;
-    ++index;
-  }
-  if (lists.lastResult() != SQLITE_DONE || index != entries.size()) return false;
-  return file.finish();
+  db.execute("PRAGMA mmap_size = 0");
+  return written;
 }
 
 bool NameMirrorReader::refresh(const std::string& hostPath) {
@@ -207,12 +213,13 @@ bool NameMirrorReader::check() {
     return false;
   const uint64_t packs = getLe32(bytes + 16);
   const uint64_t discBytes = getLe32(bytes + 20);
-  const uint64_t discsStart = kHeaderBytes + kEntryBytes * packs;
-  const uint64_t listsStart = discsStart + discBytes;
-  if (listsStart > size) return false;
+  // The lists, then the disc names, then the directory, which ends the file.
+  if (kEntryBytes * packs + discBytes > size - kHeaderBytes) return false;
+  const uint64_t directoryStart = size - kEntryBytes * packs;
+  const uint64_t listsEnd = directoryStart - discBytes;
   int64_t end = INT64_MIN;  // one past the last id of the pack before
   for (uint64_t i = 0; i < packs; ++i) {
-    const uint8_t* const entry = bytes + kHeaderBytes + kEntryBytes * i;
+    const uint8_t* const entry = bytes + directoryStart + kEntryBytes * i;
     const auto firstId = static_cast<int64_t>(getLe64(entry));
     const uint64_t listOffset = getLe64(entry + 8);
     const uint64_t listBytes = getLe32(entry + 16);
@@ -221,32 +228,31 @@ bool NameMirrorReader::check() {
     const uint64_t discLength = getLe32(entry + 28);
     // Packs in rising order that do not overlap, each of a row at least.
     if (rows == 0 || (i > 0 && firstId < end) || firstId > INT64_MAX - rows) return false;
-    if (listOffset < listsStart || listOffset > size || listBytes > size - listOffset) return false;
+    if (listOffset < kHeaderBytes || listOffset > listsEnd || listBytes > listsEnd - listOffset) return false;
     if (discOffset + discLength > discBytes) return false;
     end = firstId + rows;
   }
   version_ = static_cast<int64_t>(getLe64(bytes + 8));
   packs_ = static_cast<size_t>(packs);
+  directory_ = bytes + directoryStart;
+  discs_ = reinterpret_cast<const char*>(bytes) + listsEnd;
   return true;
 }
 
 NameMirrorReader::Pack NameMirrorReader::pack(size_t index) const {
-  const uint8_t* const bytes = mapped_->data();
-  const uint8_t* const entry = bytes + kHeaderBytes + kEntryBytes * index;
-  const char* const text = reinterpret_cast<const char*>(bytes);
-  const size_t discsStart = kHeaderBytes + kEntryBytes * packs_;
+  const uint8_t* const entry = directory_ + kEntryBytes * index;
+  const char* const text = reinterpret_cast<const char*>(mapped_->data());
   Pack pack;
   pack.firstId = static_cast<int64_t>(getLe64(entry));
   pack.rows = getLe32(entry + 20);
   pack.list = std::string_view(text + getLe64(entry + 8), getLe32(entry + 16));
-  pack.disc = std::string_view(text + discsStart + getLe32(entry + 24), getLe32(entry + 28));
+  pack.disc = std::string_view(discs_ + getLe32(entry + 24), getLe32(entry + 28));
   return pack;
 }
 
 size_t NameMirrorReader::packAtOrBefore(int64_t id, size_t from) const {
-  const uint8_t* const directory = mapped_->data() + kHeaderBytes;
   const auto firstIdAt = [&](size_t index) {
-    return static_cast<int64_t>(getLe64(directory + kEntryBytes * index));
+    return static_cast<int64_t>(getLe64(directory_ + kEntryBytes * index));
   };
   // Mostly the pack at hand or one of the next few; else a binary search
   // from there on.

@@ -16,22 +16,25 @@
 //
 // Byte layout (integers little-endian):
 //
-//   OFFSET     SIZE      CONTENT
-//   0          8         magic "QNMIRR01"
-//   8          8         names_version of the library state mirrored
-//   16         4         P, the packs
-//   20         4         D, the bytes of the disc names
-//   24         8         the file's whole size
-//   32         32 * P    the directory, ascending by first_id, an entry a pack:
-//                          0  8  first_id
-//                          8  8  offset of its name list in the file
-//                          16 4  bytes of its name list
-//                          20 4  rows (ids first_id .. first_id + rows - 1)
-//                          24 4  offset of its disc's name in the disc names
-//                          28 4  bytes of its disc's name
-//   32 + 32P   D         the disc names (catalogue names, each once per run
-//                        of packs of one disc)
-//   then       rest      the name lists, each as name_pack.names holds it
+//   OFFSET        SIZE      CONTENT
+//   0             8         magic "QNMIRR01"
+//   8             8         names_version of the library state mirrored
+//   16            4         P, the packs
+//   20            4         D, the bytes of the disc names
+//   24            8         S, the file's whole size
+//   32            rest      the name lists, each as name_pack.names holds it
+//   S - 32P - D   D         the disc names (catalogue names, each once per run
+//                           of packs of one disc)
+//   S - 32P       32 * P    the directory, ascending by first_id, an entry a pack:
+//                             0  8  first_id
+//                             8  8  offset of its name list in the file
+//                             16 4  bytes of its name list
+//                             20 4  rows (ids first_id .. first_id + rows - 1)
+//                             24 4  offset of its disc's name in the disc names
+//                             28 4  bytes of its disc's name
+//
+// The directory comes last so that the file is written in one pass over
+// the packs; the header, written last, tells where it is.
 //
 // The file is written whole under a temporary name, put on the disk, and
 // renamed over the old one: a reader finds the old file or the new one,
@@ -109,6 +112,8 @@ class NameMirrorReader {
   std::optional<FileStamp> stamp_;
   int64_t version_ = 0;
   size_t packs_ = 0;
+  const uint8_t* directory_ = nullptr;
+  const char* discs_ = nullptr;
 };
 
 // The names of a mirror's packs, read in place, for ids asked in rising

@@ -238,11 +238,14 @@ TEST(NameMirror, KeepsItsVersionThroughTriggersAddedToALibraryWithoutThem) {
 }
 
 TEST(NameMirror, DamagedIsRefusedAndTheLibraryAnswers) {
-  // Offsets in the file (NameMirror.h): the header is 32 bytes, then an
-  // entry of 32 bytes a pack: first_id, list offset, list bytes, rows...
+  // Offsets in the file (NameMirror.h): the header is 32 bytes, its pack
+  // count at 16; the file ends with an entry of 32 bytes a pack: first_id,
+  // list offset, list bytes, rows...
   constexpr size_t kHeader = 32, kEntry = 32;
   const auto entryAt = [](std::string& bytes, size_t pack) {
-    return reinterpret_cast<uint8_t*>(bytes.data()) + kHeader + kEntry * pack;
+    const uint32_t packs = getLe32(reinterpret_cast<const uint8_t*>(bytes.data()) + 16);
+    EXPECT_LT(pack, packs);
+    return reinterpret_cast<uint8_t*>(bytes.data()) + bytes.size() - kEntry * packs + kEntry * pack;
   };
   const auto listOffset = [&](std::string& bytes, size_t pack) { return getLe32(entryAt(bytes, pack) + 8); };
   struct Case {
@@ -255,7 +258,12 @@ TEST(NameMirror, DamagedIsRefusedAndTheLibraryAnswers) {
       {"another magic", [](std::string& b) { b[3] = 'X'; }},
       {"a list past the file's end",
        [&](std::string& b) { putLe32(entryAt(b, 2) + 16, static_cast<uint32_t>(b.size())); }},
-      {"a list within the directory", [&](std::string& b) { putLe32(entryAt(b, 1) + 8, 8); }},
+      {"a list over the header", [&](std::string& b) { putLe32(entryAt(b, 1) + 8, 8); }},
+      {"a list over the directory",
+       [&](std::string& b) {
+         putLe32(entryAt(b, 1) + 8,
+                 static_cast<uint32_t>(entryAt(b, 0) - reinterpret_cast<uint8_t*>(b.data())));
+       }},
       {"packs out of order",
        [&](std::string& b) {
          std::string first(reinterpret_cast<char*>(entryAt(b, 0)), kEntry);
