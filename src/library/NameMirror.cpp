@@ -82,9 +82,10 @@ class MirrorFile {
   bool renamed_ = false;
 };
 
-// The mirror of the packs as `db`'s transaction sees them, in one pass:
-// the lists as they come, then the disc names and the directory, and the
-// header, which tells where they are, last of all.
+// The mirror of the packs as `db`'s transaction sees them, in one pass
+// (each page of the packs read once): the lists as they come, then the
+// disc names and the directory, and the header, which tells where they
+// are, last of all.
 bool writeMirrorFile(Database& db, int64_t version, const std::string& hostPath) {
   MirrorFile file(hostPath);
   if (!file.open() || !file.append(std::string(kHeaderBytes, '\0'))) return false;
@@ -173,23 +174,14 @@ bool writeNameMirror(Database& db, const std::string& hostPath) {
       return false;
     }
   }
-  // The packs are read where they lie in the file rather than copied page
-  // by page into SQLite's cache (twice the lists' bytes: each page holds a
-  // pack beside its list); the writer's connection maps nothing otherwise.
-  db.execute("PRAGMA mmap_size = 1099511627776");
-  bool written = false;
-  {
-    // The version and the packs from one state of the library.
-    const ReadTransaction reading(db);
-    const std::optional<int64_t> version = readNamesVersion(db);
-    if (version && mirroredVersion(hostPath) == version) {
-      written = true;
-    } else if (version) {
-      written = writeMirrorFile(db, *version, hostPath);
-    }
-  }
-  db.execute("PRAGMA mmap_size = 0");
-  return written;
+  // The version and the packs from one state of the library. They are read
+  // through SQLite's small page cache, not a map of the file: every page
+  // of name_pack is read once, and mapped they would all count in the
+  // check's memory (some 100 MB for a million names).
+  const ReadTransaction reading(db);
+  const std::optional<int64_t> version = readNamesVersion(db);
+  if (!version) return false;
+  return mirroredVersion(hostPath) == version || writeMirrorFile(db, *version, hostPath);
 }
 
 bool NameMirrorReader::refresh(const std::string& hostPath) {
