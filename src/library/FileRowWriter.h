@@ -68,10 +68,16 @@ class FileRowWriter {
     uint32_t offset = 0;
     uint32_t size = 0;
   };
+  // A batched row: its texts in text_, its numbers as they came (no copy of
+  // the caller's FileRow, whose views would only be set aside).
   struct Batched {
     int64_t id = 0;
+    int64_t size = 0;
+    int64_t mtime = 0;
     Text path, pathBytes, name, nameBytes;
-    FileRow values;  // size, mtime and kind; its texts left empty
+    bool sizeKnown = true;
+    bool mtimeKnown = true;
+    bool isDirectory = false;
   };
 
   // What a row of the batch statement has bound of the values that are
