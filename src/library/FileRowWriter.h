@@ -92,7 +92,9 @@ class FileRowWriter {
   };
 
   Text keep(std::string_view text);
-  std::string_view textOf(Text text) const { return std::string_view(text_).substr(text.offset, text.size); }
+  // A text kept: its place in text_ is its own, so it is taken as it is
+  // (no bounds check a row).
+  std::string_view textOf(Text text) const { return std::string_view(text_.data() + text.offset, text.size); }
   FileRow viewOf(const Batched& row) const;
   // Binds `row` to `statement` from parameter `first` on, in the order
   // path, name, size, mtime, is_dir, path_bytes, name_bytes. With `bound`,
