@@ -292,6 +292,13 @@ int main(int argc, char** argv) {
       record(lib, disc, entries);
     }
   });
+  // The name lists' mirror, as the check leaves it beside the library.
+  double mirrorWrite = 0;
+  {
+    library::Library lib;
+    lib.openForWriting(libraryPath);
+    mirrorWrite = secondsOf([&] { lib.writeNameMirror(); });
+  }
   const auto librarySize = fs::file_size(libraryPath);
   const auto textSize = fs::file_size(dir / "paths.txt");
   std::printf(
@@ -299,6 +306,9 @@ int main(int argc, char** argv) {
       "MB\n",
       discs, files, build, librarySize / 1e6, static_cast<double>(librarySize) / (discs * files),
       textSize / 1e6);
+  const fs::path mirrorPath = library::nameMirrorPath(libraryPath);
+  std::printf("the name lists' mirror %s: %.1f MB, written in %.3f s\n", mirrorPath.filename().c_str(),
+              fs::exists(mirrorPath) ? fs::file_size(mirrorPath) / 1e6 : 0.0, mirrorWrite);
 
   library::Library lib;
   lib.openForReading(libraryPath);
@@ -331,23 +341,34 @@ int main(int argc, char** argv) {
     uint64_t found = 0;
     size_t delivered = 0;
     bool usedIndex = false;
+    bool usedMirror = false;
     const double search = bestOf(kSearchRuns, [&] {
-      library::LibrarySearch s(lib.database(), pattern, library::LibrarySearch::Target::Name);
+      library::LibrarySearch s(lib.database(), pattern, library::LibrarySearch::Target::Name,
+                               lib.nameMirror());
       s.count(found);
       usedIndex = s.usedIndex();
+      usedMirror = s.usedMirror();
     });
     const double rows = bestOf(kSearchRuns, [&] {
-      library::LibrarySearch s(lib.database(), pattern, library::LibrarySearch::Target::Name);
+      library::LibrarySearch s(lib.database(), pattern, library::LibrarySearch::Target::Name,
+                               lib.nameMirror());
       delivered = 0;
       s.run([&](const library::LibraryMatch&) { ++delivered; });
     });
+    // The same count with every name read through SQLite, as without the mirror.
+    uint64_t foundWithout = 0;
+    const double without = bestOf(kSearchRuns, [&] {
+      library::LibrarySearch s(lib.database(), pattern, library::LibrarySearch::Target::Name);
+      s.count(foundWithout);
+    });
     std::printf(
-        "%-18s %-34.34s %7llu matches  counted %7.2f ms (%s)  grep -c -F %7.2f ms  = %.3fx (target <= %.1fx: "
-        "%s); rows delivered %7.2f ms = %.3fx%s\n",
+        "%-18s %-34.34s %7llu matches  counted %7.2f ms (%s%s)  grep -c -F %7.2f ms  = %.3fx (target <= "
+        "%.1fx: "
+        "%s); rows delivered %7.2f ms = %.3fx; counted without the mirror %7.2f ms = %.3fx%s\n",
         q.kind, q.pattern.c_str(), static_cast<unsigned long long>(found), search * 1000,
-        usedIndex ? "index" : "every pack", grep * 1000, search / grep, q.target,
-        search / grep <= q.target ? "met" : "NOT met", rows * 1000, rows / grep,
-        delivered == found ? "" : " (DIFFERENT COUNT)");
+        usedIndex ? "index" : "every pack", usedMirror ? ", mirror" : "", grep * 1000, search / grep,
+        q.target, search / grep <= q.target ? "met" : "NOT met", rows * 1000, rows / grep, without * 1000,
+        without / grep, delivered == found && foundWithout == found ? "" : " (DIFFERENT COUNT)");
   }
   if (getloadavg(load, 3) > 0) std::printf("load average at end: %.2f\n", load[0]);
   return 0;

@@ -13,6 +13,14 @@
 
 namespace catalog {
 
+CheckLibrary::~CheckLibrary() {
+  recorder_.reset();
+  waitForTidying();
+  // A mirror that cannot be written is no failure of the check: the
+  // searches read the library instead.
+  if (library_.isOpen()) library_.writeNameMirror();
+}
+
 void CheckLibrary::report(const RWCString& text) { theTextWin.newline().write(text); }
 
 void CheckLibrary::open() {

@@ -22,6 +22,14 @@ namespace catalog {
 
 class CheckLibrary {
  public:
+  CheckLibrary() = default;
+  // Rolls back a disc under way, waits for the tidying, and brings the
+  // name lists' mirror up to the library's state (the catalogues imported
+  // or a disc's rows removed since the last tidying change it).
+  ~CheckLibrary();
+  CheckLibrary(const CheckLibrary&) = delete;
+  CheckLibrary& operator=(const CheckLibrary&) = delete;
+
   void open();
 
   // The observer to give the catalogue writer of disc `name`; null when the

@@ -121,11 +121,18 @@ bool LibraryScanRecorder::commit(const library::DiscPlace& place, bool complete,
   scanEnded();
   join();
   if (!recorder_.commitRows(place, complete, label)) return false;
+  // The name lists' mirror is brought up to the commit here too, beside
+  // the next drive's scan; one that cannot be written is left to the
+  // searches to refuse.
+  const auto tidy = [this] {
+    library_.tidy();
+    library_.writeNameMirror();
+  };
   try {
-    startWithoutSignals([this] { thread_ = std::thread([this] { library_.tidy(); }); });
+    startWithoutSignals([this, tidy] { thread_ = std::thread(tidy); });
   } catch (const std::system_error&) {
     // No thread to be had: the check waits for the tidying instead.
-    library_.tidy();
+    tidy();
   }
   return true;
 }

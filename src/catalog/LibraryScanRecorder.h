@@ -19,7 +19,8 @@
 //
 // After the commit the recorder's thread tidies the library (merges the
 // name index's runs that are due, copies a long log into the database:
-// Library::tidy) while the check goes on to its next drive; the destructor
+// Library::tidy; writes the name lists' mirror anew: NameMirror.h) while
+// the check goes on to its next drive; the destructor
 // waits for it, so the library is never closed half-merged.
 //
 // The library's connection belongs to the recorder's thread from the

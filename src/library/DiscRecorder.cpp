@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "library/HostText.h"
+#include "library/LibrarySchema.h"
 #include "platform/CalendarTime.h"
 
 namespace library {
@@ -167,7 +168,11 @@ bool DiscRecorder::commitRows(const DiscPlace& place, bool complete, const std::
   } else {
     disc.bind(8, label);
   }
-  if (!keep.bind(1, nextId_).run() || !disc.run() || !db_.execute("COMMIT")) {
+  // The packs changed: names_version is drawn anew in the same commit, on
+  // the page the next id was written to, so that the mirror written after
+  // it (NameMirror.h) needs no commit of its own.
+  if (!keep.bind(1, nextId_).run() || !disc.run() || !db_.execute(kDrawNamesVersion) ||
+      !db_.execute("COMMIT")) {
     fail();
     abandon();
     return false;

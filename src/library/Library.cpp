@@ -86,7 +86,8 @@ bool Library::createSchema() {
   if (!db_.execute("PRAGMA synchronous = OFF")) return false;
   // The page size takes effect only before the first table is written.
   if (!db_.execute(kPageSize) || !db_.execute("BEGIN IMMEDIATE")) return false;
-  bool created = db_.execute(kCreateSchema);
+  bool created = db_.execute(kCreateSchema) && db_.execute(kNamesVersionTriggers) &&
+                 db_.execute("INSERT OR REPLACE INTO meta(key, value) VALUES('names_version', NULL)");
   if (created) {
     Statement version = db_.prepare("INSERT OR REPLACE INTO meta(key, value) VALUES('layout', ?1)");
     created = version.bind(1, int64_t{kLayoutVersion}).run();
@@ -96,6 +97,25 @@ bool Library::createSchema() {
     return false;
   }
   return db_.execute("COMMIT");
+}
+
+bool Library::keepNamesVersion() {
+  Statement triggers = db_.prepare(kCountNamesVersionTriggers);
+  Statement key = db_.prepare(kHasNamesVersion);
+  if (!triggers.step() || !key.step()) return false;
+  if (triggers.integer(0) == 3 && key.integer(0) == 1) return true;
+  triggers.reset();
+  key.reset();
+  // Undrawn with the triggers made: the packs may have changed while there
+  // were none (an upgrade makes name_pack again, dropping them).
+  if (!db_.execute("BEGIN IMMEDIATE")) return false;
+  if (!db_.execute(kNamesVersionTriggers) ||
+      !db_.execute("INSERT OR REPLACE INTO meta(key, value) VALUES('names_version', NULL)") ||
+      !db_.execute("COMMIT")) {
+    db_.execute("ROLLBACK");
+    return false;
+  }
+  return true;
 }
 
 bool Library::chooseJournal(const std::string& hostPath) {
@@ -165,7 +185,11 @@ Library::OpenResult Library::openForWriting(const std::string& hostPath) {
     }
     if (check == Check::Empty && createSchema()) check = checkLayout();
     if (check == Check::Older) check = upgrade(result);
+    // Without its version the library is written all the same; only its
+    // mirror is not used.
     if (check == Check::Usable && chooseJournal(hostPath)) {
+      keepNamesVersion();
+      mirrorPath_ = nameMirrorPath(hostPath);
       result.ok = true;
       return result;
     }
@@ -197,6 +221,7 @@ bool Library::openForReading(const std::string& hostPath) {
   // cache, sized when the file opened, is sized again in the library's pages.
   db_.execute("PRAGMA mmap_size = 1099511627776");
   db_.execute("PRAGMA cache_size = -2000");
+  mirrorPath_ = nameMirrorPath(hostPath);
   return true;
 }
 
@@ -217,6 +242,12 @@ void Library::tidy() {
       sqlite3_wal_checkpoint_v2(db_.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) ==
           SQLITE_OK)
     logFrames_ = 0;
+}
+
+bool Library::writeNameMirror() { return db_.isOpen() && library::writeNameMirror(db_, mirrorPath_); }
+
+NameMirrorReader* Library::nameMirror() {
+  return db_.isOpen() && mirror_.refresh(mirrorPath_) ? &mirror_ : nullptr;
 }
 
 std::set<std::string> Library::discs(bool completeOnly) {

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 
+#include "library/NameMirror.h"
 #include "library/Sqlite.h"
 
 namespace library {
@@ -67,17 +68,30 @@ class Library {
   // SQLite's own threshold for copying the log (wal_autocheckpoint).
   static constexpr int kLogFramesCopied = 1000;
 
+  // Writes the name lists' mirror (NameMirror.h) beside the library when
+  // it is not of the library's state; false when it could not be (the
+  // searches then read the library, as without one).
+  bool writeNameMirror();
+  // The mirror beside the library, mapped again when it was replaced;
+  // nullptr when there is none usable. Whether it is of the state a search
+  // reads is for the search to ask (NameMirrorReader::mirrors).
+  NameMirrorReader* nameMirror();
+
  private:
   enum class Check { Usable, Empty, Older, Foreign, Unavailable };
   Check checkLayout();
   Check upgrade(OpenResult& result);
   static Check failure(const Statement& statement);
   bool createSchema();
+  // Adds names_version and its triggers to a library that lacks them.
+  bool keepNamesVersion();
   bool chooseJournal(const std::string& hostPath);
   // SQLite's call after each commit to the log: `frames` pages are in it.
   static int noteLogFrames(void* library, sqlite3* db, const char* name, int frames);
 
   Database db_;
+  std::string mirrorPath_;
+  NameMirrorReader mirror_;
   int64_t layout_ = 0;  // as checkLayout() found it
   int logFrames_ = 0;   // in the log after the last commit (WAL only)
 };

@@ -31,7 +31,17 @@
 //             rows whose lists overflow their page.
 //   meta      key / value: the layout version, the next row id (row ids
 //             are never used twice, so the index never meets a new row
-//             under an old row's id).
+//             under an old row's id), and names_version: a random value
+//             drawn by the writer of the name lists' mirror (NameMirror.h),
+//             which records it, and set to NULL by the triggers on
+//             name_pack with the first pack inserted, deleted or changed
+//             by this program or any other. A mirror is used only while the
+//             library holds the value it records. Random rather than
+//             counted, so that a library restored from a backup or built
+//             again never matches a mirror of another state; NULL until
+//             drawn, so that a disc's hundreds of packs change it once, not
+//             once each (every change of a page after SQLite has spilled it
+//             to the log writes it there again).
 
 #include <cstdint>
 
@@ -96,6 +106,35 @@ CREATE TABLE IF NOT EXISTS name_gram(
   key      INTEGER PRIMARY KEY,
   ids      BLOB NOT NULL);
 )SQL";
+
+// The triggers that keep meta's names_version, made with a new library's
+// tables and added to an existing one when it is opened for writing (a
+// library of the same layout made before them has none: its mirror is
+// not used until they are there and the value is drawn anew). An UPDATE
+// that finds the value NULL already changes no page.
+constexpr const char* kNamesVersionTriggers = R"SQL(
+CREATE TRIGGER IF NOT EXISTS name_pack_added AFTER INSERT ON name_pack
+  BEGIN UPDATE meta SET value = NULL WHERE key = 'names_version' AND value IS NOT NULL; END;
+CREATE TRIGGER IF NOT EXISTS name_pack_removed AFTER DELETE ON name_pack
+  BEGIN UPDATE meta SET value = NULL WHERE key = 'names_version' AND value IS NOT NULL; END;
+CREATE TRIGGER IF NOT EXISTS name_pack_changed AFTER UPDATE ON name_pack
+  BEGIN UPDATE meta SET value = NULL WHERE key = 'names_version' AND value IS NOT NULL; END;
+)SQL";
+// Whether all three are there.
+constexpr const char* kCountNamesVersionTriggers =
+    "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'name_pack' AND "
+    "name IN ('name_pack_added', 'name_pack_removed', 'name_pack_changed')";
+// Draws names_version when it is NULL (packs changed since it was drawn).
+constexpr const char* kDrawNamesVersion =
+    "UPDATE meta SET value = random() WHERE key = 'names_version' AND value IS NULL";
+// Whether the library has the key (NULL or not).
+constexpr const char* kHasNamesVersion = "SELECT count(*) FROM meta WHERE key = 'names_version'";
+// names_version, NULL when it is not drawn or the library lacks it or any
+// of its triggers.
+constexpr const char* kReadNamesVersion =
+    "SELECT value FROM meta WHERE key = 'names_version' AND (SELECT count(*) FROM sqlite_master WHERE "
+    "type = 'trigger' AND tbl_name = 'name_pack' AND "
+    "name IN ('name_pack_added', 'name_pack_removed', 'name_pack_changed')) = 3";
 
 // The condition that picks the file rows of disc ?1 by their ids, which lie
 // between its packs' first and last ids; a library upgraded from layout 2

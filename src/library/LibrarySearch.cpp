@@ -6,6 +6,7 @@
 #include "library/LibrarySchema.h"
 #include "library/NameFold.h"
 #include "library/NameGrams.h"
+#include "library/NameMirror.h"
 #include "library/PackCursor.h"
 
 namespace library {
@@ -36,6 +37,11 @@ constexpr int64_t kRowsInPack = 256;
 // million long names: whole lists 8 % faster 72 ids apart, entries 20 %
 // faster 137 apart.
 constexpr int64_t kMostIdsBetweenClose = 96;
+
+// How far ahead of the candidate checked the next names are fetched from
+// the mirror: some hundreds of nanoseconds of checking, the time memory
+// takes to answer.
+constexpr size_t kCandidatesAhead = 12;
 
 double checkCost(size_t candidates, int64_t ids) {
   const double packs = std::min(static_cast<double>(candidates), static_cast<double>(ids / kRowsInPack + 1));
@@ -147,6 +153,9 @@ void LibrarySearch::deliver(int64_t id, std::string_view disc, const PackRow& ro
   match_.mtimeKnown = row.mtimeKnown;
   match_.mtime = row.mtime;
   match_.isDirectory = false;
+  // A search started again does not deliver twice what it had delivered.
+  if (id <= deliveredThrough_) return;
+  lastDelivered_ = id;
   onMatch(match_);
 }
 
@@ -201,7 +210,82 @@ bool LibrarySearch::search() {
   const ReadTransaction reading(db_);
   const std::vector<PlacedGram> grams = placedGrams();
   usedIndex_ = !grams.empty();
-  return usedIndex_ ? searchIndex(grams) : scanPacks();
+  deliveredThrough_ = INT64_MIN;
+  lastDelivered_ = INT64_MIN;
+  // The mirror's state is checked in this transaction: it is of the very
+  // packs the search reads.
+  const std::optional<int64_t> version = mirror_ ? readNamesVersion(db_) : std::nullopt;
+  usedMirror_ = version && mirror_->mirrors(*version);
+  if (usedMirror_) {
+    if (searchOnce(grams)) return true;
+    usedMirror_ = false;
+    deliveredThrough_ = lastDelivered_;
+    found_ = 0;
+  }
+  return searchOnce(grams);
+}
+
+bool LibrarySearch::searchOnce(const std::vector<PlacedGram>& grams) {
+  if (usedIndex_) return searchIndex(grams);
+  return usedMirror_ ? scanMirror() : scanPacks();
+}
+
+bool LibrarySearch::considerMirrored(NameMirrorCursor& names, std::optional<PackCursor>& packs, int64_t id,
+                                     bool listed) {
+  std::string_view name;
+  bool isDirectory = false;
+  if (!names.name(id, name, isDirectory)) return false;
+  // A directory under a listed id is damage, of the mirror or the library:
+  // the search without the mirror tells which.
+  if (isDirectory) return !listed;
+  if (target_ == Target::Name && !pattern_.matches(name)) return true;
+  if (!wantedDisc(names.disc())) return true;
+  if (target_ == Target::Name && !onMatch_) {
+    ++found_;
+    return true;
+  }
+  // Only the packs of rows that are needed are read, without their names.
+  if (!packs) packs.emplace(db_, PackCursor::NameReading::Entries);
+  // The library's pack must be the mirror's.
+  if (packs->moveTo(id) != PackCursor::Result::Found || packs->firstId() != names.firstId() ||
+      packs->endId() != names.endId() || !packs->row(id, name, isDirectory, row_))
+    return false;
+  if (target_ == Target::PathAndName) {
+    joinPath(row_.path, row_.name, joined_);
+    if (!pattern_.matches(joined_)) return true;
+  }
+  ++found_;
+  if (onMatch_) deliver(id, names.disc(), row_, *onMatch_);
+  return true;
+}
+
+bool LibrarySearch::scanMirror() {
+  NameMirrorCursor names(*mirror_);
+  std::optional<PackCursor> packs;
+  for (size_t pack = 0; pack < mirror_->packs(); ++pack) {
+    if (!names.openPack(pack)) return false;
+    for (int64_t id = names.firstId(); id < names.endId(); ++id)
+      if (!considerMirrored(names, packs, id, false)) return false;
+  }
+  return true;
+}
+
+bool LibrarySearch::checkMirroredCandidates(const std::vector<int64_t>& candidates) {
+  NameMirrorCursor names(*mirror_);
+  NameMirrorCursor ahead(*mirror_);
+  std::optional<PackCursor> packs;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const int64_t id = candidates[i];
+    // A list the cursor ahead finds damaged is found so again when it is read.
+    if (i + kCandidatesAhead < candidates.size() &&
+        ahead.moveTo(candidates[i + kCandidatesAhead]) == NameMirrorCursor::Result::Found)
+      ahead.prefetch(candidates[i + kCandidatesAhead]);
+    const NameMirrorCursor::Result at = names.moveTo(id);
+    if (at == NameMirrorCursor::Result::Damaged) return false;
+    if (at == NameMirrorCursor::Result::Missing) continue;
+    if (!considerMirrored(names, packs, id, true)) return false;
+  }
+  return true;
 }
 
 bool LibrarySearch::scanPacks() {
@@ -250,6 +334,7 @@ bool LibrarySearch::postings(uint32_t gram, const std::vector<int64_t>* within, 
 }
 
 bool LibrarySearch::checkCandidates(const std::vector<int64_t>& candidates, int64_t span) {
+  if (usedMirror_) return checkMirroredCandidates(candidates);
   // Candidates that lie close together put several in every pack: each
   // pack's whole name list is read as the packs are stepped over. Sparser
   // ones have only their entries read, a list read whole only where they

@@ -17,14 +17,25 @@
 // removed since the list was written) is no answer. A list, name list or
 // pack that does not hold together ends the search with false, never with
 // other rows.
+//
+// Given the name lists' mirror (NameMirror.h), a search whose read
+// transaction finds the library at the state the mirror was written from
+// takes every name from it, in place, rather than through SQLite, which
+// copies each list it returns: a count by name then reads nothing of the
+// library but the index, and delivering reads only the packs of the rows
+// that matched. Anything wrong with the mirror makes the search start
+// again through SQLite, delivering only the rows after those it already
+// did (rows come in id order): the answer is the same either way.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "library/NameMirror.h"
 #include "library/NamePack.h"
 #include "library/NamePattern.h"
 #include "library/PackCursor.h"
@@ -51,8 +62,10 @@ class LibrarySearch {
   enum class Target { Name, PathAndName };
   using OnMatch = std::function<void(const LibraryMatch&)>;
 
-  LibrarySearch(Database& db, const NamePattern& pattern, Target target)
-      : db_(db), pattern_(pattern), target_(target) {}
+  // `mirror`: the library's name mirror (Library::nameMirror), or none.
+  LibrarySearch(Database& db, const NamePattern& pattern, Target target,
+                const NameMirrorReader* mirror = nullptr)
+      : db_(db), pattern_(pattern), target_(target), mirror_(mirror) {}
 
   // Calls `onMatch` for every matching file (directories are not matched),
   // in row order. False when the library could not be read.
@@ -71,6 +84,8 @@ class LibrarySearch {
   std::vector<uint32_t> indexGrams() const;
   // Whether the last run read the name index (true) or every row (false).
   bool usedIndex() const { return usedIndex_; }
+  // Whether the last run took its names from the mirror to the end.
+  bool usedMirror() const { return usedMirror_; }
 
   // "/DOCS" and "A.TXT" as "/DOCS/A.TXT"; the root's files as "/A.TXT".
   static std::string joinPath(std::string_view path, std::string_view name);
@@ -101,11 +116,20 @@ class LibrarySearch {
   };
 
   bool search();
+  // The search through the index or every pack, its names from the mirror
+  // when usedMirror_.
+  bool searchOnce(const std::vector<PlacedGram>& grams);
   // Checks `id` of the pack at hand, counting and delivering it when it is a
   // file that matches; `listed`: a candidate of the index. False on damage.
   bool consider(PackCursor& packs, int64_t id, bool listed);
   // Whether files of `disc` are searched (onlyDiscs).
   bool wantedDisc(std::string_view disc);
+  // The same as consider() with the name from the mirror, the row (when
+  // one is needed) from `packs`, made when first needed. False on any
+  // damage or failure: the search then starts again without the mirror.
+  bool considerMirrored(NameMirrorCursor& names, std::optional<PackCursor>& packs, int64_t id, bool listed);
+  bool scanMirror();
+  bool checkMirroredCandidates(const std::vector<int64_t>& candidates);
   void deliver(int64_t id, std::string_view disc, const PackRow& row, const OnMatch& onMatch);
   bool scanPacks();
   std::vector<PlacedGram> placedGrams() const;
@@ -121,7 +145,12 @@ class LibrarySearch {
   Database& db_;
   const NamePattern& pattern_;
   Target target_;
+  const NameMirrorReader* mirror_;
   bool usedIndex_ = false;
+  bool usedMirror_ = false;
+  // Rows up to this id were delivered before the search started again.
+  int64_t deliveredThrough_ = INT64_MIN;
+  int64_t lastDelivered_ = INT64_MIN;
   std::vector<Run> runs_;
   Statement list_;                    // one run's list of one trigram
   const OnMatch* onMatch_ = nullptr;  // none: only counted

@@ -19,10 +19,13 @@
 // were not). Every offset is checked against the blob before it is used: a
 // damaged list is reported, never read past its end or taken for other names.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/ByteOrder.h"
 
 namespace library {
 
@@ -51,6 +54,14 @@ class NameListReader {
   // The name of row `index` (< rows()), pointing into the list, and whether
   // it is a directory. False when the entry is damaged.
   bool name(uint32_t index, std::string_view& name, bool& isDirectory) const;
+
+  // Where row `index`'s entry lies, by its offset alone (nothing checked):
+  // for a prefetch, never for reading.
+  const char* entryHint(uint32_t index) const {
+    return index < rows_
+               ? data_.data() + std::min<size_t>(getLe32(offsets_ + 4 * size_t{index}), data_.size())
+               : data_.data();
+  }
 
   // An entry's name and kind; false when it is damaged (no kind byte, or
   // another kind).

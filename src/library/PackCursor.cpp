@@ -171,7 +171,11 @@ bool PackCursor::openPack() {
 bool PackCursor::row(int64_t id, PackRow& row) {
   std::string_view name;
   bool isDirectory = false;
-  if (!this->name(id, name, isDirectory)) return false;
+  return this->name(id, name, isDirectory) && this->row(id, name, isDirectory, row);
+}
+
+bool PackCursor::row(int64_t id, std::string_view name, bool isDirectory, PackRow& row) {
+  if (!atRow_ || id < firstId_ || id >= endId_) return false;
   if (!packOpened_ && !openPack()) return false;
   const auto index = static_cast<uint32_t>(id - firstId_);
   lastPackWhole_ = ++rowsRead_ > kRowsReadAlone;

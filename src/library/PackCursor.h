@@ -59,6 +59,9 @@ class PackCursor {
   // path is valid until the next call. False when the row is damaged or
   // could not be read.
   bool row(int64_t id, PackRow& row);
+  // The same for a row whose name and kind were read elsewhere (the name
+  // lists' mirror, NameMirror.h): the pack's name list is not read.
+  bool row(int64_t id, std::string_view name, bool isDirectory, PackRow& row);
 
  private:
   Result seek(int64_t id);

@@ -13,9 +13,13 @@
 
 class MappedFile {
  public:
+  enum class Reading {
+    Once,       // one pass over all of it: mapped at once, read ahead
+    Scattered,  // parts of it, again and again: each page mapped when first read
+  };
   // Maps `hostPath` read-only. nullptr when the file cannot be opened or
   // mapped, or is empty (nothing to map).
-  static std::unique_ptr<MappedFile> open(const std::string& hostPath);
+  static std::unique_ptr<MappedFile> open(const std::string& hostPath, Reading reading = Reading::Once);
   ~MappedFile();
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;

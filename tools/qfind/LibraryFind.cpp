@@ -64,14 +64,14 @@ library::LibrarySearch::Target libraryTarget(const FindOptions& options) {
 bool LibraryFind::search(const FindOptions& options, const std::set<std::string>& discs,
                          const OnFound& onFound) {
   const library::NamePattern pattern = libraryPattern(options);
-  library::LibrarySearch search(library_.database(), pattern, libraryTarget(options));
+  library::LibrarySearch search(library_.database(), pattern, libraryTarget(options), library_.nameMirror());
   search.onlyDiscs([&](std::string_view disc) { return discs.count(std::string(disc)) > 0; });
   return search.run([&](const library::LibraryMatch& row) { onFound(foundFile(row)); });
 }
 
 bool LibraryFind::count(const FindOptions& options, const std::set<std::string>& discs, uint64_t& matches) {
   const library::NamePattern pattern = libraryPattern(options);
-  library::LibrarySearch search(library_.database(), pattern, libraryTarget(options));
+  library::LibrarySearch search(library_.database(), pattern, libraryTarget(options), library_.nameMirror());
   search.onlyDiscs([&](std::string_view disc) { return discs.count(std::string(disc)) > 0; });
   return search.count(matches);
 }

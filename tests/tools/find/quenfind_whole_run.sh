@@ -86,6 +86,33 @@ run "$work" README.TXT
 check "no data directory: status" "$status" 2
 check "no data directory: message" "$err" "quenfind: the control directory CTL is missing"
 
+# The check leaves the name lists' mirror beside the library, of the
+# library's state, and quenfind takes the names from it: a name changed in
+# the mirror alone (as long as before, so that the file still holds
+# together) is what it finds. Deleted, the mirror is written again by the
+# next check, and meanwhile the library answers alone.
+mirror_of() {  # prints whether LIBRARY.NAM records the library's names_version
+  python3 - "$work/data" <<'EOF'
+import sqlite3, struct, sys
+folder = sys.argv[1]
+version = sqlite3.connect(folder + '/LIBRARY.DB').execute(
+    "SELECT value FROM meta WHERE key = 'names_version'").fetchone()[0]
+data = open(folder + '/LIBRARY.NAM', 'rb').read()
+print('the library' if data[:8] == b'QNMIRR01' and struct.unpack('<q', data[8:16])[0] == version else 'another')
+EOF
+}
+check "mirror: written by the check" "$(mirror_of)" "the library"
+python3 -c "import sys; d = open(sys.argv[1], 'rb').read(); open(sys.argv[1] + '.x', 'wb').write(d.replace(b'SETUP.EXE', b'SETUP.EXX'))" \
+  "$work/data/LIBRARY.NAM"
+mv "$work/data/LIBRARY.NAM.x" "$work/data/LIBRARY.NAM"
+run "$work/data" SETUP.EXX
+check "mirror: the names read from it" "$(sed -n 2p "$work/out")" "CD000001.DBF F:                 2 2001-07-08 \\SETUP.EXX"
+rm "$work/data/LIBRARY.NAM"
+run "$work/data" SETUP.EX?
+check "mirror deleted: the library's names" "$(sed -n 2p "$work/out")" "CD000001.DBF F:                 2 2001-07-08 \\SETUP.EXE"
+(cd "$work/data" && QUENNET_DRIVE_E="$work/e" QUENNET_DRIVE_F="$work/f" "$quennet" /C < /dev/null > "$work/check2.log")
+check "mirror: written again by the next check" "$(mirror_of)" "the library"
+
 # Without the library every disc is searched in its catalogue.
 rm "$work/data/LIBRARY.DB"
 run "$work/data" VERYLONGFILENAME.DOC
