@@ -62,28 +62,39 @@ bool FileRowWriter::add(int64_t id, const FileRow& row) {
     withId_.rewind();
     return written && gaveId(id);
   }
-  Batched batched;
-  batched.id = id;
   // The entries of one directory come together: their path is kept once.
-  batched.path =
+  const Text path =
       !rows_.empty() && (row.samePathAsBefore || textOf(lastPath_) == row.path) ? lastPath_ : keep(row.path);
-  lastPath_ = batched.path;
-  batched.pathBytes = keep(row.pathBytes);
-  batched.name = keep(row.name);
-  batched.nameBytes = keep(row.nameBytes);
-  // The rest of the row as it came; its texts are the ones kept above.
-  batched.values = row;
-  batched.values.path = batched.values.pathBytes = batched.values.name = batched.values.nameBytes = {};
-  rows_.push_back(batched);
+  lastPath_ = path;
+  const Text pathBytes = keep(row.pathBytes);
+  const Text name = keep(row.name);
+  const Text nameBytes = keep(row.nameBytes);
+  // Made in its place in the batch, field by field.
+  Batched& batched = rows_.emplace_back();
+  batched.id = id;
+  batched.size = row.size;
+  batched.mtime = row.mtime;
+  batched.path = path;
+  batched.pathBytes = pathBytes;
+  batched.name = name;
+  batched.nameBytes = nameBytes;
+  batched.sizeKnown = row.sizeKnown;
+  batched.mtimeKnown = row.mtimeKnown;
+  batched.isDirectory = row.isDirectory;
   return rows_.size() < kBatchRows || flush();
 }
 
 FileRow FileRowWriter::viewOf(const Batched& row) const {
-  FileRow view = row.values;
+  FileRow view;
   view.path = textOf(row.path);
   view.pathBytes = textOf(row.pathBytes);
   view.name = textOf(row.name);
   view.nameBytes = textOf(row.nameBytes);
+  view.sizeKnown = row.sizeKnown;
+  view.size = row.size;
+  view.mtimeKnown = row.mtimeKnown;
+  view.mtime = row.mtime;
+  view.isDirectory = row.isDirectory;
   return view;
 }
 

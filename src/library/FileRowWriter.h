@@ -68,10 +68,16 @@ class FileRowWriter {
     uint32_t offset = 0;
     uint32_t size = 0;
   };
+  // A batched row: its texts in text_, its numbers as they came (no copy of
+  // the caller's FileRow, whose views would only be set aside).
   struct Batched {
     int64_t id = 0;
+    int64_t size = 0;
+    int64_t mtime = 0;
     Text path, pathBytes, name, nameBytes;
-    FileRow values;  // size, mtime and kind; its texts left empty
+    bool sizeKnown = true;
+    bool mtimeKnown = true;
+    bool isDirectory = false;
   };
 
   // What a row of the batch statement has bound of the values that are
@@ -86,7 +92,9 @@ class FileRowWriter {
   };
 
   Text keep(std::string_view text);
-  std::string_view textOf(Text text) const { return std::string_view(text_).substr(text.offset, text.size); }
+  // A text kept: its place in text_ is its own, so it is taken as it is
+  // (no bounds check a row).
+  std::string_view textOf(Text text) const { return std::string_view(text_.data() + text.offset, text.size); }
   FileRow viewOf(const Batched& row) const;
   // Binds `row` to `statement` from parameter `first` on, in the order
   // path, name, size, mtime, is_dir, path_bytes, name_bytes. With `bound`,

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // What each byte shows on a PC text screen. 0x00 is shown as a blank; 0x01 to
@@ -139,26 +143,59 @@ std::string fileNameToCp437(std::string_view hostName) {
 
 namespace {
 
-// Whether every byte of `bytes` is printable ASCII (0x20 to 0x7E), eight
-// bytes at a time: a scan asks this of every name it reads.
-bool allPrintableAscii(std::string_view bytes) {
+// Whether every byte of [from, from + 8) is printable ASCII (0x20 to 0x7E).
+bool wordPrintableAscii(const char* from) {
   constexpr uint64_t kOnes = 0x0101010101010101u;
   constexpr uint64_t kHighBits = 0x8080808080808080u;
-  size_t at = 0;
-  for (; at + sizeof(uint64_t) <= bytes.size(); at += sizeof(uint64_t)) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    // Some byte has its high bit set, or lies below 0x20 (taking 0x20 from
-    // it borrows its high bit), or is 0x7F (zero once 0x7F is xored out).
-    // Borrows run on only from a byte that already fails, so the answer
-    // for the word as a whole is exact.
-    const uint64_t below = (word - 0x20 * kOnes) & ~word;
-    const uint64_t xored = word ^ (0x7F * kOnes);
-    const uint64_t del = (xored - kOnes) & ~xored;
-    if ((word | below | del) & kHighBits) return false;
+  uint64_t word;
+  std::memcpy(&word, from, sizeof word);
+  // Some byte has its high bit set, or lies below 0x20 (taking 0x20 from
+  // it borrows its high bit), or is 0x7F (zero once 0x7F is xored out).
+  // Borrows run on only from a byte that already fails, so the answer for
+  // the word as a whole is exact.
+  const uint64_t below = (word - 0x20 * kOnes) & ~word;
+  const uint64_t xored = word ^ (0x7F * kOnes);
+  const uint64_t del = (xored - kOnes) & ~xored;
+  return ((word | below | del) & kHighBits) == 0;
+}
+
+#if defined(__SSE2__)
+// The same for [from, from + 16), in one vector: as signed bytes, the
+// printable ones are those above 0x1F and below 0x7F (a byte of 0x80 or
+// more is negative).
+bool blockPrintableAscii(const char* from) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  const __m128i printable =
+      _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7F)));
+  return _mm_movemask_epi8(printable) == 0xFFFF;
+}
+#endif
+
+// Whether every byte of `bytes` is printable ASCII (0x20 to 0x7E): a scan
+// asks this of every name it reads. Whole blocks of 16 or 8 bytes are
+// looked at at once; a name's last bytes as the block that ends with them,
+// which may take again bytes already looked at.
+bool allPrintableAscii(std::string_view bytes) {
+  const char* const data = bytes.data();
+  const size_t size = bytes.size();
+#if defined(__SSE2__)
+  constexpr size_t kBlock = 16;
+  if (size >= kBlock) {
+    for (size_t at = 0; at + kBlock < size; at += kBlock) {
+      if (!blockPrintableAscii(data + at)) return false;
+    }
+    return blockPrintableAscii(data + size - kBlock);
   }
-  for (; at < bytes.size(); ++at) {
-    if (bytes[at] < 0x20 || bytes[at] >= 0x7F) return false;
+#endif
+  constexpr size_t kWord = sizeof(uint64_t);
+  if (size >= kWord) {
+    for (size_t at = 0; at + kWord < size; at += kWord) {
+      if (!wordPrintableAscii(data + at)) return false;
+    }
+    return wordPrintableAscii(data + size - kWord);
+  }
+  for (size_t at = 0; at < size; ++at) {
+    if (data[at] < 0x20 || data[at] >= 0x7F) return false;
   }
   return true;
 }

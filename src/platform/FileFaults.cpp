@@ -17,7 +17,6 @@ struct WaitingFault {
 // Directories are read on several threads at once: the list is guarded, and
 // a count read without the lock keeps the usual case (no faults) free.
 std::mutex faultsLock;
-std::atomic<int> faultCount{0};
 
 std::vector<WaitingFault>& waitingFaults() {
   static std::vector<WaitingFault> faults;
@@ -26,22 +25,23 @@ std::vector<WaitingFault>& waitingFaults() {
 
 }  // namespace
 
+std::atomic<int> file_faults::waiting{0};
+
 void injectFileFault(FileOperation operation, int nth, int errorNumber, const std::string& pathPart) {
   const std::lock_guard<std::mutex> guard(faultsLock);
   waitingFaults().push_back({operation, nth < 1 ? 1 : nth, errorNumber, pathPart});
-  faultCount = static_cast<int>(waitingFaults().size());
+  file_faults::waiting = static_cast<int>(waitingFaults().size());
 }
 
 void clearFileFaults() {
   const std::lock_guard<std::mutex> guard(faultsLock);
   waitingFaults().clear();
-  faultCount = 0;
+  file_faults::waiting = 0;
 }
 
-int waitingFileFaults() { return faultCount; }
+int waitingFileFaults() { return file_faults::waiting; }
 
-int takeFileFault(FileOperation operation, const std::string& hostPath) {
-  if (faultCount.load(std::memory_order_relaxed) == 0) return 0;
+int file_faults::take(FileOperation operation, const std::string& hostPath) {
   const std::lock_guard<std::mutex> guard(faultsLock);
   std::vector<WaitingFault>& faults = waitingFaults();
   int errorNumber = 0;
@@ -52,6 +52,6 @@ int takeFileFault(FileOperation operation, const std::string& hostPath) {
   faults.erase(
       std::remove_if(faults.begin(), faults.end(), [](const WaitingFault& f) { return f.remaining <= 0; }),
       faults.end());
-  faultCount = static_cast<int>(faults.size());
+  file_faults::waiting = static_cast<int>(faults.size());
   return errorNumber;
 }

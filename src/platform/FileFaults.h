@@ -9,6 +9,7 @@
 // The program itself never sets a fault; without one every operation runs as
 // it is. Only the posix file and directory code consults the list.
 
+#include <atomic>
 #include <string>
 
 enum class FileOperation {
@@ -31,6 +32,18 @@ void clearFileFaults();
 // How many faults are still waiting (have not fired).
 int waitingFileFaults();
 
+namespace file_faults {
+// How many faults wait, read without a lock; and the look at the list when
+// some do.
+extern std::atomic<int> waiting;
+int take(FileOperation operation, const std::string& hostPath);
+}  // namespace file_faults
+
 // For the posix code: counts one operation of kind `operation` on
-// `hostPath`; the error number to fail it with, or 0 to let it run.
-int takeFileFault(FileOperation operation, const std::string& hostPath);
+// `hostPath`; the error number to fail it with, or 0 to let it run. With no
+// fault waiting (always, outside tests) it costs one load where it is
+// asked: a scan asks it for every entry.
+inline int takeFileFault(FileOperation operation, const std::string& hostPath) {
+  if (file_faults::waiting.load(std::memory_order_relaxed) == 0) return 0;
+  return file_faults::take(operation, hostPath);
+}

@@ -67,15 +67,16 @@ std::string convertedInPlace(const std::string& host, bool& asItIs) {
   return room;
 }
 
-// Names are looked at eight bytes at a time: a byte that is not printable
-// ASCII is found wherever it lies in a word or in the bytes after the last
-// word, and the printable ones at the edges of the range pass, said to be
-// the name as it is only then.
+// Names are looked at 16 or 8 bytes at a time, the last block ending with
+// the name's last byte: a byte that is not printable ASCII is found wherever
+// it lies in a block or in a name shorter than a block, and the printable
+// ones at the edges of the range pass, said to be the name as it is only
+// then.
 TEST(Cp437Test, EveryPlaceOfANamePassesOnlyPrintableAscii) {
   bool asItIs = false;
   const unsigned char kFailing[] = {0x00, 0x01, 0x1F, 0x7F, 0x80, 0xC3, 0xFF};
   const unsigned char kPassing[] = {0x20, 0x7E};
-  for (size_t length : {1, 7, 8, 9, 15, 16, 17, 24, 31}) {
+  for (size_t length : {1, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 40, 47, 48, 49, 63}) {
     for (size_t at = 0; at < length; ++at) {
       std::string name(length, 'A');
       for (unsigned char byte : kFailing) {

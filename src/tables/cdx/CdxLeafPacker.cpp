@@ -16,6 +16,24 @@ int bitsFor(uint32_t value) { return value == 0 ? 0 : 32 - __builtin_clz(value);
 
 uint32_t lowMask(int bits) { return bits >= 32 ? UINT32_MAX : (uint32_t{1} << bits) - 1; }
 
+// How many bytes `a` and `b` share at their start, at most `most`. Keys in
+// tag order share long starts (a catalogue's names: some ten bytes of
+// twelve), so they are compared eight bytes at a time where the byte order
+// lets the first differing byte be told from the lowest differing bit.
+size_t sharedStart(const char* a, const char* b, size_t most) {
+  size_t at = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  for (; at + sizeof(uint64_t) <= most; at += sizeof(uint64_t)) {
+    uint64_t wordA, wordB;
+    std::memcpy(&wordA, a + at, sizeof wordA);
+    std::memcpy(&wordB, b + at, sizeof wordB);
+    if (wordA != wordB) return at + static_cast<size_t>(__builtin_ctzll(wordA ^ wordB)) / 8;
+  }
+#endif
+  while (at < most && a[at] == b[at]) ++at;
+  return at;
+}
+
 }  // namespace
 
 CdxLeafPacker::CdxLeafPacker(uint16_t keyLength, char pad, int entryLimit)
@@ -31,12 +49,7 @@ int CdxLeafPacker::entryBytes(uint32_t maxRecNo) const {
 bool CdxLeafPacker::add(const char* key, uint32_t recNo) {
   size_t trail = 0;
   while (trail < keyLength_ && key[keyLength_ - 1 - trail] == pad_) ++trail;
-  size_t dup = 0;
-  if (!entries_.empty()) {
-    const char* previous = entries_.back().key;
-    const size_t most = keyLength_ - trail;
-    while (dup < most && previous[dup] == key[dup]) ++dup;
-  }
+  const size_t dup = entries_.empty() ? 0 : sharedStart(entries_.back().key, key, keyLength_ - trail);
   const size_t stored = keyLength_ - dup - trail;
   const uint32_t maxRecNo = std::max(maxRecNo_, recNo);
   const size_t count = entries_.size() + 1;

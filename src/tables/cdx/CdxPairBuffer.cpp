@@ -46,6 +46,22 @@ void scatter(const uint8_t* from, const uint8_t* end, uint8_t* to, size_t stride
   }
 }
 
+// Whether the `length` bytes at `a` and at `b` are the same: eight bytes at a
+// time, the last eight ending with the last byte (they may take again bytes
+// already compared). A sort asks this of every pair and the one before it.
+bool sameBytes(const uint8_t* a, const uint8_t* b, size_t length) {
+  if (length < sizeof(uint64_t)) return std::memcmp(a, b, length) == 0;
+  const auto wordAt = [](const uint8_t* bytes, size_t at) {
+    uint64_t word;
+    std::memcpy(&word, bytes + at, sizeof word);
+    return word;
+  };
+  for (size_t at = 0; at + sizeof(uint64_t) < length; at += sizeof(uint64_t)) {
+    if (wordAt(a, at) != wordAt(b, at)) return false;
+  }
+  return wordAt(a, length - sizeof(uint64_t)) == wordAt(b, length - sizeof(uint64_t));
+}
+
 }  // namespace
 
 CdxPairBuffer::CdxPairBuffer(uint16_t keyLength, char pad)
@@ -159,8 +175,7 @@ void CdxPairBuffer::radixSort(size_t firstPosition, size_t endPosition) {
 void CdxPairBuffer::keepFirstOfEachRun(size_t length) {
   size_t kept = 0;
   for (size_t i = 0; i < size(); ++i) {
-    if (kept != 0 &&
-        std::memcmp(bytes_.get() + (kept - 1) * stride_, bytes_.get() + i * stride_, length) == 0)
+    if (kept != 0 && sameBytes(bytes_.get() + (kept - 1) * stride_, bytes_.get() + i * stride_, length))
       continue;
     if (kept != i) std::memcpy(bytes_.get() + kept * stride_, bytes_.get() + i * stride_, stride_);
     ++kept;
