@@ -20,7 +20,9 @@
 //      with three or more literal characters, an exact name, and patterns
 //      without three literal characters in a row: the matches counted, as
 //      grep counts them, and then delivered row by row, as quenfind lists
-//      them.
+//      them, both with the names from the name lists' mirror (LIBRARY.NAM,
+//      written after the discs and timed), and counted once more with every
+//      name read through SQLite, as without it.
 // Every figure is measured in this run; none is compared with a constant.
 #include <dirent.h>
 #include <fcntl.h>

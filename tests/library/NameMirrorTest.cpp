@@ -347,3 +347,21 @@ TEST(NameMirror, ALongLivedReaderMapsTheNewFile) {
   EXPECT_EQ(fixture.search("*harbour*", Target::Name, true),
             fixture.fromFileTable("*harbour*", Target::Name));
 }
+
+TEST(NameMirror, MirroringADamagedLibraryHidesNothing) {
+  // The mirror copies the lists as they are: a library whose lists or packs
+  // do not hold together fails the search with the mirror as without it.
+  const char* const damages[] = {
+      "UPDATE name_pack SET names = x'00' || substr(names, 2) WHERE first_id = (SELECT max(first_id) FROM "
+      "name_pack)",
+      "UPDATE name_pack SET pack = x'00' || substr(pack, 2)",
+  };
+  for (const char* damage : damages) {
+    MirrorFixture fixture;
+    ASSERT_TRUE(fixture.writer().database().execute(damage)) << damage;
+    EXPECT_TRUE(fixture.writer().writeNameMirror()) << damage;
+    const Answer mirrored = fixture.search("*", Target::Name, true);
+    EXPECT_FALSE(mirrored.ok) << damage;
+    EXPECT_EQ(mirrored, fixture.search("*", Target::Name, false)) << damage;
+  }
+}
