@@ -189,7 +189,7 @@ Library::OpenResult Library::openForWriting(const std::string& hostPath) {
     // mirror is not used.
     if (check == Check::Usable && chooseJournal(hostPath)) {
       keepNamesVersion();
-      mirrorPath_ = nameMirrorPath(hostPath);
+      mirrorPath_ = mirrorPathFor(hostPath);
       result.ok = true;
       return result;
     }
@@ -221,7 +221,7 @@ bool Library::openForReading(const std::string& hostPath) {
   // cache, sized when the file opened, is sized again in the library's pages.
   db_.execute("PRAGMA mmap_size = 1099511627776");
   db_.execute("PRAGMA cache_size = -2000");
-  mirrorPath_ = nameMirrorPath(hostPath);
+  mirrorPath_ = mirrorPathFor(hostPath);
   return true;
 }
 
@@ -244,10 +244,19 @@ void Library::tidy() {
     logFrames_ = 0;
 }
 
-bool Library::writeNameMirror() { return db_.isOpen() && library::writeNameMirror(db_, mirrorPath_); }
+std::string Library::mirrorPathFor(const std::string& hostPath) {
+  // A file mapped on one machine and replaced from another is gone from
+  // under the map (the server knows nothing of it): reading it then kills
+  // the reader. On a network file system the searches read the library.
+  return isOnNetworkFileSystem(directoryOf(hostPath)) ? std::string() : nameMirrorPath(hostPath);
+}
+
+bool Library::writeNameMirror() {
+  return db_.isOpen() && !mirrorPath_.empty() && library::writeNameMirror(db_, mirrorPath_);
+}
 
 NameMirrorReader* Library::nameMirror() {
-  return db_.isOpen() && mirror_.refresh(mirrorPath_) ? &mirror_ : nullptr;
+  return db_.isOpen() && !mirrorPath_.empty() && mirror_.refresh(mirrorPath_) ? &mirror_ : nullptr;
 }
 
 std::set<std::string> Library::discs(bool completeOnly) {

@@ -86,11 +86,14 @@ class Library {
   // Adds names_version and its triggers to a library that lacks them.
   bool keepNamesVersion();
   bool chooseJournal(const std::string& hostPath);
+  // Where the name mirror of the library `hostPath` lies; empty when it
+  // has none (on a network file system).
+  static std::string mirrorPathFor(const std::string& hostPath);
   // SQLite's call after each commit to the log: `frames` pages are in it.
   static int noteLogFrames(void* library, sqlite3* db, const char* name, int frames);
 
   Database db_;
-  std::string mirrorPath_;
+  std::string mirrorPath_;  // empty: no mirror
   NameMirrorReader mirror_;
   int64_t layout_ = 0;  // as checkLayout() found it
   int logFrames_ = 0;   // in the log after the last commit (WAL only)
