@@ -1,8 +1,10 @@
 #include "library/NameMirror.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "core/ByteHash.h"
 #include "core/ByteOrder.h"
 #include "library/LibrarySchema.h"
 #include "platform/File.h"
@@ -11,8 +13,8 @@ namespace library {
 
 namespace {
 
-constexpr char kMagic[8] = {'Q', 'N', 'M', 'I', 'R', 'R', '0', '1'};
-constexpr size_t kHeaderBytes = 32;
+constexpr char kMagic[8] = {'Q', 'N', 'M', 'I', 'R', 'R', '0', '2'};
+constexpr size_t kHeaderBytes = 40;
 constexpr size_t kEntryBytes = 32;
 // Written out in pieces of about this size: a write a list would be some
 // thousands of calls for a large library.
@@ -129,14 +131,19 @@ bool writeMirrorFile(Database& db, int64_t version, const std::string& hostPath)
     putLe32(at + 28, entry.discBytes);
     at += kEntryBytes;
   }
-  const uint64_t size = offset + discs.size() + directory.size();
+  // The disc names and the directory, which end the file, under one hash.
+  const size_t discBytes = discs.size();
+  std::string tail = std::move(discs);
+  tail.append(directory);
+  const uint64_t size = offset + tail.size();
   uint8_t header[kHeaderBytes] = {};
   std::memcpy(header, kMagic, sizeof kMagic);
   putLe64(header + 8, static_cast<uint64_t>(version));
   putLe32(header + 16, static_cast<uint32_t>(entries.size()));
-  putLe32(header + 20, static_cast<uint32_t>(discs.size()));
+  putLe32(header + 20, static_cast<uint32_t>(discBytes));
   putLe64(header + 24, size);
-  return file.append(discs) && file.append(directory) &&
+  putLe64(header + 32, core::hashBytes(tail));
+  return file.append(tail) &&
          file.finish(std::string_view(reinterpret_cast<const char*>(header), sizeof header));
 }
 
@@ -209,6 +216,11 @@ bool NameMirrorReader::check() {
   if (kEntryBytes * packs + discBytes > size - kHeaderBytes) return false;
   const uint64_t directoryStart = size - kEntryBytes * packs;
   const uint64_t listsEnd = directoryStart - discBytes;
+  // A directory changed in any byte (a first id moved, which nothing else
+  // would show) is refused whole.
+  if (core::hashBytes(std::string_view(reinterpret_cast<const char*>(bytes) + listsEnd, size - listsEnd)) !=
+      getLe64(bytes + 32))
+    return false;
   int64_t end = INT64_MIN;  // one past the last id of the pack before
   for (uint64_t i = 0; i < packs; ++i) {
     const uint8_t* const entry = bytes + directoryStart + kEntryBytes * i;

@@ -17,12 +17,14 @@
 // Byte layout (integers little-endian):
 //
 //   OFFSET        SIZE      CONTENT
-//   0             8         magic "QNMIRR01"
+//   0             8         magic "QNMIRR02"
 //   8             8         names_version of the library state mirrored
 //   16            4         P, the packs
 //   20            4         D, the bytes of the disc names
 //   24            8         S, the file's whole size
-//   32            rest      the name lists, each as name_pack.names holds it
+//   32            8         hash of the disc names and the directory
+//                           together (core::hashBytes)
+//   40            rest      the name lists, each as name_pack.names holds it
 //   S - 32P - D   D         the disc names (catalogue names, each once per run
 //                           of packs of one disc)
 //   S - 32P       32 * P    the directory, ascending by first_id, an entry a pack:
@@ -45,7 +47,10 @@
 // lists hold zeros or stale bytes in places, and a zeroed name checks as
 // well as any other. Whatever else is wrong (a short file, another magic, a
 // directory entry or a list outside the file, a list that fails its
-// checks) is refused, and the search reads the library instead.
+// checks, a directory whose hash is not the header's) is refused, and the
+// search reads the library instead. The names themselves are not hashed:
+// reading every list's bytes to check it would cost a broad search as much
+// as it saves; they are as sound as the library's own copies of them.
 
 #include <cstddef>
 #include <cstdint>

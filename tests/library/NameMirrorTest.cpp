@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LibraryTestSupport.h"
+#include "core/ByteHash.h"
 #include "core/ByteOrder.h"
 #include "library/DiscRecorder.h"
 #include "library/Library.h"
@@ -238,40 +239,73 @@ TEST(NameMirror, KeepsItsVersionThroughTriggersAddedToALibraryWithoutThem) {
 }
 
 TEST(NameMirror, DamagedIsRefusedAndTheLibraryAnswers) {
-  // Offsets in the file (NameMirror.h): the header is 32 bytes, its pack
-  // count at 16; the file ends with an entry of 32 bytes a pack: first_id,
-  // list offset, list bytes, rows...
-  constexpr size_t kHeader = 32, kEntry = 32;
+  // Offsets in the file (NameMirror.h): the header is 40 bytes, its pack
+  // count at 16, the hash of what ends the file at 32; the file ends with
+  // the disc names and an entry of 32 bytes a pack: first_id, list offset,
+  // list bytes, rows...
+  constexpr size_t kHeader = 40, kEntry = 32;
   const auto entryAt = [](std::string& bytes, size_t pack) {
     const uint32_t packs = getLe32(reinterpret_cast<const uint8_t*>(bytes.data()) + 16);
     EXPECT_LT(pack, packs);
     return reinterpret_cast<uint8_t*>(bytes.data()) + bytes.size() - kEntry * packs + kEntry * pack;
   };
   const auto listOffset = [&](std::string& bytes, size_t pack) { return getLe32(entryAt(bytes, pack) + 8); };
+  // The directory's hash made to match its damage, so that the checks of
+  // what it says are what refuses it.
+  const auto rehash = [](std::string& b) {
+    const auto* const bytes = reinterpret_cast<const uint8_t*>(b.data());
+    const size_t tail = kEntry * getLe32(bytes + 16) + getLe32(bytes + 20);
+    const uint64_t hash = core::hashBytes(std::string_view(b).substr(b.size() - tail));
+    putLe32(reinterpret_cast<uint8_t*>(b.data()) + 32, static_cast<uint32_t>(hash));
+    putLe32(reinterpret_cast<uint8_t*>(b.data()) + 36, static_cast<uint32_t>(hash >> 32));
+  };
   struct Case {
     const char* label;
     std::function<void(std::string&)> damage;
   };
   const std::vector<Case> cases = {
+      // The last pack's rows taken for the ids after theirs: nothing but the
+      // hash shows it.
+      {"the last pack's first id moved on",
+       [&](std::string& b) {
+         ++entryAt(b, getLe32(reinterpret_cast<const uint8_t*>(b.data()) + 16) - 1)[0];
+       }},
       {"cut short", [](std::string& b) { b.resize(b.size() - 100); }},
       {"no more than its header", [](std::string& b) { b.resize(kHeader - 1); }},
       {"another magic", [](std::string& b) { b[3] = 'X'; }},
       {"a list past the file's end",
-       [&](std::string& b) { putLe32(entryAt(b, 2) + 16, static_cast<uint32_t>(b.size())); }},
-      {"a list over the header", [&](std::string& b) { putLe32(entryAt(b, 1) + 8, 8); }},
+       [&](std::string& b) {
+         putLe32(entryAt(b, 2) + 16, static_cast<uint32_t>(b.size()));
+         rehash(b);
+       }},
+      {"a list over the header",
+       [&](std::string& b) {
+         putLe32(entryAt(b, 1) + 8, 8);
+         rehash(b);
+       }},
       {"a list over the directory",
        [&](std::string& b) {
          putLe32(entryAt(b, 1) + 8,
                  static_cast<uint32_t>(entryAt(b, 0) - reinterpret_cast<uint8_t*>(b.data())));
+         rehash(b);
        }},
       {"packs out of order",
        [&](std::string& b) {
          std::string first(reinterpret_cast<char*>(entryAt(b, 0)), kEntry);
          std::memcpy(entryAt(b, 0), entryAt(b, 1), kEntry);
          std::memcpy(entryAt(b, 1), first.data(), kEntry);
+         rehash(b);
        }},
-      {"a pack of no rows", [&](std::string& b) { putLe32(entryAt(b, 3) + 20, 0); }},
-      {"a pack whose rows are not its list's", [&](std::string& b) { putLe32(entryAt(b, 4) + 20, 5); }},
+      {"a pack of no rows",
+       [&](std::string& b) {
+         putLe32(entryAt(b, 3) + 20, 0);
+         rehash(b);
+       }},
+      {"a pack whose rows are not its list's",
+       [&](std::string& b) {
+         putLe32(entryAt(b, 4) + 20, 5);
+         rehash(b);
+       }},
       // Found only once the search has delivered rows from the packs before:
       // started again, it delivers none of them twice.
       {"a list whose last entry reaches past it",

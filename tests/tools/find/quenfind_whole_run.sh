@@ -98,7 +98,7 @@ folder = sys.argv[1]
 version = sqlite3.connect(folder + '/LIBRARY.DB').execute(
     "SELECT value FROM meta WHERE key = 'names_version'").fetchone()[0]
 data = open(folder + '/LIBRARY.NAM', 'rb').read()
-print('the library' if data[:8] == b'QNMIRR01' and struct.unpack('<q', data[8:16])[0] == version else 'another')
+print('the library' if data[:8] == b'QNMIRR02' and struct.unpack('<q', data[8:16])[0] == version else 'another')
 EOF
 }
 check "mirror: written by the check" "$(mirror_of)" "the library"
