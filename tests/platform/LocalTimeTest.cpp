@@ -77,3 +77,31 @@ TEST(LocalTimeTest, AgreesWithTheLibraryInAnyOrder) {
     unsetenv("TZ");
   tzset();
 }
+
+// The same second converted again gives what it gave, until the zone
+// changes: a second remembered in one zone is not answered in another.
+TEST(LocalTimeTest, TheSameSecondAgainFollowsAZoneChange) {
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  const time_t second = 1950000000;  // 2031-10-17, a year no other test uses alike
+  for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "UTC0"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    forgetLocalOffsets();
+    struct tm local;
+    localtime_r(&second, &local);
+    const PackedDateTime want = packDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                             local.tm_hour, local.tm_min, local.tm_sec);
+    for (int again = 0; again < 2; ++again) {
+      const PackedDateTime got = packedLocalTime(second);
+      EXPECT_EQ(got.date, want.date) << zone << ", conversion " << again;
+      EXPECT_EQ(got.time, want.time) << zone << ", conversion " << again;
+    }
+  }
+  forgetLocalOffsets();
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}

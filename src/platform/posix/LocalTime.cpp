@@ -59,11 +59,18 @@ void civilFromDays(int64_t days, int& year, int& month, int& day) {
   year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-}  // namespace
+// The last time converted on this thread and what it gave: the files of a
+// disc written together share their second, and a scan converts the time of
+// every file in turn.
+struct LastConversion {
+  time_t seconds = 0;
+  PackedDateTime packed;
+  bool known = false;
+};
 
-void forgetLocalOffsets() { offsetCache.fill(OffsetSlot()); }
+thread_local LastConversion lastConversion;
 
-PackedDateTime packedLocalTime(time_t seconds) {
+PackedDateTime convertedLocalTime(time_t seconds) {
   long offset = 0;
   if (!cachedOffset(seconds, offset)) {
     struct tm local;
@@ -91,5 +98,19 @@ PackedDateTime packedLocalTime(time_t seconds) {
   PackedDateTime packed = day;
   packed.time = static_cast<uint16_t>((secondOfDay / 3600) << 11 | (secondOfDay / 60 % 60) << 5 |
                                       (secondOfDay % 60) / 2);
+  return packed;
+}
+
+}  // namespace
+
+void forgetLocalOffsets() {
+  offsetCache.fill(OffsetSlot());
+  lastConversion = LastConversion();
+}
+
+PackedDateTime packedLocalTime(time_t seconds) {
+  if (lastConversion.known && lastConversion.seconds == seconds) return lastConversion.packed;
+  const PackedDateTime packed = convertedLocalTime(seconds);
+  lastConversion = LastConversion{seconds, packed, true};
   return packed;
 }
