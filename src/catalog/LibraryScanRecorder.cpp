@@ -66,7 +66,7 @@ void LibraryScanRecorder::directoryLeft() {
 }
 
 void LibraryScanRecorder::record() {
-  if (!recorder_.begin(catalogue_)) {
+  if (!recorder_.begin(catalogue_, library::DiscRecorder::Mirror::Draft)) {
     queue_.stop();
     return;
   }
@@ -122,11 +122,11 @@ bool LibraryScanRecorder::commit(const library::DiscPlace& place, bool complete,
   join();
   if (!recorder_.commitRows(place, complete, label)) return false;
   // The name lists' mirror is brought up to the commit here too, beside
-  // the next drive's scan; one that cannot be written is left to the
-  // searches to refuse.
+  // the next drive's scan, from the draft written with the disc's rows;
+  // one that cannot be written is left to the searches to refuse.
   const auto tidy = [this] {
     library_.tidy();
-    library_.writeNameMirror();
+    recorder_.writeNameMirror();
   };
   try {
     startWithoutSignals([this, tidy] { thread_ = std::thread(tidy); });

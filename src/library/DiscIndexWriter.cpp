@@ -44,8 +44,9 @@ bool lowRunsAtEnd(Database& db, int64_t& count) {
 
 }  // namespace
 
-bool DiscIndexWriter::begin(const std::string& disc) {
+bool DiscIndexWriter::begin(const std::string& disc, NameMirrorDraft* mirror) {
   disc_ = disc;
+  mirror_ = mirror;
   insertPack_ =
       db_.prepare("INSERT INTO name_pack(first_id, disc, rows, names, pack) VALUES(?1, ?2, ?3, ?4, ?5)");
   insertGram_ = db_.prepare("INSERT INTO name_gram(key, ids) VALUES(?1, ?2)");
@@ -98,6 +99,7 @@ bool DiscIndexWriter::flushPack() {
   const std::string_view pack = pack_.finish();
   insertPack_.bindBlobInPlace(4, names).bindBlobInPlace(5, pack);
   const bool written = insertPack_.run() && tails_.wrote(names.size() + pack.size());
+  if (written && mirror_) mirror_->addPack(packFirstId_, pack_.rows(), names);
   insertPack_.reset();
   pack_.clear();
   names_.clear();

@@ -20,6 +20,7 @@
 
 #include "library/NameGrams.h"
 #include "library/NameList.h"
+#include "library/NameMirrorDraft.h"
 #include "library/NamePack.h"
 #include "library/SpanGrams.h"
 #include "library/Sqlite.h"
@@ -32,8 +33,9 @@ class DiscIndexWriter {
   explicit DiscIndexWriter(Database& db) : db_(db) {}
 
   // Starts the rows of `disc`, whose ids come after every run the library
-  // has. False when the library cannot be written.
-  bool begin(const std::string& disc);
+  // has; each name list written goes to `mirror` too, when given. False
+  // when the library cannot be written.
+  bool begin(const std::string& disc, NameMirrorDraft* mirror = nullptr);
   // The row of `id`; ids must ascend. Directories go into the packs only: a
   // search finds files. False when writing failed.
   bool add(int64_t id, const PackRow& row);
@@ -87,6 +89,7 @@ class DiscIndexWriter {
   TailPages tails_{db_};
   NamePackWriter pack_;
   NameListWriter names_;  // the same rows' names, for the check of a search's candidates
+  NameMirrorDraft* mirror_ = nullptr;
   int64_t packFirstId_ = -1;
   int64_t nextId_ = -1;  // the id that continues the pack under way
   // The span under way: its first and last file ids, and the trigrams of

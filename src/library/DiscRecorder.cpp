@@ -4,6 +4,7 @@
 
 #include "library/HostText.h"
 #include "library/LibrarySchema.h"
+#include "library/NameMirror.h"
 #include "platform/CalendarTime.h"
 
 namespace library {
@@ -38,7 +39,7 @@ bool DiscRecorder::takeNextId() {
   return true;
 }
 
-bool DiscRecorder::begin(const std::string& catalogue) {
+bool DiscRecorder::begin(const std::string& catalogue, Mirror mirror) {
   catalogue_ = catalogue;
   if (!db_.execute("BEGIN IMMEDIATE")) {
     fail();
@@ -47,8 +48,13 @@ bool DiscRecorder::begin(const std::string& catalogue) {
   open_ = true;
   rowsFinished_ = false;
   pathKnown_ = false;
+  // The draft notes the library's state before the disc's old rows go. One
+  // that cannot be made leaves the mirror to be written from the library.
+  mirror_.drop();
+  const bool drafting = mirror == Mirror::Draft && !library_.mirrorPath().empty() &&
+                        mirror_.begin(db_, library_.mirrorPath(), catalogue);
   if (!Library::deleteDiscRows(db_, catalogue) || !takeNextId() || !rows_.begin(catalogue_) ||
-      !index_.begin(catalogue))
+      !index_.begin(catalogue, drafting ? &mirror_ : nullptr))
     fail();
   if (failed_) abandon();
   return !failed_;
@@ -171,8 +177,14 @@ bool DiscRecorder::commitRows(const DiscPlace& place, bool complete, const std::
   // The packs changed: names_version is drawn anew in the same commit, on
   // the page the next id was written to, so that the mirror written after
   // it (NameMirror.h) needs no commit of its own.
-  if (!keep.bind(1, nextId_).run() || !disc.run() || !db_.execute(kDrawNamesVersion) ||
-      !db_.execute("COMMIT")) {
+  if (!keep.bind(1, nextId_).run() || !disc.run() || !db_.execute(kDrawNamesVersion)) {
+    fail();
+    abandon();
+    return false;
+  }
+  // The value this commit makes the library's, for the mirror's draft.
+  if (mirror_.active()) mirror_.noteVersion(readNamesVersion(db_));
+  if (!db_.execute("COMMIT")) {
     fail();
     abandon();
     return false;
@@ -181,9 +193,18 @@ bool DiscRecorder::commitRows(const DiscPlace& place, bool complete, const std::
   return true;
 }
 
+bool DiscRecorder::writeNameMirror() {
+  // A draft is finished only for a disc committed (open_ is cleared only
+  // there; a rollback drops the draft).
+  if (!open_ && !failed_ && mirror_.active() && mirror_.finish()) return true;
+  mirror_.drop();
+  return library_.writeNameMirror();
+}
+
 void DiscRecorder::abandon() {
   rows_.discard();
   index_.discard();
+  mirror_.drop();
   if (open_) db_.execute("ROLLBACK");
   open_ = false;
 }

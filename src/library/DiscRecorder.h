@@ -22,6 +22,7 @@
 #include "library/DiscIndexWriter.h"
 #include "library/FileRowWriter.h"
 #include "library/Library.h"
+#include "library/NameMirrorDraft.h"
 #include "library/Sqlite.h"
 
 namespace library {
@@ -55,9 +56,13 @@ class DiscRecorder {
   DiscRecorder(const DiscRecorder&) = delete;
   DiscRecorder& operator=(const DiscRecorder&) = delete;
 
+  // Whether the recording also drafts the next name mirror
+  // (NameMirrorDraft.h), for a caller that writes the mirror after the
+  // commit (writeNameMirror below).
+  enum class Mirror { Leave, Draft };
   // Opens the disc's transaction and removes its earlier rows. False (and
   // every later call does nothing) when the library cannot be written.
-  bool begin(const std::string& catalogue);
+  bool begin(const std::string& catalogue, Mirror mirror = Mirror::Leave);
   void add(const LibraryEntry& entry);
   // No more rows come: writes what is still pending of them (the last name
   // pack, the last runs of the name index), so that commit() has only the
@@ -70,7 +75,12 @@ class DiscRecorder {
   // The same without the tidying, for a caller that does it where nothing
   // waits for it.
   bool commitRows(const DiscPlace& place, bool complete, const std::string& label = {});
-  // Rolls back whatever was added (also done by the destructor).
+  // After the commit: brings the name mirror up to it, from the draft when
+  // there is one that holds, else from the library
+  // (Library::writeNameMirror). False when no mirror could be written.
+  bool writeNameMirror();
+  // Rolls back whatever was added (also done by the destructor), the
+  // mirror's draft with it.
   void abandon();
 
   bool failed() const { return failed_; }
@@ -88,6 +98,7 @@ class DiscRecorder {
   Database& db_;
   FileRowWriter rows_;
   DiscIndexWriter index_;
+  NameMirrorDraft mirror_;
   std::string catalogue_;
   bool open_ = false;
   bool rowsFinished_ = false;

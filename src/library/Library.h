@@ -76,6 +76,8 @@ class Library {
   // nullptr when there is none usable. Whether it is of the state a search
   // reads is for the search to ask (NameMirrorReader::mirrors).
   NameMirrorReader* nameMirror();
+  // Where the mirror lies; empty when the library has none.
+  const std::string& mirrorPath() const { return mirrorPath_; }
 
  private:
   enum class Check { Usable, Empty, Older, Foreign, Unavailable };

@@ -7,144 +7,31 @@
 #include "core/ByteHash.h"
 #include "core/ByteOrder.h"
 #include "library/LibrarySchema.h"
+#include "library/NameMirrorFile.h"
 #include "platform/File.h"
 
 namespace library {
 
+using namespace mirror_file;
+
 namespace {
-
-constexpr char kMagic[8] = {'Q', 'N', 'M', 'I', 'R', 'R', '0', '2'};
-constexpr size_t kHeaderBytes = 40;
-constexpr size_t kEntryBytes = 32;
-// Written out in pieces of about this size: a write a list would be some
-// thousands of calls for a large library.
-constexpr size_t kWriteChunk = size_t{1} << 20;
-
-uint64_t getLe64(const uint8_t* p) { return uint64_t{getLe32(p)} | (uint64_t{getLe32(p + 4)} << 32); }
-
-void putLe64(uint8_t* p, uint64_t v) {
-  putLe32(p, static_cast<uint32_t>(v));
-  putLe32(p + 4, static_cast<uint32_t>(v >> 32));
-}
-
-struct DirectoryEntry {
-  int64_t firstId = 0;
-  uint64_t listOffset = 0;
-  uint32_t listBytes = 0;
-  uint32_t rows = 0;
-  uint32_t discOffset = 0;
-  uint32_t discBytes = 0;
-};
-
-// The file written under a temporary name, in pieces, and renamed over
-// the mirror once whole; removed when anything fails.
-class MirrorFile {
- public:
-  explicit MirrorFile(const std::string& hostPath) : path_(hostPath), temporary_(hostPath + ".new") {}
-  ~MirrorFile() {
-    if (!renamed_) {
-      file_.reset();
-      removeFile(temporary_);
-    }
-  }
-  MirrorFile(const MirrorFile&) = delete;
-  MirrorFile& operator=(const MirrorFile&) = delete;
-
-  bool open() {
-    file_ = File::open(temporary_, File::Mode::CreateTruncate);
-    return file_ != nullptr;
-  }
-  bool append(std::string_view bytes) {
-    pending_.append(bytes);
-    return pending_.size() < kWriteChunk || flush();
-  }
-  // Writes `header` over the file's first bytes, then puts the file on
-  // the disk and gives it the mirror's name.
-  bool finish(std::string_view header) {
-    if (!flush() || !file_->write(0, header.data(), header.size()) || !file_->sync()) return false;
-    file_.reset();
-    renamed_ = renameFile(temporary_, path_);
-    return renamed_;
-  }
-
- private:
-  bool flush() {
-    if (pending_.empty()) return true;
-    const bool written = file_->write(written_, pending_.data(), pending_.size());
-    written_ += pending_.size();
-    pending_.clear();
-    return written;
-  }
-
-  std::string path_;
-  std::string temporary_;
-  std::unique_ptr<File> file_;
-  std::string pending_;
-  uint64_t written_ = 0;
-  bool renamed_ = false;
-};
 
 // The mirror of the packs as `db`'s transaction sees them, in one pass
 // (each page of the packs read once): the lists as they come, then the
 // disc names and the directory, and the header, which tells where they
 // are, last of all.
 bool writeMirrorFile(Database& db, int64_t version, const std::string& hostPath) {
-  MirrorFile file(hostPath);
-  if (!file.open() || !file.append(std::string(kHeaderBytes, '\0'))) return false;
-  std::vector<DirectoryEntry> entries;
-  std::string discs;
-  uint64_t offset = kHeaderBytes;
+  MirrorFile file(hostPath, hostPath + ".new");
+  if (!file.open(kHeaderBytes)) return false;
+  MirrorDirectory directory;
   Statement packs = db.prepare("SELECT first_id, rows, disc, names FROM name_pack ORDER BY first_id");
   while (packs.step()) {
-    const int64_t rows = packs.integer(1);
-    const std::string_view disc = packs.text(2);
     const std::string_view list = packs.blob(3);
-    if (rows <= 0 || rows > UINT32_MAX || list.size() > UINT32_MAX || !file.append(list)) return false;
-    DirectoryEntry entry;
-    entry.firstId = packs.integer(0);
-    entry.rows = static_cast<uint32_t>(rows);
-    entry.listOffset = offset;
-    entry.listBytes = static_cast<uint32_t>(list.size());
-    offset += list.size();
-    // A disc's packs follow each other: its name is kept once for them.
-    if (entries.empty() ||
-        disc != std::string_view(discs).substr(entries.back().discOffset, entries.back().discBytes)) {
-      if (discs.size() + disc.size() > UINT32_MAX) return false;
-      entry.discOffset = static_cast<uint32_t>(discs.size());
-      discs.append(disc);
-    } else {
-      entry.discOffset = entries.back().discOffset;
-    }
-    entry.discBytes = static_cast<uint32_t>(disc.size());
-    entries.push_back(entry);
+    if (!directory.add(packs.integer(0), packs.integer(1), packs.text(2), file.end(), list.size()) ||
+        !file.append(list))
+      return false;
   }
-  if (packs.lastResult() != SQLITE_DONE || entries.size() > UINT32_MAX) return false;
-
-  std::string directory(kEntryBytes * entries.size(), '\0');
-  auto* at = reinterpret_cast<uint8_t*>(directory.data());
-  for (const DirectoryEntry& entry : entries) {
-    putLe64(at, static_cast<uint64_t>(entry.firstId));
-    putLe64(at + 8, entry.listOffset);
-    putLe32(at + 16, entry.listBytes);
-    putLe32(at + 20, entry.rows);
-    putLe32(at + 24, entry.discOffset);
-    putLe32(at + 28, entry.discBytes);
-    at += kEntryBytes;
-  }
-  // The disc names and the directory, which end the file, under one hash.
-  const size_t discBytes = discs.size();
-  std::string tail = std::move(discs);
-  tail.append(directory);
-  const uint64_t size = offset + tail.size();
-  uint8_t header[kHeaderBytes] = {};
-  std::memcpy(header, kMagic, sizeof kMagic);
-  putLe64(header + 8, static_cast<uint64_t>(version));
-  putLe32(header + 16, static_cast<uint32_t>(entries.size()));
-  putLe32(header + 20, static_cast<uint32_t>(discBytes));
-  putLe64(header + 24, size);
-  putLe64(header + 32, core::hashBytes(tail));
-  return file.append(tail) &&
-         file.finish(std::string_view(reinterpret_cast<const char*>(header), sizeof header));
+  return packs.lastResult() == SQLITE_DONE && directory.finish(file, version);
 }
 
 }  // namespace
@@ -155,6 +42,8 @@ std::string nameMirrorPath(const std::string& libraryHostPath) {
   const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   return (hasExtension ? libraryHostPath.substr(0, dot) : libraryHostPath) + ".NAM";
 }
+
+std::string nameMirrorDraftPath(const std::string& hostPath) { return hostPath + ".draft"; }
 
 std::optional<int64_t> readNamesVersion(Database& db) {
   Statement version = db.prepare(kReadNamesVersion);
@@ -252,6 +141,14 @@ NameMirrorReader::Pack NameMirrorReader::pack(size_t index) const {
   pack.list = std::string_view(text + getLe64(entry + 8), getLe32(entry + 16));
   pack.disc = std::string_view(discs_ + getLe32(entry + 24), getLe32(entry + 28));
   return pack;
+}
+
+uint64_t NameMirrorReader::listOffset(size_t index) const {
+  return getLe64(directory_ + kEntryBytes * index + 8);
+}
+
+std::string_view NameMirrorReader::header() const {
+  return std::string_view(reinterpret_cast<const char*>(mapped_->data()), kHeaderBytes);
 }
 
 size_t NameMirrorReader::packAtOrBefore(int64_t id, size_t from) const {

@@ -79,6 +79,10 @@ std::optional<int64_t> readNamesVersion(Database& db);
 // there is no file or it is not a mirror.
 std::optional<int64_t> mirroredVersion(const std::string& hostPath);
 
+// The temporary name of a draft written while a disc is recorded
+// (NameMirrorDraft.h), beside the mirror at `hostPath`.
+std::string nameMirrorDraftPath(const std::string& hostPath);
+
 // Writes the mirror of `db`'s packs to `hostPath` when the file there does
 // not already mirror the library's state, drawing names_version first
 // when the packs changed since it was drawn. Reads every pack in one read
@@ -106,6 +110,10 @@ class NameMirrorReader {
 
   size_t packs() const { return packs_; }
   Pack pack(size_t index) const;
+  // Where pack `index`'s list lies in the file.
+  uint64_t listOffset(size_t index) const;
+  // The file's header bytes, which name its version, size and hash.
+  std::string_view header() const;
   // The index of the last pack whose first id is at most `id`, from `from`
   // on (ids asked in rising order); packs() when there is none.
   size_t packAtOrBefore(int64_t id, size_t from) const;
