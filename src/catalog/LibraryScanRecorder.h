@@ -19,9 +19,10 @@
 //
 // After the commit the recorder's thread tidies the library (merges the
 // name index's runs that are due, copies a long log into the database:
-// Library::tidy; writes the name lists' mirror anew: NameMirror.h) while
-// the check goes on to its next drive; the destructor
-// waits for it, so the library is never closed half-merged.
+// Library::tidy; brings the name lists' mirror up to the commit from the
+// draft written with the disc's packs: NameMirrorDraft.h) while the check
+// goes on to its next drive; the destructor waits for it, so the library
+// is never closed half-merged.
 //
 // The library's connection belongs to the recorder's thread from the
 // constructor until the destructor: nothing else may use it meanwhile.

@@ -38,6 +38,10 @@
 // The directory comes last so that the file is written in one pass over
 // the packs; the header, written last, tells where it is.
 //
+// It is written from the library (writeNameMirror below) or, by a check,
+// from a draft filled while a disc is recorded (NameMirrorDraft.h); both
+// end the file alike (NameMirrorFile.h) and give the same bytes.
+//
 // The file is written whole under a temporary name, put on the disk, and
 // renamed over the old one: a reader finds the old file or the new one,
 // never a part (a file is never changed once it has its name, so a reader
