@@ -23,11 +23,20 @@ bool NameMirrorDraft::begin(Database& db, const std::string& hostPath, const std
   uint64_t keptBytes = 0;
   for (const Piece& piece : kept_) keptBytes += piece.bytes;
   file_ = std::make_unique<MirrorFile>(hostPath, nameMirrorDraftPath(hostPath));
-  if (!file_->open(kHeaderBytes + keptBytes)) {
-    drop();
-    return false;
+  bool made = file_->open(kHeaderBytes + keptBytes);
+  // The kept lists are copied now, while the disc is being read, and put on
+  // the disk: what the check waits for after the disc's commit is then the
+  // new disc's part alone, whatever the size of the library.
+  uint64_t to = kHeaderBytes;
+  for (size_t i = 0; made && i < kept_.size(); ++i) {
+    made = file_->copy(*old_, kept_[i].from, to, kept_[i].bytes);
+    to += kept_[i].bytes;
   }
-  return true;
+  if (made && keptBytes > 0) made = file_->sync();
+  old_.reset();
+  kept_ = {};
+  if (!made) drop();
+  return made;
 }
 
 bool NameMirrorDraft::keepOtherDiscs(const std::string& hostPath, int64_t version) {
@@ -72,16 +81,10 @@ void NameMirrorDraft::noteVersion(std::optional<int64_t> version) {
 }
 
 bool NameMirrorDraft::finish() {
-  // The mirror on disk must still be the one the kept lists were taken
-  // from, or there was none to keep.
+  // The mirror on disk must still be of the state the kept lists were
+  // taken from, or there was none to keep.
   const bool sound = active() && after_ && (!before_ || mirroredVersion(path_) == before_);
-  uint64_t to = kHeaderBytes;
-  bool written = sound;
-  for (size_t i = 0; written && i < kept_.size(); ++i) {
-    written = file_->copy(*old_, kept_[i].from, to, kept_[i].bytes);
-    to += kept_[i].bytes;
-  }
-  written = written && directory_.finish(*file_, *after_);
+  const bool written = sound && directory_.finish(*file_, *after_);
   drop();
   return written;
 }

@@ -12,8 +12,9 @@
 // file's start; the new disc's ids come after every id before (ids are
 // never used again), so its lists follow them. The draft leaves room for
 // the kept lists and writes each new list behind it as the disc's packs
-// are written. After the commit, finish() copies the kept lists from the
-// old mirror (not through SQLite), ends the file as the writer does
+// are written. The kept lists are copied from the old mirror (not through
+// SQLite) at the start, while the disc is read, and put on the disk then.
+// After the commit, finish() ends the file as the writer does
 // (NameMirrorFile.h) with the version the commit drew, and renames it over
 // the mirror: the file is byte for byte the one writeNameMirror would
 // write. When anything does not hold (the mirror on disk is no longer of
@@ -63,7 +64,8 @@ class NameMirrorDraft {
   std::string disc_;
   std::optional<int64_t> before_;  // the mirror's version at begin; none when there were no packs
   std::optional<int64_t> after_;   // the version the commit drew
-  std::unique_ptr<File> old_;      // the mirror of before_, whose lists are kept
+  // While the draft is begun: the mirror of before_ and its lists kept.
+  std::unique_ptr<File> old_;
   std::vector<Piece> kept_;
   std::unique_ptr<MirrorFile> file_;
   MirrorDirectory directory_;

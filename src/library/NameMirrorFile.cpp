@@ -65,6 +65,8 @@ bool MirrorFile::copy(File& source, uint64_t from, uint64_t to, uint64_t bytes) 
   return true;
 }
 
+bool MirrorFile::sync() { return file_ && flush() && file_->sync(); }
+
 bool MirrorFile::finish(std::string_view header) {
   if (!file_ || !flush() || !file_->write(0, header.data(), header.size()) || !file_->sync()) return false;
   file_.reset();

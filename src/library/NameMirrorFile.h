@@ -51,6 +51,9 @@ class MirrorFile {
   // Copies `bytes` bytes at `from` in `source` to `to` in this file, a
   // large piece at a time (never all in memory).
   bool copy(File& source, uint64_t from, uint64_t to, uint64_t bytes);
+  // Puts what is written so far on the disk, so that the sync at the end
+  // has only what follows left to do.
+  bool sync();
   // Writes `header` over the file's first bytes, then puts the file on
   // the disk and gives it the mirror's name.
   bool finish(std::string_view header);

@@ -195,12 +195,12 @@ TEST(NameMirrorDraft, AFaultLeavesTheOldMirrorOrNoneNeverAWrongOne) {
   const std::vector<Case> cases = {
       {"draft not made", FileOperation::Open, 1, ".draft", 500},
       {"old mirror not opened", FileOperation::Open, 1, "LIBRARY.NAM", 500},
-      {"write while recording", FileOperation::Write, 1, ".draft", 60000},
+      {"write while recording", FileOperation::Write, 2, ".draft", 60000},
       {"copy of the kept lists", FileOperation::Write, 1, ".draft", 500},
       {"the new disc's lists", FileOperation::Write, 2, ".draft", 500},
       {"the header", FileOperation::Write, 3, ".draft", 500},
-      {"the old mirror's version at the end", FileOperation::Read, 2, "LIBRARY.NAM", 500},
-      {"reading the kept lists", FileOperation::Read, 3, "LIBRARY.NAM", 500},
+      {"reading the kept lists", FileOperation::Read, 2, "LIBRARY.NAM", 500},
+      {"the old mirror's version at the end", FileOperation::Read, 3, "LIBRARY.NAM", 500},
       {"rename", FileOperation::Rename, 1, ".draft", 500},
   };
   for (const bool fallbackFails : {false, true}) {
