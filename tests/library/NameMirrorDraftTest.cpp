@@ -138,11 +138,16 @@ TEST(NameMirrorDraft, IsTheMirrorTheLibraryWouldGive) {
       }
     }
     // Where the draft holds, the mirror is not written from the library
-    // (whose writer would fail here); where it does not, it must be.
+    // (whose writer would fail here); where it does not, no draft is even
+    // made.
     const bool drafted = c.mirroredAfter == c.before.size();
-    if (drafted) injectFileFault(FileOperation::Rename, 1, 28, ".new");
+    if (drafted) {
+      injectFileFault(FileOperation::Rename, 1, 28, ".new");
+    } else {
+      injectFileFault(FileOperation::Open, 1, 28, ".draft");
+    }
     EXPECT_TRUE(recordDisc(fixture.library(), c.disc, c.files, "Harbour")) << c.label;
-    EXPECT_EQ(waitingFileFaults(), drafted ? 1 : 0) << c.label;
+    EXPECT_EQ(waitingFileFaults(), 1) << c.label;
     clearFileFaults();
     EXPECT_EQ(readFile(fixture.mirrorPath()), fixture.fromLibrary()) << c.label;
     EXPECT_EQ(mirroredVersion(fixture.mirrorPath()), readNamesVersion(fixture.library().database()))
