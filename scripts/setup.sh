@@ -20,6 +20,11 @@ done
 if [ ${#missing[@]} -gt 0 ] || [ $need_runtime -eq 1 ]; then
   sudo_cmd=""
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  # A package left half set up (an install stopped part-way, on a machine
+  # that is used again) makes every later install refuse to start.
+  if [ -n "$(dpkg --audit 2>/dev/null)" ]; then
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd dpkg --configure -a
+  fi
   $sudo_cmd apt-get update -qq
   if [ $need_runtime -eq 1 ]; then
     for p in "${runtimes[@]}"; do
