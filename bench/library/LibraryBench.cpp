@@ -4,7 +4,8 @@
 //
 // In DIR (default /tmp/library-bench, made afresh) it
 //   1. makes a tree of 100,000 files with realistic long names in 5,000
-//      directories and times, best of three:
+//      directories and times, best of three (of five for the
+//      check's catalogue with and without the library):
 //      - the walk floor over it (readdir and one fstatat per entry);
 //      - the recording of the same entries as one disc, alone (the work the
 //        recorder thread does);
@@ -219,9 +220,11 @@ void treeCost(const fs::path& dir) {
     recording = std::min(recording, secondsOf([&] { record(lib, "CD000000.DBF", entries); }));
   }
   // The runs with and without the library alternate, so that a change of
-  // the machine's load touches both alike.
+  // the machine's load touches both alike; five of each, since the
+  // library's cost is the difference of their best, which swings more
+  // than either.
   CatalogueRun without, with;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 5; ++i) {
     const CatalogueRun plain = timeCatalogue(data, tree, false);
     if (plain.seconds < without.seconds) without = plain;
     const CatalogueRun recorded = timeCatalogue(data, tree, true);

@@ -46,6 +46,10 @@ bool MirrorFile::append(std::string_view bytes) {
 bool MirrorFile::flush() {
   if (pending_.empty()) return true;
   const bool written = file_->write(written_, pending_.data(), pending_.size());
+  // The disk takes each piece while the next is made (a disc's lists are
+  // written as it is read), rather than all of them at the sync that the
+  // check's end waits for.
+  if (written) file_->startWriting(written_, pending_.size());
   written_ += pending_.size();
   pending_.clear();
   return written;

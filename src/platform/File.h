@@ -30,6 +30,11 @@ class File {
   virtual bool truncate(uint64_t length) = 0;
   // Puts written data on stable storage (fdatasync).
   virtual bool sync() = 0;
+  // Asks the system to start writing `length` bytes at `offset` to the
+  // disk now, without waiting for it: a sync() that follows later then
+  // finds most of them written. Only advice; nothing fails when it is not
+  // taken.
+  virtual void startWriting(uint64_t /*offset*/, uint64_t /*length*/) {}
   // The system's error number of the last failed operation; 0 when none
   // failed or the failure had no system reason.
   virtual int lastError() const { return 0; }

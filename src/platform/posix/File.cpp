@@ -55,6 +55,9 @@ class PosixFile : public File {
     return ::ftruncate(fd_, static_cast<off_t>(length)) == 0 || failed(errno, false);
   }
   bool sync() override { return ::fdatasync(fd_) == 0 || failed(errno, false); }
+  void startWriting(uint64_t offset, uint64_t length) override {
+    ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+  }
   int lastError() const override { return lastError_; }
 
  private:
