@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LibraryTestSupport.h"
+#include "NumberedDisc.h"
 #include "library/DiscRecorder.h"
 #include "library/Library.h"
 #include "library/LibrarySearch.h"
@@ -22,27 +23,11 @@ using namespace library;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Adds `files` entries of disc `catalogue` (every fiftieth a directory) to
 // `recorder`, begun with a draft of the mirror.
 void addEntries(DiscRecorder& recorder, const std::string& catalogue, int files, const std::string& word) {
   ASSERT_TRUE(recorder.begin(catalogue, DiscRecorder::Mirror::Draft));
-  std::string path, name;
-  for (int i = 0; i < files; ++i) {
-    LibraryEntry entry;
-    path = "/" + word + " folder " + std::to_string(i / 400);
-    name = word + " " + std::to_string(i) + (i % 7 == 0 ? " holiday.mp4" : " notes.txt");
-    entry.path = path;
-    entry.name = name;
-    entry.isDirectory = i % 50 == 0;
-    entry.size = static_cast<uint64_t>(i) * 3;
-    entry.mtime = 1500000000 + i;
-    recorder.add(entry);
-  }
+  addNumberedEntries(recorder, files, word);
 }
 
 // Records the disc as a check does: committed, then the mirror brought up
@@ -68,7 +53,7 @@ class DraftFixture {
     const fs::path path = folder_.folder() / "EXPECTED.NAM";
     fs::remove(path);
     EXPECT_TRUE(writeNameMirror(library_.database(), path.string()));
-    return readFile(path);
+    return readWholeFile(path);
   }
 
   // The rows of `pattern`, through the mirror (when it is of the library's
@@ -149,7 +134,7 @@ TEST(NameMirrorDraft, IsTheMirrorTheLibraryWouldGive) {
     EXPECT_TRUE(recordDisc(fixture.library(), c.disc, c.files, "Harbour")) << c.label;
     EXPECT_EQ(waitingFileFaults(), 1) << c.label;
     clearFileFaults();
-    EXPECT_EQ(readFile(fixture.mirrorPath()), fixture.fromLibrary()) << c.label;
+    EXPECT_EQ(readWholeFile(fixture.mirrorPath()), fixture.fromLibrary()) << c.label;
     EXPECT_EQ(mirroredVersion(fixture.mirrorPath()), readNamesVersion(fixture.library().database()))
         << c.label;
     EXPECT_FALSE(fs::exists(fixture.draftPath())) << c.label;
@@ -162,7 +147,7 @@ TEST(NameMirrorDraft, IsTheMirrorTheLibraryWouldGive) {
 TEST(NameMirrorDraft, ADiscRolledBackLeavesTheOldMirrorAndNoDraft) {
   DraftFixture fixture;
   ASSERT_TRUE(recordDisc(fixture.library(), "CD000001.DBF", 1500, "Harbour"));
-  const std::string before = readFile(fixture.mirrorPath());
+  const std::string before = readWholeFile(fixture.mirrorPath());
   {
     // Destroyed without its commit: the check stopped during the scan.
     DiscRecorder recorder(fixture.library());
@@ -171,7 +156,7 @@ TEST(NameMirrorDraft, ADiscRolledBackLeavesTheOldMirrorAndNoDraft) {
     EXPECT_TRUE(fs::exists(fixture.draftPath()));
   }
   EXPECT_FALSE(fs::exists(fixture.draftPath()));
-  EXPECT_EQ(readFile(fixture.mirrorPath()), before);
+  EXPECT_EQ(readWholeFile(fixture.mirrorPath()), before);
   {
     // A recorder that fails (an entry after the disc's last) is not
     // committed, and its mirror is written from the library, unchanged.
@@ -183,7 +168,7 @@ TEST(NameMirrorDraft, ADiscRolledBackLeavesTheOldMirrorAndNoDraft) {
     EXPECT_TRUE(recorder.writeNameMirror());
   }
   EXPECT_FALSE(fs::exists(fixture.draftPath()));
-  EXPECT_EQ(readFile(fixture.mirrorPath()), before);
+  EXPECT_EQ(readWholeFile(fixture.mirrorPath()), before);
   bool usedMirror = false;
   EXPECT_EQ(fixture.search("*harbour*", true, &usedMirror), fixture.search("*harbour*", false));
   EXPECT_TRUE(usedMirror);
@@ -214,7 +199,7 @@ TEST(NameMirrorDraft, AFaultLeavesTheOldMirrorOrNoneNeverAWrongOne) {
       DraftFixture fixture;
       ASSERT_TRUE(recordDisc(fixture.library(), "CD000001.DBF", 2000, "Harbour"));
       ASSERT_TRUE(recordDisc(fixture.library(), "CD000002.DBF", 900, "Garden"));
-      const std::string before = readFile(fixture.mirrorPath());
+      const std::string before = readWholeFile(fixture.mirrorPath());
       injectFileFault(c.operation, c.nth, 28, c.pathPart);
       // The writer from the library fails too: the old mirror must stay.
       if (fallbackFails) injectFileFault(FileOperation::Rename, 1, 28, ".new");
@@ -223,7 +208,7 @@ TEST(NameMirrorDraft, AFaultLeavesTheOldMirrorOrNoneNeverAWrongOne) {
       clearFileFaults();
       EXPECT_FALSE(fs::exists(fixture.draftPath())) << label;
       EXPECT_FALSE(fs::exists(fixture.mirrorPath().string() + ".new")) << label;
-      const std::string after = readFile(fixture.mirrorPath());
+      const std::string after = readWholeFile(fixture.mirrorPath());
       EXPECT_TRUE(after == before || after == fixture.fromLibrary() || !fs::exists(fixture.mirrorPath()))
           << label;
       EXPECT_EQ(fixture.search("*o*", true), fixture.search("*o*", false)) << label;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LibraryTestSupport.h"
+#include "NumberedDisc.h"
 #include "core/ByteHash.h"
 #include "core/ByteOrder.h"
 #include "library/DiscRecorder.h"
@@ -31,24 +32,8 @@ using Target = LibrarySearch::Target;
 void recordDisc(Library& lib, const std::string& catalogue, int files, const std::string& word) {
   DiscRecorder recorder(lib);
   ASSERT_TRUE(recorder.begin(catalogue));
-  std::string path, name;
-  for (int i = 0; i < files; ++i) {
-    LibraryEntry entry;
-    path = "/" + word + " folder " + std::to_string(i / 400);
-    name = word + " " + std::to_string(i) + (i % 7 == 0 ? " holiday.mp4" : " notes.txt");
-    entry.path = path;
-    entry.name = name;
-    entry.isDirectory = i % 50 == 0;
-    entry.size = static_cast<uint64_t>(i) * 3;
-    entry.mtime = 1500000000 + i;
-    recorder.add(entry);
-  }
+  addNumberedEntries(recorder, files, word);
   ASSERT_TRUE(recorder.commit(DiscPlace{"E", 0}, true));
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Puts `bytes` in place of the file at `path` the way the program replaces
@@ -203,7 +188,7 @@ TEST(NameMirror, OfAnotherStateOfTheLibraryIsNotUsed) {
   };
   for (const Case& c : cases) {
     MirrorFixture fixture;
-    const std::string before = readFile(fixture.mirrorPath());
+    const std::string before = readWholeFile(fixture.mirrorPath());
     c.change(fixture);
     for (const PatternCase& p : patternCases()) {
       const Answer mirrored = fixture.search(p.pattern, p.target, true, p.onlyDisc);
@@ -213,7 +198,7 @@ TEST(NameMirror, OfAnotherStateOfTheLibraryIsNotUsed) {
     }
     // Written again, it is used again.
     EXPECT_TRUE(fixture.writer().writeNameMirror()) << c.label;
-    EXPECT_NE(readFile(fixture.mirrorPath()), before) << c.label;
+    EXPECT_NE(readWholeFile(fixture.mirrorPath()), before) << c.label;
     EXPECT_TRUE(fixture.search("*harbour*", Target::Name, true).usedMirror) << c.label;
   }
 }
@@ -322,7 +307,7 @@ TEST(NameMirror, DamagedIsRefusedAndTheLibraryAnswers) {
   };
   for (const Case& c : cases) {
     MirrorFixture fixture;
-    std::string bytes = readFile(fixture.mirrorPath());
+    std::string bytes = readWholeFile(fixture.mirrorPath());
     c.damage(bytes);
     replaceFile(fixture.mirrorPath(), bytes);
     for (const PatternCase& p : patternCases()) {
@@ -344,12 +329,12 @@ TEST(NameMirror, AWriteThatFailsLeavesTheOldFileAndNoOther) {
   // between the write and the rename.
   for (const Case& c : {Case{"write", FileOperation::Write}, Case{"rename", FileOperation::Rename}}) {
     MirrorFixture fixture;
-    const std::string before = readFile(fixture.mirrorPath());
+    const std::string before = readWholeFile(fixture.mirrorPath());
     recordDisc(fixture.writer(), "CD000004.DBF", 300, "Harbour");
     injectFileFault(c.operation, 1, 28, "LIBRARY.NAM");
     EXPECT_FALSE(fixture.writer().writeNameMirror()) << c.label;
     clearFileFaults();
-    EXPECT_EQ(readFile(fixture.mirrorPath()), before) << c.label;
+    EXPECT_EQ(readWholeFile(fixture.mirrorPath()), before) << c.label;
     EXPECT_FALSE(fs::exists(fixture.mirrorPath().string() + ".new")) << c.label;
     const Answer answer = fixture.search("*harbour*", Target::Name, true);
     EXPECT_FALSE(answer.usedMirror) << c.label;
