@@ -163,22 +163,33 @@ bool LibrarySearch::consider(PackCursor& packs, int64_t id, bool listed) {
   std::string_view name;
   bool isDirectory = false;
   if (!packs.name(id, name, isDirectory)) return false;
+  const Verdict verdict = judge(name, isDirectory, packs.disc(), listed);
+  if (verdict != Verdict::RowWanted) return verdict == Verdict::Done;
+  if (!packs.row(id, row_)) return false;
+  take(id, packs.disc());
+  return true;
+}
+
+LibrarySearch::Verdict LibrarySearch::judge(std::string_view name, bool isDirectory, std::string_view disc,
+                                            bool listed) {
   // Only files are indexed: a directory under a listed id is damage.
-  if (isDirectory) return !listed;
-  if (target_ == Target::Name && !pattern_.matches(name)) return true;
-  if (!wantedDisc(packs.disc())) return true;
+  if (isDirectory) return listed ? Verdict::Damaged : Verdict::Done;
+  if (target_ == Target::Name && !pattern_.matches(name)) return Verdict::Done;
+  if (!wantedDisc(disc)) return Verdict::Done;
   if (target_ == Target::Name && !onMatch_) {
     ++found_;
-    return true;
+    return Verdict::Done;
   }
-  if (!packs.row(id, row_)) return false;
+  return Verdict::RowWanted;
+}
+
+void LibrarySearch::take(int64_t id, std::string_view disc) {
   if (target_ == Target::PathAndName) {
     joinPath(row_.path, row_.name, joined_);
-    if (!pattern_.matches(joined_)) return true;
+    if (!pattern_.matches(joined_)) return;
   }
   ++found_;
-  if (onMatch_) deliver(id, packs.disc(), row_, *onMatch_);
-  return true;
+  if (onMatch_) deliver(id, disc, row_, *onMatch_);
 }
 
 bool LibrarySearch::wantedDisc(std::string_view disc) {
@@ -237,25 +248,15 @@ bool LibrarySearch::considerMirrored(NameMirrorCursor& names, std::optional<Pack
   if (!names.name(id, name, isDirectory)) return false;
   // A directory under a listed id is damage, of the mirror or the library:
   // the search without the mirror tells which.
-  if (isDirectory) return !listed;
-  if (target_ == Target::Name && !pattern_.matches(name)) return true;
-  if (!wantedDisc(names.disc())) return true;
-  if (target_ == Target::Name && !onMatch_) {
-    ++found_;
-    return true;
-  }
+  const Verdict verdict = judge(name, isDirectory, names.disc(), listed);
+  if (verdict != Verdict::RowWanted) return verdict == Verdict::Done;
   // Only the packs of rows that are needed are read, without their names.
   if (!packs) packs.emplace(db_, PackCursor::NameReading::Entries);
   // The library's pack must be the mirror's.
   if (packs->moveTo(id) != PackCursor::Result::Found || packs->firstId() != names.firstId() ||
       packs->endId() != names.endId() || !packs->row(id, name, isDirectory, row_))
     return false;
-  if (target_ == Target::PathAndName) {
-    joinPath(row_.path, row_.name, joined_);
-    if (!pattern_.matches(joined_)) return true;
-  }
-  ++found_;
-  if (onMatch_) deliver(id, names.disc(), row_, *onMatch_);
+  take(id, names.disc());
   return true;
 }
 

@@ -122,6 +122,14 @@ class LibrarySearch {
   // Checks `id` of the pack at hand, counting and delivering it when it is a
   // file that matches; `listed`: a candidate of the index. False on damage.
   bool consider(PackCursor& packs, int64_t id, bool listed);
+  // What a row's name and disc decide before the rest of its row is read,
+  // wherever the name came from: damage, nothing more to do (not a match,
+  // or a match counted), or the row wanted.
+  enum class Verdict { Damaged, Done, RowWanted };
+  Verdict judge(std::string_view name, bool isDirectory, std::string_view disc, bool listed);
+  // A row wanted by judge(): checked by path and name when the target asks
+  // it, then counted and delivered.
+  void take(int64_t id, std::string_view disc);
   // Whether files of `disc` are searched (onlyDiscs).
   bool wantedDisc(std::string_view disc);
   // The same as consider() with the name from the mirror, the row (when
