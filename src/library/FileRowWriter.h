@@ -43,9 +43,10 @@ struct FileRow {
 
 class FileRowWriter {
  public:
-  // Rows a batch. Each run of the statement costs SQLite some thousands of
+  // Rows a batch. Each run of the statement costs SQLite some ten thousand
   // instructions, shared by the batch's rows; the batch's texts are some
-  // ten kilobytes.
+  // ten kilobytes. Four times as many would save under half a percent of
+  // the recorder's work and leave more rows to write after the scan.
   static constexpr size_t kBatchRows = 256;
 
   explicit FileRowWriter(Database& db) : db_(db) {}
