@@ -102,7 +102,7 @@ void SpanGrams::clear() {
   // blocks' ends in the pool.
   std::fill_n(pool_.begin(), poolUsed_, uint16_t{0});
   grams_.assign(1, 0);
-  tails_.assign(1, 0);
+  tails_.assign(1, nullptr);
   firstBlocks_.assign(1, 0);
   lastBlockOffsets_.assign(1, 0);
   poolUsed_ = 0;
@@ -143,10 +143,18 @@ const char* SpanGrams::take(const char* from, const char* to, Trigrams& state) {
   // Pointer-wide, so that it indexes the table as it is.
   size_t direct = state.direct;
   const uint16_t* const directSlots = direct_.data();
-  // Again after a number or a block is made: they may move.
-  uint32_t* tails = tails_.data();
-  uint16_t* pool = pool_.data();
+  // Again after a number is made: it may move.
+  uint16_t** tails = tails_.data();
   const uint16_t row = row_;
+  if constexpr (kAsciiOnly) {
+    // A name's first two bytes end no trigram: their codes are taken
+    // without a look at the slots, which would send each off the common
+    // path (a non-ASCII one is left to the loop, which stops there).
+    if (to - from >= 2 && static_cast<uint8_t>(from[0]) < 0x80 && static_cast<uint8_t>(from[1]) < 0x80) {
+      direct = codeOf(static_cast<uint8_t>(from[0])) << kCodeBits | codeOf(static_cast<uint8_t>(from[1]));
+      from += 2;
+    }
+  }
   for (; from != to; ++from) {
     const auto byte = static_cast<uint8_t>(*from);
     if constexpr (!kAsciiOnly) gram = (gram << 8) | (kByteEntries[byte] & 0xFF);
@@ -170,23 +178,17 @@ const char* SpanGrams::take(const char* from, const char* to, Trigrams& state) {
       }
       number = numberOutsideSlots(gram, static_cast<uint32_t>(direct));
       tails = tails_.data();
-      pool = pool_.data();
     }
     // The row goes at the end of the trigram's list, unless it is there
     // already (the trigram met again in this name): the slot before a
     // list's next holds its last row, or kNoRow in a new list. The slot a
     // block ends with holds kNoRow too, which no row has, so one compare
-    // tells a full block. The slot is reached from the list's tail with
-    // no arithmetic of the loop's own, and the tail moved on in place.
-    uint16_t* slot = pool + tails[number];
-    if (slot[-1] == row) continue;
-    if (*slot == kNoRow) {
-      continueList(static_cast<uint32_t>(number));
-      pool = pool_.data();
-      slot = pool + tails[number];
-    }
-    *slot = row;
-    ++tails[number];
+    // tells a full block. The tail is the slot's address, reached with no
+    // arithmetic of the loop's own.
+    uint16_t*& tail = tails[number];
+    if (tail[-1] == row) continue;
+    if (*tail == kNoRow) continueList(static_cast<uint32_t>(number));
+    *tail++ = row;
   }
   state = {gram, static_cast<uint32_t>(direct), state.at + static_cast<size_t>(from - begin)};
   return from;
@@ -207,7 +209,7 @@ uint32_t SpanGrams::newNumber(Gram gram) {
   grams_.push_back(gram);
   const uint32_t block = newBlock(kFirstBlockOffsets);
   firstBlocks_.push_back(block);
-  tails_.push_back(block + 1);
+  tails_.push_back(pool_.data() + block + 1);
   lastBlockOffsets_.push_back(kFirstBlockOffsets);
   return number;
 }
@@ -215,8 +217,7 @@ uint32_t SpanGrams::newNumber(Gram gram) {
 uint32_t SpanGrams::newBlock(uint32_t offsets) {
   const uint32_t block = poolUsed_;
   const size_t end = size_t{block} + offsets + kBlockOverhead;
-  // Grown with zeros: no slot outside a block's ends may hold kNoRow.
-  if (pool_.size() < end) pool_.resize(std::max({2 * pool_.size(), end, kFirstPoolSlots}), 0);
+  if (pool_.size() < end) growPool(end);
   poolUsed_ = static_cast<uint32_t>(end);
   // The offsets' slots are read before they are written (to tell a full
   // block), so none of them may hold kNoRow: those the span before wrote
@@ -226,14 +227,24 @@ uint32_t SpanGrams::newBlock(uint32_t offsets) {
   return block;
 }
 
+void SpanGrams::growPool(size_t slots) {
+  // Grown with zeros: no slot outside a block's ends may hold kNoRow.
+  std::vector<uint16_t> larger(std::max({2 * pool_.size(), slots, kFirstPoolSlots}), 0);
+  std::copy_n(pool_.begin(), poolUsed_, larger.begin());
+  // The tails point into the pool: moved with it.
+  for (size_t number = 1; number < tails_.size(); ++number)
+    tails_[number] = larger.data() + (tails_[number] - pool_.data());
+  pool_.swap(larger);
+}
+
 void SpanGrams::continueList(uint32_t number) {
-  const uint32_t end = tails_[number];
+  const auto end = static_cast<uint32_t>(tails_[number] - pool_.data());
   const uint32_t offsets = std::min(2 * lastBlockOffsets_[number], kMostBlockOffsets);
   const uint32_t block = newBlock(offsets);
   lastBlockOffsets_[number] = offsets;
   pool_[end + 1] = static_cast<uint16_t>(block);
   pool_[end + 2] = static_cast<uint16_t>(block >> 16);
-  tails_[number] = block + 1;
+  tails_[number] = pool_.data() + block + 1;
 }
 
 uint32_t SpanGrams::numberOf(Gram gram) {
@@ -282,7 +293,7 @@ void SpanGrams::sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds
   for (uint32_t i = 0; i < distinct; ++i) {
     const auto number = static_cast<uint32_t>(order_[i]);
     grams[i] = static_cast<Gram>(order_[i] >> 32);
-    const uint32_t tail = tails_[number];
+    const auto tail = static_cast<uint32_t>(tails_[number] - pool);
     uint32_t block = firstBlocks_[number];
     uint32_t blockOffsets = kFirstBlockOffsets;
     // A list's blocks lie in the pool in the order they were made, its

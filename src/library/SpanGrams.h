@@ -91,6 +91,8 @@ class SpanGrams {
   void grow();
   // A block of `offsets` offsets at the pool's end, empty; returns its slot 0.
   uint32_t newBlock(uint32_t offsets);
+  // Makes room for `slots` slots in the pool, the tails moved with it.
+  void growPool(size_t slots);
   // Goes on with the list of `number`, whose last block is full (its tail
   // at the block's end), in a new block twice as large.
   void continueList(uint32_t number);
@@ -103,9 +105,9 @@ class SpanGrams {
   std::vector<std::pair<uint32_t, uint32_t>> table_;
   std::vector<Gram> grams_;  // by number; grams_[0] stands for none
   // By number: where the list's next offset goes in pool_ (read and
-  // written once per occurrence), its first block, and how many offsets its
-  // last block holds.
-  std::vector<uint32_t> tails_;
+  // written once per occurrence), its first block (its slot 0 in pool_),
+  // and how many offsets its last block holds.
+  std::vector<uint16_t*> tails_;
   std::vector<uint32_t> firstBlocks_;
   std::vector<uint32_t> lastBlockOffsets_;
   std::vector<uint16_t> pool_;  // the lists' blocks, poolUsed_ slots of it
