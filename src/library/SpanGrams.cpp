@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "library/NameFold.h"
 
@@ -75,6 +76,20 @@ constexpr uint32_t kMostBlockOffsets = 256;
 // Slot 0, the block's end and the two of the next block's start.
 constexpr uint32_t kBlockOverhead = 4;
 static_assert(SpanGrams::kMostRows <= kNoRow, "no row's offset is the end of a block");
+static_assert(kFirstBlockOffsets % 4 == 0 && kMostBlockOffsets % 4 == 0, "blocks hold fours of offsets");
+
+// Copies `count` offsets of a block. A small block four at a time (8
+// bytes, one move) rather than through a call for a run of a few bytes:
+// a block holds a multiple of four, and what is copied past a list's last
+// offset lies in room the next list's offsets then overwrite.
+void copyOffsets(const uint16_t* from, uint32_t count, uint16_t* to) {
+  constexpr uint32_t kMostCopiedByFours = 16;
+  if (count > kMostCopiedByFours) {
+    std::memcpy(to, from, count * sizeof(uint16_t));
+    return;
+  }
+  for (uint32_t i = 0; i < count; i += 4) std::memcpy(to + i, from + i, 4 * sizeof(uint16_t));
+}
 
 size_t slotOf(Gram gram, size_t slots) {
   // Trigrams of text differ mostly in their low bytes: mixed before masking.
@@ -282,7 +297,8 @@ void SpanGrams::sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds
   grams.resize(distinct);
   listEnds.resize(distinct);
   // The lists copied out in that order, a block at a time. They hold fewer
-  // offsets than the pool has slots. The buffer (a chunk's before) is
+  // offsets than the pool has slots, room for copyOffsets to run past
+  // each. The buffer (a chunk's before) is
   // emptied first, so that when it is too small nothing of it is copied
   // into the larger one.
   offsets_.clear();
@@ -306,12 +322,14 @@ void SpanGrams::sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds
       const uint32_t end = block + 1 + blockOffsets;
       pool[block] = 0;
       if (tail <= end) break;
-      out = std::copy_n(pool + block + 1, blockOffsets, out);
+      copyOffsets(pool + block + 1, blockOffsets, out);
+      out += blockOffsets;
       block = pool[end + 1] | uint32_t{pool[end + 2]} << 16;
       std::fill_n(pool + end, kBlockOverhead - 1, uint16_t{0});
       blockOffsets = std::min(2 * blockOffsets, kMostBlockOffsets);
     }
-    out = std::copy(pool + block + 1, pool + tail, out);
+    copyOffsets(pool + block + 1, tail - (block + 1), out);
+    out += tail - (block + 1);
     pool[block + 1 + blockOffsets] = 0;
     listEnds[i] = static_cast<uint32_t>(out - begin);
   }
