@@ -47,8 +47,12 @@ bool lowRunsAtEnd(Database& db, int64_t& count) {
 bool DiscIndexWriter::begin(const std::string& disc, NameMirrorDraft* mirror) {
   disc_ = disc;
   mirror_ = mirror;
-  insertPack_ =
-      db_.prepare("INSERT INTO name_pack(first_id, disc, rows, names, pack) VALUES(?1, ?2, ?3, ?4, ?5)");
+  // OR FAIL, as the `file` rows (FileRowWriter.cpp): the table's trigger
+  // makes each insert two writes that SQLite would otherwise undo alone,
+  // from a copy of every page they change (some 40 MB a disc of 100,000
+  // files, to a temporary file). A disc that fails is rolled back whole.
+  insertPack_ = db_.prepare(
+      "INSERT OR FAIL INTO name_pack(first_id, disc, rows, names, pack) VALUES(?1, ?2, ?3, ?4, ?5)");
   insertGram_ = db_.prepare("INSERT INTO name_gram(key, ids) VALUES(?1, ?2)");
   insertGrams_ = db_.prepare(gramInsertSql(kGramRowsPerInsert).c_str());
   insertRun_ = db_.prepare("INSERT INTO name_run(run, first_id, last_id, level) VALUES(?1, ?2, ?3, ?4)");

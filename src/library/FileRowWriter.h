@@ -6,21 +6,23 @@
 // row whose id is given a seek to make sure that no row has it already;
 // together more than its insert of the row. Here the disc's first row is
 // written with its id, and the rows after it kBatchRows at a time by one
-// statement of that many rows without ids: SQLite gives each the id after
-// the last row of the table and appends it without a seek. Those are the
-// ids the caller gave, because the disc's first id is past every row there
-// is and nothing else writes the table while the transaction lasts; the
-// last id of each batch is checked against them all the same.
+// statement without ids: SQLite gives each the id after the last row of the
+// table and appends it without a seek. Those are the ids the caller gave,
+// because the disc's first id is past every row there is and nothing else
+// writes the table while the transaction lasts; the last id of each batch
+// is checked against them all the same.
 //
-// The rows' texts are copied into the batch (a directory's path once for
-// all of its entries), so that the caller's may change as soon as add()
-// returns.
+// The statements read the rows from the batch in memory through a virtual
+// table of the connection's own (FileRowBatch.h), so no value is bound a
+// row. The rows' texts are copied into the batch (a directory's path once
+// for all of its entries), so that the caller's may change as soon as
+// add() returns.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "library/FileRowBatch.h"
 #include "library/Sqlite.h"
 
 namespace library {
@@ -41,8 +43,11 @@ struct FileRow {
 
 class FileRowWriter {
  public:
-  // Rows a batch: from 16 to 256 cost about the same, fewer cost more.
-  static constexpr size_t kBatchRows = 64;
+  // Rows a batch. Each run of the statement costs SQLite some ten thousand
+  // instructions, shared by the batch's rows; the batch's texts are some
+  // ten kilobytes. Four times as many would save under half a percent of
+  // the recorder's work and leave more rows to write after the scan.
+  static constexpr size_t kBatchRows = 256;
 
   explicit FileRowWriter(Database& db) : db_(db) {}
 
@@ -62,57 +67,17 @@ class FileRowWriter {
   void discard();
 
  private:
-  // A text of a batched row: its place in text_ (texts are bound only
-  // when the batch is written, when text_ no longer grows).
-  struct Text {
-    uint32_t offset = 0;
-    uint32_t size = 0;
-  };
-  // A batched row: its texts in text_, its numbers as they came (no copy of
-  // the caller's FileRow, whose views would only be set aside).
-  struct Batched {
-    int64_t id = 0;
-    int64_t size = 0;
-    int64_t mtime = 0;
-    Text path, pathBytes, name, nameBytes;
-    bool sizeKnown = true;
-    bool mtimeKnown = true;
-    bool isDirectory = false;
-  };
-
-  // What a row of the batch statement has bound of the values that are
-  // nearly always the same (a file, names and paths that are UTF-8): they
-  // stay bound from one batch to the next, and are bound again only when
-  // they change.
-  struct BoundRow {
-    bool known = false;  // false: nothing bound yet
-    bool isDirectory = false;
-    bool pathBytesNull = false;
-    bool nameBytesNull = false;
-  };
-
-  Text keep(std::string_view text);
-  // A text kept: its place in text_ is its own, so it is taken as it is
-  // (no bounds check a row).
-  std::string_view textOf(Text text) const { return std::string_view(text_.data() + text.offset, text.size); }
-  FileRow viewOf(const Batched& row) const;
-  // Binds `row` to `statement` from parameter `first` on, in the order
-  // path, name, size, mtime, is_dir, path_bytes, name_bytes. With `bound`,
-  // what that row of the statement has bound already, values that it has
-  // are not bound again.
-  static void bindRow(Statement& statement, int first, const FileRow& row, BoundRow* bound = nullptr);
+  // Writes the batch through `statement`, then empties it.
+  bool write(Statement& statement);
   // False, with the reason, unless SQLite gave the last row written `id`.
   bool gaveId(int64_t id);
 
   Database& db_;
-  Statement withId_;  // one row with its id
-  Statement one_;     // one row after the last
-  Statement batch_;   // kBatchRows rows after the last
+  Statement withId_;  // the disc's first row, with its id
+  Statement append_;  // the rows of a batch after the last of the table
   bool firstWritten_ = false;
-  std::vector<Batched> rows_;
-  std::vector<BoundRow> batchBound_;  // batch_'s rows
-  std::string text_;                  // the batched rows' texts
-  Text lastPath_;                     // the path of the last row batched, in text_
+  FileRowBatch batch_;
+  FileRowBatch::Text lastPath_;  // the path of the last row batched
   std::string problem_;
 };
 

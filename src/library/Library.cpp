@@ -1,5 +1,6 @@
 #include "library/Library.h"
 
+#include "library/FileRowBatch.h"
 #include "library/LibrarySchema.h"
 #include "library/LibraryUpgrade.h"
 #include "library/NameRunMerge.h"
@@ -181,6 +182,10 @@ Library::OpenResult Library::openForWriting(const std::string& hostPath) {
     Check check = Check::Foreign;
     if (opened == SQLITE_OK) {
       sqlite3_busy_timeout(db_.handle(), 5000);
+      // The table the `file` rows are read from (FileRowWriter.h). Should
+      // SQLite not take it, the statements that read it cannot be prepared
+      // and each disc fails with its reason.
+      addFileRowBatchTable(db_.handle());
       check = checkLayout();
     }
     if (check == Check::Empty && createSchema()) check = checkLayout();

@@ -55,6 +55,13 @@ Statement& Statement::bindBlobInPlace(int index, std::string_view bytes) {
   return *this;
 }
 
+Statement& Statement::bindPointer(int index, const void* pointer, const char* type) {
+  // SQLite hands the pointer back as it was given; the reader does not
+  // change what it points to.
+  sqlite3_bind_pointer(statement_, index, const_cast<void*>(pointer), type, nullptr);
+  return *this;
+}
+
 Statement& Statement::bindNull(int index) {
   sqlite3_bind_null(statement_, index);
   return *this;

@@ -36,6 +36,10 @@ class Statement {
   // costs less without a copy of each of its texts).
   Statement& bindInPlace(int index, std::string_view text);
   Statement& bindBlobInPlace(int index, std::string_view bytes);
+  // A pointer that only a table or function of this program's own takes,
+  // and only under the same `type` (sqlite3_bind_pointer); SQL sees NULL.
+  // `type` must outlive the binding.
+  Statement& bindPointer(int index, const void* pointer, const char* type);
 
   // One step: true while a row is there. Errors end the stepping (false) and
   // are kept in lastResult().

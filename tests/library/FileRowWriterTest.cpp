@@ -93,7 +93,7 @@ constexpr const char* kReadBack =
 TEST(FileRowWriter, EveryRowOfEveryBatchShapeReadsBackWithItsId) {
   constexpr int kBatch = static_cast<int>(FileRowWriter::kBatchRows);
   // The first row goes alone with its id; the rest in full batches, and
-  // those left at the end one by one.
+  // those left at the end in one shorter batch.
   const int counts[] = {1, 2, kBatch, kBatch + 1, kBatch + 2, 2 * kBatch + 1, 3 * kBatch + 17};
   for (const int count : counts)
     for (const bool told : {false, true}) {

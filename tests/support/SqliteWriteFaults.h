@@ -7,6 +7,10 @@
 // `firstFailing`-th and the `failing` - 1 after it fail with `result` (the
 // others pass through). Only connections opened while the instance lives
 // use the shim; they must be closed before it ends.
+//
+// Files that SQLite names itself (its temporary files, which have no path
+// to match) are watched by kind instead: watchKinds(SQLITE_OPEN_SUBJOURNAL)
+// counts the writes to statement journals.
 
 #include <sqlite3.h>
 
@@ -25,6 +29,7 @@ class SqliteWriteFaults {
     state().result = result;
     state().writes = 0;
     state().failed = 0;
+    state().kinds = 0;
     sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
     vfs_ = *real;
     vfs_.zName = "quennet-write-faults";
@@ -46,6 +51,11 @@ class SqliteWriteFaults {
   SqliteWriteFaults(const SqliteWriteFaults&) = delete;
   SqliteWriteFaults& operator=(const SqliteWriteFaults&) = delete;
 
+  // Watches the files opened with any of the SQLITE_OPEN_* `kinds` (a
+  // file's kind is one of them), whatever their path, in place of the
+  // files named by the suffix.
+  static void watchKinds(int kinds) { state().kinds = kinds; }
+
   // Writes to the chosen file so far, and how many of them failed.
   static int writes() { return state().writes; }
   static int failed() { return state().failed; }
@@ -56,6 +66,7 @@ class SqliteWriteFaults {
     int64_t firstFailing = 0;
     int64_t lastFailing = 0;
     int result = SQLITE_FULL;
+    int kinds = 0;  // 0: the files named by `suffix`
     // The library may be written from a thread of its own.
     std::atomic<int> writes{0};
     std::atomic<int> failed{0};
@@ -81,8 +92,9 @@ class SqliteWriteFaults {
     if (shim->real()->pMethods == nullptr) return opened;
     const std::string& suffix = state().suffix;
     const size_t length = name ? std::strlen(name) : 0;
-    shim->watched =
-        length >= suffix.size() && std::strcmp(name + length - suffix.size(), suffix.c_str()) == 0;
+    shim->watched = state().kinds != 0 ? (flags & state().kinds) != 0
+                                       : length >= suffix.size() &&
+                                             std::strcmp(name + length - suffix.size(), suffix.c_str()) == 0;
     shim->base.pMethods = &methods();
     return opened;
   }
