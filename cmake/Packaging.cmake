@@ -23,6 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Quennet developers <quennet@example.org
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# And the libraries loaded when first needed rather than linked (libarchive:
+# src/platform/CMakeLists.txt), which dpkg-shlibdeps cannot see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${QUENNET_LOADED_LIBRARY_PACKAGES}")
 # The scheduled check logs through the journal; the completion needs bash-completion.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion, systemd")
 # Directories and files with the modes Debian expects (0755 and 0644), not the

@@ -166,8 +166,10 @@ void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter
     RWCString path = RWCString(1, driveLetter) + ":\\";
     const std::shared_ptr<ScanFeed::Directory> top = feed.start(path + "*.*");
     scanDirectory(path, feed, *top, feed.open(*top), true, fields);
+    // Told before the feed is taken down (its workers joined, its batches
+    // freed): the observer's own finishing starts that much sooner.
+    if (observer_) observer_->scanEnded();
   }
-  if (observer_) observer_->scanEnded();
   // A catalogue whose last records, index or header did not reach the file
   // is no catalogue: it is removed as unfinished.
   if (table.close() != 0) failWriting(finalPath);

@@ -113,8 +113,7 @@ void LibraryScanRecorder::record() {
 void LibraryScanRecorder::scanEnded() {
   if (ended_) return;
   ended_ = true;
-  if (!filling_->empty()) queue_.handOver(filling_);
-  queue_.close();
+  queue_.close(std::move(filling_));
 }
 
 bool LibraryScanRecorder::commit(const library::DiscPlace& place, bool complete, const std::string& label) {

@@ -78,7 +78,7 @@ class LibraryScanRecorder : public ScanObserver {
   library::DiscRecorder recorder_;
   const std::string catalogue_;
   ScanBatchQueue queue_{kBatches};
-  std::unique_ptr<ScanBatch> filling_;  // the scan's
+  std::unique_ptr<ScanBatch> filling_;  // the scan's; none after scanEnded()
   bool ended_ = false;                  // the last batch was handed over
   std::thread thread_;
 };

@@ -37,8 +37,10 @@ bool ScanBatchQueue::handOver(std::unique_ptr<ScanBatch>& batch) {
   return !stopped_;
 }
 
-void ScanBatchQueue::close() {
+void ScanBatchQueue::close(std::unique_ptr<ScanBatch> last) {
   const std::lock_guard<std::mutex> lock(mutex_);
+  // The last batch is one of those already made: no more exist than before.
+  if (last && !last->empty() && !stopped_) waiting_.push_back(std::move(last));
   closed_ = true;
   filled_.notify_one();
 }

@@ -33,8 +33,12 @@ class ScanBatchQueue {
   // stopped, nothing is handed over: `batch` is emptied for reuse and false
   // comes back.
   bool handOver(std::unique_ptr<ScanBatch>& batch);
-  // No more batches: the recorder takes what is waiting, then gets none.
-  void close();
+  // No more batches: `last` (may be null or empty) is handed over at once,
+  // without waiting for room, since the scan takes no batch back after it;
+  // the recorder takes what is waiting, then gets none. The scan's end is
+  // thus never held up by a recorder that is behind: the catalogue is
+  // finished while the recorder catches up.
+  void close(std::unique_ptr<ScanBatch> last);
   // The recorder is to stop at once, leaving what waits unrecorded.
   void cancel();
 

@@ -132,6 +132,7 @@ std::shared_ptr<ScanFeed::Directory> ScanFeed::start(const RWCString& rootPatter
   // needs its place in depth-first order or a place among the unread.
   sharing_ = workers > 0;
   std::unique_lock<std::mutex> lock(lock_);
+  unfinished_ = 1;  // the root
   setCurrent(root.get());
   readBatch(root, lock);
   // A disc in memory is read at once by the writer; so is a root whose first
@@ -346,8 +347,9 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
     shelves_.keep(std::move(batch));
   }
   unread_.insert(found.begin(), found.end());
+  unfinished_ += found.size();
   if (finished) {
-    d.finished = true;
+    markFinished(d);
     d.failure = std::move(failure);
     // A search that came to its end holds nothing open: its finder, with
     // the room of its entry, goes to the next directory read.
@@ -355,6 +357,13 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
   }
   if (writerWaiting_ && current_ == &d) writerWake_.notify_one();
   if (!found.empty() && workersIdle_ > 0) workerWake_.notify_all();
+}
+
+void ScanFeed::markFinished(Directory& directory) {
+  if (directory.finished) return;
+  directory.finished = true;
+  if (unfinished_ > 0) --unfinished_;
+  if (readingDone() && workersIdle_ > 0) workerWake_.notify_all();
 }
 
 std::shared_ptr<ScanFeed::Directory> ScanFeed::takeable() {
@@ -366,11 +375,26 @@ std::shared_ptr<ScanFeed::Directory> ScanFeed::takeable() {
   return first;
 }
 
+int ScanFeed::workersRunning() {
+  const std::lock_guard<std::mutex> guard(lock_);
+  return workersRunning_;
+}
+
 void ScanFeed::work() {
   std::unique_lock<std::mutex> lock(lock_);
+  ++workersRunning_;
+  struct Ended {
+    int& running;
+    ~Ended() { --running; }  // under the lock, which is held on every way out
+  } ended{workersRunning_};
   while (!stopping_) {
     std::shared_ptr<Directory> directory = takeable();
     if (!directory) {
+      // Every directory found has been read, so none is left to be found:
+      // the worker ends now rather than wait for the feed's end, which
+      // then finds it gone instead of waking it (on a busy machine, a wait
+      // for a turn of the scheduler while the catalogue is to be closed).
+      if (readingDone()) break;
       int& waiting = unread_.empty() ? workersIdle_ : workersStalled_;
       ++waiting;
       workerWake_.wait(lock);
@@ -394,7 +418,7 @@ void ScanFeed::work() {
           directory->opened = true;
           directory->opening.failure.errorNumber = ENOMEM;
         }
-        directory->finished = true;
+        markFinished(*directory);
         directory->failure.errorNumber = ENOMEM;
         if (writerWaiting_ && current_ == directory.get()) writerWake_.notify_one();
       }

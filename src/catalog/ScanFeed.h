@@ -94,6 +94,9 @@ class ScanFeed {
 
   // The number of workers started (0 for a disc in memory).
   int workers() const { return static_cast<int>(threads_.size()); }
+  // The workers not yet ended: each ends once every directory found has
+  // been read, while the writer may still be taking what they read.
+  int workersRunning();
 
   // The options of feeds made without options; tests set others (a count
   // of workers, a small window) and set Options() back.
@@ -111,6 +114,13 @@ class ScanFeed {
   void readBatch(const std::shared_ptr<Directory>& directory, std::unique_lock<std::mutex>& lock);
   // The directory a worker takes next, or null to wait.
   std::shared_ptr<Directory> takeable();
+  // Under the lock: `directory` was read to its end (or failed).
+  void markFinished(Directory& directory);
+  // Under the lock: every directory found was read to its end, so no other
+  // will be found. (A count that went wrong, say after a failed hand-over,
+  // only ends the workers early or late: the writer reads whatever no
+  // worker took.)
+  bool readingDone() const { return unread_.empty() && unfinished_ == 0; }
   // Under the lock, on the writer's thread: waits until `directory` has a
   // batch to hand over or has ended, reading it here when no worker has.
   void awaitEntries(Directory& directory, std::unique_lock<std::mutex>& lock);
@@ -139,8 +149,10 @@ class ScanFeed {
   bool writerWaiting_ = false;
   int workersIdle_ = 0;     // waiting for a directory to be found
   int workersStalled_ = 0;  // waiting for room in the window
-  size_t buffered_ = 0;     // entries read and not yet done with
-  size_t done_ = 0;         // the writer's own: entries done with, not yet counted off
+  int workersRunning_ = 0;
+  size_t buffered_ = 0;    // entries read and not yet done with
+  size_t unfinished_ = 0;  // directories found and not yet read to their end
+  size_t done_ = 0;        // the writer's own: entries done with, not yet counted off
   bool stopping_ = false;
   // Whether workers are to share the reading; set before the root is read
   // and the workers start, never changed after.

@@ -41,7 +41,9 @@ TEST(ScanBatchQueue, ManyBatchesPassInOrderThroughAFewOfThem) {
       EXPECT_TRUE(queue.handOver(batch));
       ASSERT_TRUE(batch && batch->empty());
     }
-    queue.close();
+    // The last batch, only partly filled, goes over with the close.
+    fill(*batch, uint64_t{kBatchesPassed} * kPerBatch, 3);
+    queue.close(std::move(batch));
   });
   std::set<const ScanBatch*> seen;
   uint64_t expected = 0;
@@ -55,7 +57,7 @@ TEST(ScanBatchQueue, ManyBatchesPassInOrderThroughAFewOfThem) {
     }
   }
   scan.join();
-  EXPECT_EQ(expected, uint64_t{kBatchesPassed} * kPerBatch);
+  EXPECT_EQ(expected, uint64_t{kBatchesPassed} * kPerBatch + 3);
   // The scan holds one while the others wait or are being recorded.
   EXPECT_LE(seen.size(), kLimit);
 }
@@ -82,6 +84,40 @@ TEST(ScanBatchQueue, AStoppedRecorderNeverKeepsTheScanWaiting) {
   EXPECT_FALSE(queue.handOver(batch));
   ASSERT_TRUE(batch);
   EXPECT_TRUE(batch->empty());
+}
+
+// The scan's end is not held up by a recorder that is behind: with every
+// batch out and none given back, the last one still goes over at once, and
+// the recorder then takes them all in order.
+TEST(ScanBatchQueue, TheLastBatchGoesOverWithoutWaitingForRoom) {
+  ScanBatchQueue queue(kLimit);
+  std::unique_ptr<ScanBatch> batch = queue.firstBatch();
+  for (size_t b = 0; b + 1 < kLimit; ++b) {
+    fill(*batch, b, 1);
+    ASSERT_TRUE(queue.handOver(batch));
+  }
+  fill(*batch, kLimit - 1, 1);
+  queue.close(std::move(batch));  // would wait here for the recorder before
+  std::set<const ScanBatch*> seen;
+  uint64_t expected = 0;
+  std::unique_ptr<ScanBatch> taken;
+  while ((taken = queue.next(std::move(taken)))) {
+    seen.insert(taken.get());
+    for (const ScanEvent& event : taken->events()) EXPECT_EQ(event.size, expected++);
+  }
+  EXPECT_EQ(expected, kLimit);
+  EXPECT_LE(seen.size(), kLimit);
+  EXPECT_FALSE(queue.cancelled());
+}
+
+// A recorder that stopped takes nothing, the last batch at the close neither.
+TEST(ScanBatchQueue, AStoppedRecorderGetsNoLastBatch) {
+  ScanBatchQueue queue(kLimit);
+  std::unique_ptr<ScanBatch> batch = queue.firstBatch();
+  queue.stop();
+  fill(*batch, 0, 1);
+  queue.close(std::move(batch));
+  EXPECT_EQ(queue.next(nullptr), nullptr);
 }
 
 // The scan ended early (the catalogue failed): the recorder gets no more

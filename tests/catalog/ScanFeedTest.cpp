@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -294,6 +295,33 @@ TEST_F(ScanFeedTest, AWorkerThatFailsEndsItsDirectoryWithTheFailure) {
     EXPECT_LT(entries, 6u);
     EXPECT_EQ(feed.failure(*docs).errorNumber, fault.errorNumber);
   }
+}
+
+// The workers end as soon as every directory is read, not with the feed:
+// the writer, still to take every entry, then finds them gone.
+TEST_F(ScanFeedTest, WorkersEndOnceEveryDirectoryIsRead) {
+  for (int d = 0; d < 30; ++d) writeFile(disc_ / ("D" + std::to_string(d)) / "SUB" / "F.TXT");
+  ScanFeed feed(ScanFeed::Options{2, 1 << 20, 256});  // the root in one batch
+  const std::shared_ptr<ScanFeed::Directory> root = feed.start(RWCString("E:\\*.*"));
+  ASSERT_EQ(feed.workers(), 2);
+  for (int i = 0; i < 10000 && feed.workersRunning() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(feed.workersRunning(), 0);
+  // All of it was read: the writer takes every entry in depth-first order.
+  std::vector<std::string> names;
+  std::function<void(ScanFeed::Directory&)> take = [&](ScanFeed::Directory& directory) {
+    ASSERT_TRUE(feed.open(directory).entered);
+    ScanFeed::Batch batch;
+    while (feed.next(directory, batch)) {
+      for (const ScanFeed::Item& item : batch) {
+        names.push_back(item.entry.hostName);
+        if (item.below) take(*item.below);
+      }
+    }
+    EXPECT_FALSE(feed.failure(directory).failed());
+  };
+  take(*root);
+  EXPECT_EQ(names.size(), 30u * 3);
 }
 
 // A scan left part-way (the writer gave up) stops its workers, also those

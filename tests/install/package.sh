@@ -87,6 +87,17 @@ for program in "$work"/extracted/usr/bin/*; do
   done
 done
 
+# libarchive, which reads disc images, is loaded when first needed, not
+# linked: its package is named all the same.
+archive=$(ldconfig -p | awk '$1 ~ /^libarchive\.so\.[0-9]+$/ {print $NF; exit}')
+if [ -z "$archive" ]; then
+  problem "no libarchive.so.N known to the dynamic loader"
+else
+  package=$(owner "$archive") || problem "no package owns $archive"
+  [ -z "$package" ] || grep -qxF "$package" <<<"$depends_names" ||
+    problem "Depends ($depends) leaves out $package, which reads disc images"
+fi
+
 # lintian: no error (warnings and notes are shown, not failed).
 if ! lintian --fail-on error --allow-root --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1; then
   problem "lintian: $(grep -E '^E:' "$work/lintian.log" || cat "$work/lintian.log")"

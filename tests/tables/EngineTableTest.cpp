@@ -211,6 +211,28 @@ TEST(EngineTableTest, ChangingAKeyFieldMovesItsIndexEntry) {
   EXPECT_TRUE(t.rc.reporter.reports.empty());
 }
 
+// The record just appended is not kept a second time as it was written: its
+// old key, to be taken out of the tag when it is changed, comes from the
+// table, also while the appends are gathered in memory.
+TEST(EngineTableTest, ChangingTheRecordJustAppendedMovesItsIndexEntry) {
+  for (bool gathered : {false, true}) {
+    SCOPED_TRACE(gathered ? "gathered" : "at once");
+    Catalogue t;
+    t.data.gatherAppends(gathered);
+    for (const char* file : {"B", "D"}) t.add(file, 1);
+    t.name.assign("A");
+    t.data.go(1);  // leaving record 2 writes it with its new key
+    t.add("F", 1);
+    t.name.assign("G");  // written by the close
+    t.data.close();
+    Data4 again;
+    ASSERT_EQ(again.open(t.rc.context, t.path.c_str()), 0);
+    t.data = again;
+    EXPECT_EQ(t.tagPairs(), (Pairs{{"A", 2}, {"B", 1}, {"G", 3}}));
+    EXPECT_TRUE(t.rc.reporter.reports.empty());
+  }
+}
+
 TEST(EngineTableTest, PackRemovesMarkedRecordsAndRebuildsTheTag) {
   Catalogue t;
   for (const char* file : {"E", "D", "C", "B", "A"}) t.add(file, 1);

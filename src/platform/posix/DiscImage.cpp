@@ -1,7 +1,5 @@
 #include "platform/posix/DiscImage.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <blkid/blkid.h>
 #include <fcntl.h>
 #include <locale.h>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "platform/DirectorySearch.h"
+#include "platform/posix/ArchiveLibrary.h"
 #include "platform/posix/LocalTime.h"
 
 namespace {
@@ -64,48 +63,50 @@ std::string parentOf(const std::string& path) {
 // directories cannot be read whole.
 bool readEntries(const std::string& path, const char* options, std::vector<RawEntry>& entries,
                  bool& rockRidge, std::string& problem) {
+  const ArchiveLibrary* const la = archiveLibrary(problem);
+  if (!la) return false;
   // libarchive turns Joliet's UTF-16 names into the current locale's
   // characters; the reading runs in a UTF-8 locale so every name survives.
   const locale_t utf8Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
   const locale_t previous = utf8Locale ? uselocale(utf8Locale) : static_cast<locale_t>(nullptr);
-  archive* reader = archive_read_new();
-  archive_read_support_format_iso9660(reader);
-  if (options) archive_read_set_options(reader, options);
+  archive* reader = la->readNew();
+  la->supportFormatIso9660(reader);
+  if (options) la->setOptions(reader, options);
   bool done = false;
-  if (archive_read_open_filename(reader, path.c_str(), kReadBlock) != ARCHIVE_OK) {
-    problem = archive_error_string(reader) ? archive_error_string(reader) : "cannot be opened";
+  if (la->openFilename(reader, path.c_str(), kReadBlock) != ARCHIVE_OK) {
+    problem = la->errorString(reader) ? la->errorString(reader) : "cannot be opened";
   } else {
     archive_entry* entry = nullptr;
     int status;
-    while ((status = archive_read_next_header(reader, &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
+    while ((status = la->nextHeader(reader, &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
       RawEntry raw;
       // Names in UTF-8 whatever the locale: Joliet names are UTF-16 on the disc.
-      const char* utf8 = archive_entry_pathname_utf8(entry);
-      raw.path = withoutDotSlash(utf8 ? utf8 : archive_entry_pathname(entry));
+      const char* utf8 = la->entryPathnameUtf8(entry);
+      raw.path = withoutDotSlash(utf8 ? utf8 : la->entryPathname(entry));
       if (raw.path.empty()) continue;  // the root itself
-      raw.directory = archive_entry_filetype(entry) == AE_IFDIR;
-      raw.link = archive_entry_filetype(entry) == AE_IFLNK;
-      const la_int64_t size = archive_entry_size(entry);
+      raw.directory = la->entryFiletype(entry) == AE_IFDIR;
+      raw.link = la->entryFiletype(entry) == AE_IFLNK;
+      const la_int64_t size = la->entrySize(entry);
       raw.size = size > 0 ? static_cast<uint64_t>(size) : 0;
-      const char* target = archive_entry_symlink_utf8(entry);
-      if (!target) target = archive_entry_symlink(entry);
+      const char* target = la->entrySymlinkUtf8(entry);
+      if (!target) target = la->entrySymlink(entry);
       if (raw.link && target) {
         raw.target = target;
         raw.size = raw.target.size();
       }
-      raw.mtime = archive_entry_mtime(entry);
-      raw.mode = archive_entry_mode(entry);
+      raw.mtime = la->entryMtime(entry);
+      raw.mode = la->entryMode(entry);
       entries.push_back(std::move(raw));
     }
     if (status == ARCHIVE_EOF) {
       done = true;
-      const char* format = archive_format_name(reader);
+      const char* format = la->formatName(reader);
       rockRidge = format && std::strstr(format, "Rockridge") != nullptr;
     } else {
-      problem = archive_error_string(reader) ? archive_error_string(reader) : "read error";
+      problem = la->errorString(reader) ? la->errorString(reader) : "read error";
     }
   }
-  archive_read_free(reader);
+  la->readFree(reader);
   if (utf8Locale) {
     uselocale(previous);
     freelocale(utf8Locale);

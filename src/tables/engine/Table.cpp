@@ -229,6 +229,7 @@ std::unique_ptr<Table> Table::create(FileStore& files, const std::string& name,
 void Table::prepareBuffers() {
   record_.assign(dbf_->recordLength(), ' ');
   original_ = record_;
+  originalHeld_ = true;
   const std::vector<DbfField>& fields = dbf_->fields();
   memos_.assign(fields.size(), MemoSlot());
   memoFields_.clear();

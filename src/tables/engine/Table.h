@@ -170,7 +170,11 @@ class Table {
   std::unique_ptr<FptFile> fpt_;
   std::unique_ptr<TableIndex> index_;
   std::vector<char> record_;
-  std::vector<char> original_;   // the record as it is on file, for key updates
+  std::vector<char> original_;  // the record as it is on file, for key updates
+  // False after an append: original_ is not copied from each record added
+  // (a catalogue appends one a file and never changes them), but read back
+  // from the table if the record is changed.
+  bool originalHeld_ = true;
   std::vector<MemoSlot> memos_;  // one a field; used by the memo fields only
   // The memo fields' numbers: an append looks at these alone (a catalogue
   // has none, and appends a record a file).

@@ -12,6 +12,7 @@ namespace engine {
 void Table::blankBuffer() {
   std::fill(record_.begin(), record_.end(), ' ');
   original_ = record_;
+  originalHeld_ = true;
   for (MemoSlot& slot : memos_) slot = MemoSlot();
 }
 
@@ -19,6 +20,7 @@ bool Table::load(uint32_t recNo, EngineError& error) {
   for (MemoSlot& slot : memos_) slot = MemoSlot();
   if (!dbf_->read(recNo, record_.data(), error)) return false;
   original_ = record_;
+  originalHeld_ = true;
   recNo_ = recNo;
   eof_ = bof_ = false;
   return true;
@@ -60,11 +62,15 @@ bool Table::writeBack(EngineError& error) {
   if (!changed_) return true;
   changed_ = false;
   if (recNo_ < 1 || recNo_ > dbf_->recordCount()) return true;
+  // The keys to take out are those of the record as appended: read before
+  // it is overwritten.
+  if (index_ && !originalHeld_ && !dbf_->read(recNo_, original_.data(), error)) return false;
   if (!writeMemos(error) || !dbf_->write(recNo_, record_.data(), error)) return false;
   if (index_ &&
       (!markIndexChanging(error) || !index_->update(original_.data(), record_.data(), recNo_, error)))
     return false;
   original_ = record_;
+  originalHeld_ = true;
   return true;
 }
 
@@ -137,7 +143,7 @@ int Table::append(EngineError& error) {
   if (!writeMemos(error) || !dbf_->append(record_.data(), error)) return -1;
   uint32_t recNo = dbf_->recordCount();
   if (index_ && (!markIndexChanging(error) || !index_->insert(record_.data(), recNo, error))) return -1;
-  original_ = record_;
+  originalHeld_ = false;  // the record just written (see writeBack)
   recNo_ = recNo;
   eof_ = bof_ = changed_ = false;
   return 0;
