@@ -63,7 +63,8 @@ struct DiscEntries {
     }
   }
 
-  // The rows as the read-back below prints them, ids from `firstId` on.
+  // The rows as the read-back below prints them, ids from `firstId` on;
+  // bytes columns as "x" and their hex, empty when NULL.
   std::string expected(int64_t firstId) const {
     std::string out;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -75,7 +76,7 @@ struct DiscEntries {
              hex(nameValid ? std::string(e.name) : displayForm(e.name)) + "|" +
              (e.sizeKnown ? std::to_string(e.size) : "N") + "|" +
              (e.mtimeKnown ? std::to_string(e.mtime) : "N") + "|" + (e.isDirectory ? "1" : "0") + "|" +
-             (pathValid ? "" : hex(e.path)) + "|" + (nameValid ? "" : hex(e.name)) + "\n";
+             (pathValid ? "" : "x" + hex(e.path)) + "|" + (nameValid ? "" : "x" + hex(e.name)) + "\n";
     }
     return out;
   }
@@ -90,8 +91,10 @@ void recordDisc(Library& lib, const std::string& catalogue, const std::vector<Li
 
 constexpr const char* kReadBack =
     "for (row,) in db.execute(\"SELECT id || '|' || hex(path) || '|' || hex(name) || '|' || "
-    "coalesce(size, 'N') || '|' || coalesce(mtime, 'N') || '|' || is_dir || '|' || hex(path_bytes) || '|' || "
-    "hex(name_bytes) FROM file WHERE disc = 'CD000003.DBF' ORDER BY id\"):\n"
+    "coalesce(size, 'N') || '|' || coalesce(mtime, 'N') || '|' || is_dir || '|' || "
+    "CASE WHEN path_bytes IS NULL THEN '' ELSE 'x' || hex(path_bytes) END || '|' || "
+    "CASE WHEN name_bytes IS NULL THEN '' ELSE 'x' || hex(name_bytes) END "
+    "FROM file WHERE disc = 'CD000003.DBF' ORDER BY id\"):\n"
     "    print(row)";
 
 }  // namespace
