@@ -73,7 +73,7 @@ class DiscIndexWriter {
   // The most the chunks kept for a run of level 1 may take: eight spans of
   // names of some 50 bytes (longer ones are written as runs of level 0).
   static constexpr size_t kPendingBytes = size_t{6} << 20;
-  // The most trigrams a span gathers (6 MB while they are sorted): 8,192
+  // The most trigrams a span gathers (some 5 MB while they are sorted): 8,192
   // names of 128 bytes; a span of longer names ends sooner.
   static constexpr size_t kSpanOccurrences = size_t{1} << 20;
 

@@ -39,9 +39,10 @@
 namespace library {
 
 // The most ids a run spans as recording writes it. Bounds the memory that
-// sorting a span's trigrams takes (SpanGrams.h: 6 bytes an occurrence,
-// some 2 MB for 8,192 names of 45 trigrams), so that the check stays within
-// 32 MB; the merges make up for the smaller runs.
+// sorting a span's trigrams takes (SpanGrams.h: some 5 bytes an
+// occurrence with the lists copied out, 1.3 MB for 8,192 names of 45
+// trigrams), so that the check stays within 32 MB; the merges make up for
+// the smaller runs.
 constexpr int64_t kRunRowsWritten = 8192;
 // The ids of a block of a posting list (the first of them in its table).
 constexpr int kIdsInBlock = 128;

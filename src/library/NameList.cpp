@@ -1,5 +1,6 @@
 #include "library/NameList.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/ByteOrder.h"
@@ -25,8 +26,10 @@ void NameListWriter::clear() {
 
 void NameListWriter::add(std::string_view name, bool isDirectory) {
   offsets_.push_back(static_cast<uint32_t>(data_.size()));
-  data_.push_back(static_cast<char>(isDirectory ? kDirectory : kFile));
-  data_.append(name);
+  char* const entry = data_.room(1 + name.size());
+  entry[0] = static_cast<char>(isDirectory ? kDirectory : kFile);
+  std::copy(name.begin(), name.end(), entry + 1);
+  data_.commit(entry + 1 + name.size());
 }
 
 const std::string& NameListWriter::finish() {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/ByteOrder.h"
+#include "library/AppendBuffer.h"
 
 namespace library {
 
@@ -41,7 +42,7 @@ class NameListWriter {
 
  private:
   std::vector<uint32_t> offsets_;  // one per row, into data_
-  std::string data_;
+  AppendBuffer data_;
   std::string list_;
 };
 

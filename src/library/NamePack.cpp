@@ -80,15 +80,14 @@ void NamePackWriter::add(const PackRow& row) {
   rowOffsets_.push_back(static_cast<uint32_t>(rowData_.size()));
   const uint8_t flags = (row.isDirectory ? kDirectoryFlag : 0) | (row.sizeKnown ? kSizeKnownFlag : 0) |
                         (row.mtimeKnown ? kMtimeKnownFlag : 0);
-  // The record put together first and appended at once: one check of the
-  // string's room rather than one for each byte.
-  char record[1 + 3 * kMostVarintBytes];
-  char* end = record;
+  // The record written in room made for the longest: one check of the
+  // room rather than one for each byte.
+  char* end = rowData_.room(1 + 3 * kMostVarintBytes);
   *end++ = static_cast<char>(flags);
   end = putVarint(end, path);
   if (row.sizeKnown) end = putVarint(end, static_cast<uint64_t>(row.size));
   if (row.mtimeKnown) end = putVarint(end, zigzag(row.mtime));
-  rowData_.append(record, static_cast<size_t>(end - record));
+  rowData_.commit(end);
 }
 
 size_t NamePackWriter::bytes() const {

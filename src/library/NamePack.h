@@ -36,6 +36,8 @@
 #include <string_view>
 #include <vector>
 
+#include "library/AppendBuffer.h"
+
 namespace library {
 
 struct PackRow {
@@ -81,7 +83,7 @@ class NamePackWriter {
   std::vector<uint32_t> pathOffsets_;  // one per path, into paths_
   std::vector<uint32_t> rowOffsets_;   // one per row, into rowData_
   std::string paths_;
-  std::string rowData_;
+  AppendBuffer rowData_;
   uint32_t lastPathIndex_ = 0;
   std::string pack_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "library/NameFold.h"
 
@@ -10,7 +11,8 @@ namespace library {
 namespace {
 
 constexpr size_t kFirstTableSlots = 1 << 14;
-constexpr size_t kFirstNumbers = size_t{1} << 16;
+// The pool's first size: the blocks of a span of short names.
+constexpr size_t kFirstPoolSlots = size_t{1} << 18;
 constexpr int kCodeBits = 6;
 constexpr uint32_t kDirectSlots = uint32_t{1} << (3 * kCodeBits);
 // A direct slot holds a number (from 1) in 16 bits (512 KB for the table).
@@ -65,6 +67,30 @@ bool allCoded(uint32_t direct) {
   return (direct & kCode) != 0 && (direct >> kCodeBits & kCode) != 0 && (direct >> (2 * kCodeBits)) != 0;
 }
 
+// A list's blocks: most trigrams are in a few rows of a span, so a list
+// starts small; a common one's blocks double up to a size whose copy is one
+// run of memory and whose unused end costs little.
+constexpr uint16_t kNoRow = 0xFFFF;
+constexpr uint32_t kFirstBlockOffsets = 4;
+constexpr uint32_t kMostBlockOffsets = 256;
+// Slot 0, the block's end and the two of the next block's start.
+constexpr uint32_t kBlockOverhead = 4;
+static_assert(SpanGrams::kMostRows <= kNoRow, "no row's offset is the end of a block");
+static_assert(kFirstBlockOffsets % 4 == 0 && kMostBlockOffsets % 4 == 0, "blocks hold fours of offsets");
+
+// Copies `count` offsets of a block. A small block four at a time (8
+// bytes, one move) rather than through a call for a run of a few bytes:
+// a block holds a multiple of four, and what is copied past a list's last
+// offset lies in room the next list's offsets then overwrite.
+void copyOffsets(const uint16_t* from, uint32_t count, uint16_t* to) {
+  constexpr uint32_t kMostCopiedByFours = 16;
+  if (count > kMostCopiedByFours) {
+    std::memcpy(to, from, count * sizeof(uint16_t));
+    return;
+  }
+  for (uint32_t i = 0; i < count; i += 4) std::memcpy(to + i, from + i, 4 * sizeof(uint16_t));
+}
+
 size_t slotOf(Gram gram, size_t slots) {
   // Trigrams of text differ mostly in their low bytes: mixed before masking.
   return (static_cast<size_t>(gram) * 0x9E3779B1u >> 8) & (slots - 1);
@@ -87,22 +113,20 @@ void SpanGrams::clear() {
   } else if (grams_.size() > 1) {
     std::fill(table_.begin(), table_.end(), std::pair<uint32_t, uint32_t>{0, 0});
   }
+  // A span cleared before it was sorted (a recording given up) leaves its
+  // blocks' ends in the pool.
+  std::fill_n(pool_.begin(), poolUsed_, uint16_t{0});
   grams_.assign(1, 0);
-  rows_.assign(1, 0);
-  used_ = added_ = 0;
-  rowMark_ = 0;
-  rowNumbers_.clear();
+  tails_.assign(1, nullptr);
+  firstBlocks_.assign(1, 0);
+  lastBlockOffsets_.assign(1, 0);
+  poolUsed_ = 0;
+  added_ = 0;
 }
 
 void SpanGrams::addName(uint32_t offset, std::string_view name) {
   if (direct_.empty()) clear();
-  rowMark_ = offset + 1;
-  // A name holds at most as many trigrams as bytes, folded or not (folding
-  // keeps every length). Grown by doubling from room for a span of short
-  // names, not from a few numbers.
-  if (numbers_.size() < used_ + name.size())
-    numbers_.resize(std::max({2 * numbers_.size(), used_ + name.size(), kFirstNumbers}));
-  const size_t before = used_;
+  row_ = static_cast<uint16_t>(offset);
   // Counted here rather than in the loop, where a count kept in the span
   // would be stored and loaded again for every byte.
   if (name.size() >= 3) added_ += name.size() - 2;
@@ -115,7 +139,6 @@ void SpanGrams::addName(uint32_t offset, std::string_view name) {
     foldText(std::string_view(stop, static_cast<size_t>(end - stop)), folded_);
     take<false>(folded_.data(), folded_.data() + folded_.size(), state);
   }
-  rowNumbers_.emplace_back(static_cast<uint16_t>(offset), static_cast<uint32_t>(used_ - before));
 }
 
 template <bool kAsciiOnly>
@@ -132,19 +155,26 @@ const char* SpanGrams::take(const char* from, const char* to, Trigrams& state) {
   // 32 bits, and it is cut to them where it is used).
   const char* const begin = from;
   Gram gram = state.gram;
-  uint32_t direct = state.direct;
-  uint16_t* const directSlots = direct_.data();
-  uint64_t* rows = rows_.data();  // again after a number is made: it may move
-  uint32_t* out = numbers_.data() + used_;
-  // What a trigram's count and last row gain in one addition, less the last
-  // row they had; its low half is the row (kept once: the loop has few
-  // registers to spare).
-  const uint64_t rowStep = (uint64_t{1} << 32) + rowMark_;
+  // Pointer-wide, so that it indexes the table as it is.
+  size_t direct = state.direct;
+  const uint16_t* const directSlots = direct_.data();
+  // Again after a number is made: it may move.
+  uint16_t** tails = tails_.data();
+  const uint16_t row = row_;
+  if constexpr (kAsciiOnly) {
+    // A name's first two bytes end no trigram: their codes are taken
+    // without a look at the slots, which would send each off the common
+    // path (a non-ASCII one is left to the loop, which stops there).
+    if (to - from >= 2 && static_cast<uint8_t>(from[0]) < 0x80 && static_cast<uint8_t>(from[1]) < 0x80) {
+      direct = codeOf(static_cast<uint8_t>(from[0])) << kCodeBits | codeOf(static_cast<uint8_t>(from[1]));
+      from += 2;
+    }
+  }
   for (; from != to; ++from) {
     const auto byte = static_cast<uint8_t>(*from);
     if constexpr (!kAsciiOnly) gram = (gram << 8) | (kByteEntries[byte] & 0xFF);
     direct = ((direct << kCodeBits) | kByteCodes[byte]) & (kDirectSlots - 1);
-    uint32_t number = directSlots[direct];
+    size_t number = directSlots[direct];
     if (number == 0) {
       const auto taken = state.at + static_cast<size_t>(from - begin);  // bytes before this one
       if constexpr (kAsciiOnly) {
@@ -161,20 +191,21 @@ const char* SpanGrams::take(const char* from, const char* to, Trigrams& state) {
         if (taken < 2) continue;
         gram &= 0xFFFFFF;
       }
-      number = numberOutsideSlots(gram, direct);
-      rows = rows_.data();
+      number = numberOutsideSlots(gram, static_cast<uint32_t>(direct));
+      tails = tails_.data();
     }
-    // A trigram met again in the same name: its row is listed once. The
-    // row counted and made the last, in one addition: the low half, the
-    // last row, becomes this row.
-    uint64_t& rowsOfNumber = rows[number];
-    const auto last = static_cast<uint32_t>(rowsOfNumber);
-    if (last == static_cast<uint32_t>(rowStep)) continue;
-    rowsOfNumber += rowStep - last;
-    *out++ = number;
+    // The row goes at the end of the trigram's list, unless it is there
+    // already (the trigram met again in this name): the slot before a
+    // list's next holds its last row, or kNoRow in a new list. The slot a
+    // block ends with holds kNoRow too, which no row has, so one compare
+    // tells a full block. The tail is the slot's address, reached with no
+    // arithmetic of the loop's own.
+    uint16_t*& tail = tails[number];
+    if (tail[-1] == row) continue;
+    if (*tail == kNoRow) continueList(static_cast<uint32_t>(number));
+    *tail++ = row;
   }
-  used_ = static_cast<size_t>(out - numbers_.data());
-  state = {gram, direct, state.at + static_cast<size_t>(from - begin)};
+  state = {gram, static_cast<uint32_t>(direct), state.at + static_cast<size_t>(from - begin)};
   return from;
 }
 
@@ -191,8 +222,44 @@ uint32_t SpanGrams::numberOutsideSlots(Gram gram, uint32_t direct) {
 uint32_t SpanGrams::newNumber(Gram gram) {
   const auto number = static_cast<uint32_t>(grams_.size());
   grams_.push_back(gram);
-  rows_.push_back(0);
+  const uint32_t block = newBlock(kFirstBlockOffsets);
+  firstBlocks_.push_back(block);
+  tails_.push_back(pool_.data() + block + 1);
+  lastBlockOffsets_.push_back(kFirstBlockOffsets);
   return number;
+}
+
+uint32_t SpanGrams::newBlock(uint32_t offsets) {
+  const uint32_t block = poolUsed_;
+  const size_t end = size_t{block} + offsets + kBlockOverhead;
+  if (pool_.size() < end) growPool(end);
+  poolUsed_ = static_cast<uint32_t>(end);
+  // The offsets' slots are read before they are written (to tell a full
+  // block), so none of them may hold kNoRow: those the span before wrote
+  // were set back to 0 when it was sorted or cleared.
+  pool_[block] = kNoRow;
+  pool_[block + 1 + offsets] = kNoRow;
+  return block;
+}
+
+void SpanGrams::growPool(size_t slots) {
+  // Grown with zeros: no slot outside a block's ends may hold kNoRow.
+  std::vector<uint16_t> larger(std::max({2 * pool_.size(), slots, kFirstPoolSlots}), 0);
+  std::copy_n(pool_.begin(), poolUsed_, larger.begin());
+  // The tails point into the pool: moved with it.
+  for (size_t number = 1; number < tails_.size(); ++number)
+    tails_[number] = larger.data() + (tails_[number] - pool_.data());
+  pool_.swap(larger);
+}
+
+void SpanGrams::continueList(uint32_t number) {
+  const auto end = static_cast<uint32_t>(tails_[number] - pool_.data());
+  const uint32_t offsets = std::min(2 * lastBlockOffsets_[number], kMostBlockOffsets);
+  const uint32_t block = newBlock(offsets);
+  lastBlockOffsets_[number] = offsets;
+  pool_[end + 1] = static_cast<uint16_t>(block);
+  pool_[end + 2] = static_cast<uint16_t>(block >> 16);
+  tails_[number] = pool_.data() + block + 1;
 }
 
 uint32_t SpanGrams::numberOf(Gram gram) {
@@ -227,35 +294,47 @@ void SpanGrams::sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds
   order_.resize(distinct);
   for (uint32_t n = 1; n <= distinct; ++n) order_[n - 1] = uint64_t{grams_[n]} << 32 | n;
   std::sort(order_.begin(), order_.end());
-  start_.resize(distinct + 1);
   grams.resize(distinct);
   listEnds.resize(distinct);
-  uint32_t at = 0;
-  for (uint32_t i = 0; i < distinct; ++i) {
-    const auto n = static_cast<uint32_t>(order_[i]);
-    start_[n] = at;
-    at += static_cast<uint32_t>(rows_[n] >> 32);
-    grams[i] = static_cast<Gram>(order_[i] >> 32);
-    listEnds[i] = at;
-  }
-  // Each row's offset goes to the place of each of its trigrams: rows come
-  // in ascending order, so each list ascends.
-  // The vectors' memory through locals: a store through one must not make
-  // the compiler load the others' places again. The buffer (a chunk's
-  // before) is emptied first, so that when it is too small nothing of it
-  // is copied into the larger one.
+  // The lists copied out in that order, a block at a time. They hold fewer
+  // offsets than the pool has slots, room for copyOffsets to run past
+  // each. The buffer (a chunk's before) is
+  // emptied first, so that when it is too small nothing of it is copied
+  // into the larger one.
   offsets_.clear();
-  offsets_.resize(used_);
-  uint16_t* const out = offsets_.data();
-  uint32_t* const next = start_.data();
-  const uint32_t* number = numbers_.data();
-  for (const auto& row : rowNumbers_) {
-    // Taken into locals: a store of an offset could otherwise be to them,
-    // and have them loaded again for each trigram.
-    const uint16_t offset = row.first;
-    const uint32_t* const end = number + row.second;
-    for (; number != end; ++number) out[next[*number]++] = offset;
+  offsets_.resize(poolUsed_);
+  uint16_t* const begin = offsets_.data();
+  uint16_t* out = begin;
+  uint16_t* const pool = pool_.data();
+  for (uint32_t i = 0; i < distinct; ++i) {
+    const auto number = static_cast<uint32_t>(order_[i]);
+    grams[i] = static_cast<Gram>(order_[i] >> 32);
+    const auto tail = static_cast<uint32_t>(tails_[number] - pool);
+    uint32_t block = firstBlocks_[number];
+    uint32_t blockOffsets = kFirstBlockOffsets;
+    // A list's blocks lie in the pool in the order they were made, its
+    // last one past the others: the tail is in the first block that
+    // reaches it.
+    // Each block's ends and link are set back to 0 as it is left, so that
+    // the next span finds no kNoRow among its offsets' slots, without a
+    // pass over the pool.
+    for (;;) {
+      const uint32_t end = block + 1 + blockOffsets;
+      pool[block] = 0;
+      if (tail <= end) break;
+      copyOffsets(pool + block + 1, blockOffsets, out);
+      out += blockOffsets;
+      block = pool[end + 1] | uint32_t{pool[end + 2]} << 16;
+      std::fill_n(pool + end, kBlockOverhead - 1, uint16_t{0});
+      blockOffsets = std::min(2 * blockOffsets, kMostBlockOffsets);
+    }
+    copyOffsets(pool + block + 1, tail - (block + 1), out);
+    out += tail - (block + 1);
+    pool[block + 1 + blockOffsets] = 0;
+    listEnds[i] = static_cast<uint32_t>(out - begin);
   }
+  offsets_.resize(static_cast<size_t>(out - begin));
+  poolUsed_ = 0;
   offsets.swap(offsets_);
   clear();
 }

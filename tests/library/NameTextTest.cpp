@@ -44,7 +44,41 @@ TEST(HostText, StrayBytesShowAsReplacementAndOnlyThen) {
   }
 }
 
-// The trigrams of a span sorted by counting give what a plain map of each
+// Each trigram of a span's sorted lists with its rows' offsets, checked to
+// come in ascending trigram order and to cover the offsets whole.
+std::map<Gram, std::vector<uint16_t>> sortedLists(SpanGrams& span) {
+  std::vector<Gram> grams;
+  std::vector<uint32_t> listEnds;
+  SpanGrams::Offsets offsets;
+  span.sorted(grams, listEnds, offsets);
+  EXPECT_TRUE(span.empty());
+  EXPECT_EQ(grams.size(), listEnds.size());
+  std::map<Gram, std::vector<uint16_t>> lists;
+  uint32_t begin = 0;
+  for (size_t i = 0; i < grams.size() && i < listEnds.size(); ++i) {
+    EXPECT_TRUE(i == 0 || grams[i] > grams[i - 1]) << "trigrams ascend";
+    if (listEnds[i] < begin || listEnds[i] > offsets.size()) {
+      ADD_FAILURE() << "list " << i << " ends out of place";
+      break;
+    }
+    lists[grams[i]].assign(offsets.begin() + begin, offsets.begin() + listEnds[i]);
+    begin = listEnds[i];
+  }
+  EXPECT_EQ(begin, offsets.size());
+  return lists;
+}
+
+// What a span's lists must be: each folded name's trigrams, each row once.
+void addWanted(std::map<Gram, std::vector<uint16_t>>& want, uint32_t offset, std::string_view name) {
+  std::string folded;
+  foldText(name, folded);
+  forEachGram(folded, [&](Gram gram) {
+    std::vector<uint16_t>& rows = want[gram];
+    if (rows.empty() || rows.back() != offset) rows.push_back(static_cast<uint16_t>(offset));
+  });
+}
+
+// The trigrams of a span sorted give what a plain map of each
 // folded name's trigrams gives, each row once per trigram: many distinct
 // trigrams (the hash table grows several times), repeats within a name,
 // names too short for a trigram, capitals, characters outside the direct
@@ -68,42 +102,53 @@ TEST(NameGrams, ASpansTrigramsComeSortedWithTheirRowsOffsets) {
   const std::vector<size_t> fewestDistinct = {20000, 20, 20, 70000};
   SpanGrams span;
   span.clear();
-  std::vector<Gram> grams;
-  std::vector<uint32_t> listEnds;
-  SpanGrams::Offsets offsets;
   for (size_t round = 0; round < 2 * alphabets.size(); ++round) {
     const std::vector<std::string>& alphabet = alphabets[round % alphabets.size()];
     std::map<Gram, std::vector<uint16_t>> want;
     size_t occurrences = 0;
     for (uint32_t offset = 0; offset < 3000; offset += 1 + random() % 3) {
-      std::string name, folded;
+      std::string name;
       const int length = static_cast<int>(random() % (alphabet == coded ? 400 : 40));
       for (int i = 0; i < length; ++i)
         name += alphabet.empty() ? std::string(1, static_cast<char>(random() % 256))
                                  : alphabet[random() % alphabet.size()];
       span.addName(offset, name);
+      addWanted(want, offset, name);
+      std::string folded;
       foldText(name, folded);
-      forEachGram(folded, [&](Gram gram) {
-        ++occurrences;
-        std::vector<uint16_t>& rows = want[gram];
-        if (rows.empty() || rows.back() != offset) rows.push_back(static_cast<uint16_t>(offset));
-      });
+      forEachGram(folded, [&](Gram) { ++occurrences; });
     }
     EXPECT_EQ(span.occurrences(), occurrences) << "round " << round;
-    span.sorted(grams, listEnds, offsets);
-    EXPECT_TRUE(span.empty());
-    ASSERT_EQ(grams.size(), listEnds.size());
-    std::map<Gram, std::vector<uint16_t>> got;
-    uint32_t begin = 0;
-    for (size_t i = 0; i < grams.size(); ++i) {
-      EXPECT_TRUE(i == 0 || grams[i] > grams[i - 1]) << "trigrams ascend";
-      ASSERT_LE(listEnds[i], offsets.size());
-      got[grams[i]].assign(offsets.begin() + begin, offsets.begin() + listEnds[i]);
-      begin = listEnds[i];
-    }
-    EXPECT_EQ(begin, offsets.size());
-    EXPECT_EQ(got, want) << "round " << round;
+    EXPECT_EQ(sortedLists(span), want) << "round " << round;
     EXPECT_GT(want.size(), fewestDistinct[round % alphabets.size()]);
+  }
+}
+
+// A trigram's rows fill its list's blocks (4 rows, then 8, 16 ... 256 a
+// block) and go on in the next: lists that end just before, at and just
+// after a block's end, a repeat within a name that falls on a block's end,
+// up to the highest offset a span has. Before each, a span given up
+// without being sorted leaves its blocks behind, which must not show.
+TEST(NameGrams, ASpansListsGoOnFromBlockToBlock) {
+  SpanGrams span;
+  for (const uint32_t rows :
+       {1u, 3u, 4u, 5u, 12u, 13u, 28u, 29u, 60u, 124u, 252u, 253u, 508u, 509u, 765u, 3000u}) {
+    // The span given up: many distinct trigrams in blocks of every size.
+    for (uint32_t offset = 0; offset < 2000; ++offset)
+      span.addName(offset, "w" + std::to_string(offset * 7919 % 1000) + " " + std::to_string(offset));
+    span.clear();
+
+    std::map<Gram, std::vector<uint16_t>> want;
+    const auto last = static_cast<uint32_t>(SpanGrams::kMostRows - 1);
+    for (uint32_t i = 0; i < rows; ++i) {
+      // Spread up to the highest offset; "xyzxyz" holds xyz twice, "zq" ends
+      // a list of its own every other row.
+      const uint32_t offset = last - (rows - 1 - i) * 20;
+      const std::string name = i % 2 ? "xyzxyz" : "Xyz zq";
+      span.addName(offset, name);
+      addWanted(want, offset, name);
+    }
+    EXPECT_EQ(sortedLists(span), want) << rows << " rows";
   }
 }
 
