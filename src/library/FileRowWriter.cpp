@@ -15,6 +15,12 @@ constexpr const char* kInsertWithId =
 constexpr const char* kAppend =
     "INSERT OR FAIL INTO file(disc, path, name, size, mtime, is_dir, path_bytes, name_bytes) "
     "SELECT ?1, path, name, size, mtime, is_dir, path_bytes, name_bytes FROM file_batch(?2)";
+// A batch whose names and paths are all UTF-8 (nearly every one): the two
+// bytes columns are left out, so SQLite sets them NULL once for the whole
+// statement rather than reading two NULLs a row from the batch.
+constexpr const char* kAppendWithoutBytes =
+    "INSERT OR FAIL INTO file(disc, path, name, size, mtime, is_dir) "
+    "SELECT ?1, path, name, size, mtime, is_dir FROM file_batch(?2)";
 
 }  // namespace
 
@@ -22,12 +28,13 @@ bool FileRowWriter::begin(const std::string& disc) {
   discard();
   withId_ = db_.prepare(kInsertWithId);
   append_ = db_.prepare(kAppend);
+  appendWithoutBytes_ = db_.prepare(kAppendWithoutBytes);
   // Bound once: a statement rewound keeps them, and the batch stays where
   // it is while this writer lives.
-  for (Statement* statement : {&withId_, &append_})
+  for (Statement* statement : {&withId_, &append_, &appendWithoutBytes_})
     statement->bindInPlace(1, disc).bindPointer(2, &batch_, kFileRowBatchPointer);
   batch_.reserve(kBatchRows);
-  return withId_.valid() && append_.valid();
+  return withId_.valid() && append_.valid() && appendWithoutBytes_.valid();
 }
 
 bool FileRowWriter::add(int64_t id, const FileRow& row) {
@@ -52,20 +59,24 @@ bool FileRowWriter::add(int64_t id, const FileRow& row) {
   batched.sizeKnown = row.sizeKnown;
   batched.mtimeKnown = row.mtimeKnown;
   batched.isDirectory = row.isDirectory;
+  bytesInBatch_ = bytesInBatch_ || !row.pathBytes.empty() || !row.nameBytes.empty();
   if (!firstWritten_) {
     // Written at once, with its id: the rows after it are appended.
     firstWritten_ = true;
     return write(withId_);
   }
-  return batch_.size() < kBatchRows || write(append_);
+  return batch_.size() < kBatchRows || write(appending());
 }
 
-bool FileRowWriter::flush() { return batch_.empty() || write(append_); }
+bool FileRowWriter::flush() { return batch_.empty() || write(appending()); }
+
+Statement& FileRowWriter::appending() { return bytesInBatch_ ? append_ : appendWithoutBytes_; }
 
 bool FileRowWriter::write(Statement& statement) {
   const bool written = statement.run() && gaveId(batch_.rows().back().id);
   statement.rewind();
   batch_.clear();
+  bytesInBatch_ = false;
   return written;
 }
 
@@ -78,7 +89,9 @@ bool FileRowWriter::gaveId(int64_t id) {
 void FileRowWriter::discard() {
   withId_ = Statement();
   append_ = Statement();
+  appendWithoutBytes_ = Statement();
   batch_.clear();
+  bytesInBatch_ = false;
   firstWritten_ = false;
   problem_.clear();
 }

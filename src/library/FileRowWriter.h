@@ -67,16 +67,20 @@ class FileRowWriter {
   void discard();
 
  private:
+  // The statement that appends the batch as it is.
+  Statement& appending();
   // Writes the batch through `statement`, then empties it.
   bool write(Statement& statement);
   // False, with the reason, unless SQLite gave the last row written `id`.
   bool gaveId(int64_t id);
 
   Database& db_;
-  Statement withId_;  // the disc's first row, with its id
-  Statement append_;  // the rows of a batch after the last of the table
+  Statement withId_;              // the disc's first row, with its id
+  Statement append_;              // the rows of a batch after the last of the table
+  Statement appendWithoutBytes_;  // the same when no row of the batch has bytes of its own
   bool firstWritten_ = false;
   FileRowBatch batch_;
+  bool bytesInBatch_ = false;    // a row of the batch has path or name bytes
   FileRowBatch::Text lastPath_;  // the path of the last row batched
   std::string problem_;
 };

@@ -3,6 +3,7 @@
 // the recorder gave it and exactly the values it was given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -36,12 +37,17 @@ struct DiscEntries {
   std::vector<std::string> paths, names;
   std::vector<LibraryEntry> entries;
 
-  explicit DiscEntries(int count, bool told = false) {
+  // `oddRows`, when given, are the only rows whose path (odd rows) or name
+  // (even rows) is not UTF-8.
+  explicit DiscEntries(int count, bool told = false, const std::vector<int>& oddRows = {}) {
+    const auto odd = [&](int i) { return std::find(oddRows.begin(), oddRows.end(), i) != oddRows.end(); };
     for (int i = 0; i < count; ++i) {
-      paths.push_back(i % 13 == 12     ? "/"
-                      : i / 7 % 4 == 2 ? "/Bad \xFE path " + std::to_string(i / 7)
-                                       : "/Folder " + std::to_string(i / 7));
-      names.push_back(i % 11 == 0 ? "Caf\xE9 " + std::to_string(i) : "Name of row " + std::to_string(i));
+      const bool badPath = oddRows.empty() ? i / 7 % 4 == 2 : odd(i) && i % 2 == 1;
+      const bool badName = oddRows.empty() ? i % 11 == 0 : odd(i) && i % 2 == 0;
+      paths.push_back(i % 13 == 12 ? "/"
+                      : badPath    ? "/Bad \xFE path " + std::to_string(i / 7)
+                                   : "/Folder " + std::to_string(i / 7));
+      names.push_back(badName ? "Caf\xE9 " + std::to_string(i) : "Name of row " + std::to_string(i));
     }
     for (int i = 0; i < count; ++i) {
       LibraryEntry entry;
@@ -89,6 +95,23 @@ constexpr const char* kReadBack =
     "    print(row)";
 
 }  // namespace
+
+TEST(FileRowWriter, KeepsTheBytesOfTheFewRowsThatHaveThem) {
+  // Batches without bytes of their own go in by a statement that leaves
+  // those columns out: a row with bytes in any place of a batch, after
+  // such a batch and before one, keeps them.
+  constexpr int kBatch = static_cast<int>(FileRowWriter::kBatchRows);
+  const std::vector<int> oddRows = {kBatch + 4, 2 * kBatch + 3, 3 * kBatch - 1, 4 * kBatch + 7};
+  LibraryFolder folder;
+  Library lib;
+  ASSERT_TRUE(lib.openForWriting(folder.libraryPath()).ok);
+  const DiscEntries first(3), second(2);
+  recordDisc(lib, "CD000001.DBF", first.entries);
+  recordDisc(lib, "CD000002.DBF", second.entries);
+  const DiscEntries disc(5 * kBatch + 20, true, oddRows);
+  recordDisc(lib, "CD000003.DBF", disc.entries);
+  EXPECT_EQ(folder.python(kReadBack), disc.expected(6));
+}
 
 TEST(FileRowWriter, EveryRowOfEveryBatchShapeReadsBackWithItsId) {
   constexpr int kBatch = static_cast<int>(FileRowWriter::kBatchRows);
