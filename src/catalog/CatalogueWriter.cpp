@@ -158,18 +158,20 @@ void CatalogueWriter::catalogueDisc(const RWCString& finalPath, char driveLetter
   // so its tag is built from all keys at the close.
   table.gatherAppends(true);
   table.buildTagsAtClose();
+  // The workers read ahead; the records are written here, in depth-first
+  // order. Leaving early stops the workers. The feed is kept until the
+  // catalogue is closed, its room given back before (see releaseRoom).
+  ScanFeed feed;
   {
     Fields fields(table, finalPath);
-    // The workers read ahead; the records are written here, in depth-first
-    // order. Leaving early stops the workers.
-    ScanFeed feed;
     RWCString path = RWCString(1, driveLetter) + ":\\";
     const std::shared_ptr<ScanFeed::Directory> top = feed.start(path + "*.*");
     scanDirectory(path, feed, *top, feed.open(*top), true, fields);
-    // Told before the feed is taken down (its workers joined, its batches
-    // freed): the observer's own finishing starts that much sooner.
+    // Told before the feed's room is freed: the observer's own finishing
+    // starts that much sooner.
     if (observer_) observer_->scanEnded();
   }
+  feed.releaseRoom();
   // A catalogue whose last records, index or header did not reach the file
   // is no catalogue: it is removed as unfinished.
   if (table.close() != 0) failWriting(finalPath);

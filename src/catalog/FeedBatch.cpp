@@ -1,5 +1,6 @@
 #include "catalog/FeedBatch.h"
 
+#include <iterator>
 #include <new>
 
 namespace catalog {
@@ -41,6 +42,15 @@ void FeedBatchShelves::keep(FeedBatch&& batch) {
     return;
   }
   shelf.room += room;
+}
+
+std::vector<FeedBatch> FeedBatchShelves::takeAll() {
+  std::vector<FeedBatch> all = std::move(small_.batches);
+  all.insert(all.end(), std::make_move_iterator(large_.batches.begin()),
+             std::make_move_iterator(large_.batches.end()));
+  small_ = Shelf();
+  large_ = Shelf();
+  return all;
 }
 
 void PendingFeedBatches::push(FeedBatch&& batch) {

@@ -94,6 +94,9 @@ class FeedBatchShelves {
   // Keeps the empty `batch` for reuse, or frees it when its shelf holds
   // enough (or has no memory to take it).
   void keep(FeedBatch&& batch);
+  // Every batch kept, the shelves left bare: for the caller to free, say
+  // once it no longer holds the lock the shelves are kept under.
+  std::vector<FeedBatch> takeAll();
 
  private:
   struct Shelf {

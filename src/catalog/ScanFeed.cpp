@@ -375,6 +375,19 @@ std::shared_ptr<ScanFeed::Directory> ScanFeed::takeable() {
   return first;
 }
 
+void ScanFeed::releaseRoom() {
+  std::vector<Batch> batches;
+  std::vector<Batch> returned;
+  std::vector<std::unique_ptr<FileFinder>> finders;
+  {
+    const std::lock_guard<std::mutex> guard(lock_);
+    batches = shelves_.takeAll();
+    // Without room reserved, nothing more is kept (see retire, keepFinder).
+    returned.swap(returned_);
+    finders.swap(spareFinders_);
+  }
+}
+
 int ScanFeed::workersRunning() {
   const std::lock_guard<std::mutex> guard(lock_);
   return workersRunning_;

@@ -92,6 +92,13 @@ class ScanFeed {
   // After next() gave false: why the entries ended early, if they did.
   ScanFailure failure(Directory& directory);
 
+  // After the scan: the room kept for batches and searches to come is
+  // freed now, while the feed itself (its workers' threads, joined at its
+  // end) may be kept until the catalogue is closed. On a busy machine a
+  // worker told at the end of the reading that nothing is left may still
+  // be waiting for its turn to end: the close need not wait for it.
+  void releaseRoom();
+
   // The number of workers started (0 for a disc in memory).
   int workers() const { return static_cast<int>(threads_.size()); }
   // The workers not yet ended: each ends once every directory found has

@@ -200,15 +200,8 @@ bool allPrintableAscii(std::string_view bytes) {
   return true;
 }
 
-}  // namespace
-
-bool fileNameToCp437(std::string_view hostName, std::string& name) {
-  // Most names are printable ASCII, which code page 437 holds as it is: a
-  // look at the bytes instead of a decoding.
-  if (allPrintableAscii(hostName)) {
-    name.assign(hostName.data(), hostName.size());
-    return true;
-  }
+// A name that is not printable ASCII, decoded character by character.
+void convertDecoding(std::string_view hostName, std::string& name) {
   name.clear();
   name.reserve(hostName.size());
   while (!hostName.empty()) {
@@ -219,5 +212,26 @@ bool fileNameToCp437(std::string_view hostName, std::string& name) {
     int byte = ch.codePoint < 0x20 || ch.codePoint == 0x7F ? -1 : unicodeToCp437(ch.codePoint);
     name += byte < 0 ? '_' : static_cast<char>(byte);
   }
+}
+
+}  // namespace
+
+bool fileNameToCp437(std::string_view hostName, std::string& name) {
+  // Most names are printable ASCII, which code page 437 holds as it is: a
+  // look at the bytes instead of a decoding.
+  if (allPrintableAscii(hostName)) {
+    name.assign(hostName.data(), hostName.size());
+    return true;
+  }
+  convertDecoding(hostName, name);
+  return false;
+}
+
+bool fileNameToCp437(const std::string& hostName, std::string& name) {
+  if (allPrintableAscii(hostName)) {
+    name = hostName;
+    return true;
+  }
+  convertDecoding(hostName, name);
   return false;
 }

@@ -37,3 +37,6 @@ std::string fileNameToCp437(std::string_view hostName);
 // is printable ASCII, which code page 437 holds as it is: `name` then has
 // `hostName`'s own bytes (and they are valid UTF-8).
 bool fileNameToCp437(std::string_view hostName, std::string& name);
+// The same for a host name held in a string: a printable ASCII name is
+// copied string to string, the cheaper copy (a scan does it for every name).
+bool fileNameToCp437(const std::string& hostName, std::string& name);

@@ -324,6 +324,39 @@ TEST_F(ScanFeedTest, WorkersEndOnceEveryDirectoryIsRead) {
   EXPECT_EQ(names.size(), 30u * 3);
 }
 
+// The room kept for batches and searches to come may be given back while
+// the scan is still going (the check gives it back once the scan is done):
+// nothing read is lost, the rest is read into new room.
+TEST_F(ScanFeedTest, RoomGivenBackPartWayLosesNothing) {
+  for (int d = 0; d < 30; ++d) {
+    for (int f = 0; f < 3; ++f)
+      writeFile(disc_ / ("D" + std::to_string(d)) / ("F" + std::to_string(f) + ".TXT"));
+  }
+  ScanFeed feed(ScanFeed::Options{2, 8, 2});
+  const std::shared_ptr<ScanFeed::Directory> root = feed.start(RWCString("E:\\*.*"));
+  size_t files = 0;
+  size_t directories = 0;
+  std::function<void(ScanFeed::Directory&)> take = [&](ScanFeed::Directory& directory) {
+    ASSERT_TRUE(feed.open(directory).entered);
+    ScanFeed::Batch batch;
+    while (feed.next(directory, batch)) {
+      for (const ScanFeed::Item& item : batch) {
+        if (item.below) {
+          if (++directories % 7 == 0) feed.releaseRoom();
+          take(*item.below);
+        } else {
+          ++files;
+        }
+      }
+    }
+    EXPECT_FALSE(feed.failure(directory).failed());
+  };
+  take(*root);
+  feed.releaseRoom();
+  EXPECT_EQ(directories, 30u);
+  EXPECT_EQ(files, 90u);
+}
+
 // A scan left part-way (the writer gave up) stops its workers, also those
 // waiting for room in the window, and leaves nothing running.
 TEST_F(ScanFeedTest, AScanLeftPartWayStopsItsWorkers) {

@@ -60,10 +60,14 @@ TEST(Cp437Test, PrintableAsciiNamesAsTheyAreAndAsDecoded) {
 }
 
 // `host` converted into room that a scan reuses from name to name, and
-// whether the conversion says the name is `host`'s own bytes.
+// whether the conversion says the name is `host`'s own bytes; from a string
+// and from a view of it alike.
 std::string convertedInPlace(const std::string& host, bool& asItIs) {
   static std::string room = "a longer name left in the room by the name before";
+  static std::string viewRoom = room;
   asItIs = fileNameToCp437(host, room);
+  EXPECT_EQ(fileNameToCp437(std::string_view(host), viewRoom), asItIs) << host;
+  EXPECT_EQ(viewRoom, room) << host;
   return room;
 }
 
