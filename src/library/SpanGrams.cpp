@@ -297,10 +297,9 @@ void SpanGrams::sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds
   grams.resize(distinct);
   listEnds.resize(distinct);
   // The lists copied out in that order, a block at a time. They hold fewer
-  // offsets than the pool has slots, room for copyOffsets to run past
-  // each. The buffer (a chunk's before) is
-  // emptied first, so that when it is too small nothing of it is copied
-  // into the larger one.
+  // offsets than the pool has slots, which leaves room for copyOffsets to
+  // run past each. The buffer (a chunk's before) is emptied first, so that
+  // when it is too small nothing of it is copied into the larger one.
   offsets_.clear();
   offsets_.resize(poolUsed_);
   uint16_t* const begin = offsets_.data();
@@ -314,10 +313,9 @@ void SpanGrams::sorted(std::vector<Gram>& grams, std::vector<uint32_t>& listEnds
     uint32_t blockOffsets = kFirstBlockOffsets;
     // A list's blocks lie in the pool in the order they were made, its
     // last one past the others: the tail is in the first block that
-    // reaches it.
-    // Each block's ends and link are set back to 0 as it is left, so that
-    // the next span finds no kNoRow among its offsets' slots, without a
-    // pass over the pool.
+    // reaches it. Each block's ends and link are set back to 0 as it is
+    // left, so that the next span finds no kNoRow among its offsets'
+    // slots, without a pass over the pool.
     for (;;) {
       const uint32_t end = block + 1 + blockOffsets;
       pool[block] = 0;
