@@ -89,7 +89,9 @@ done
 
 # libarchive, which reads disc images, is loaded when first needed, not
 # linked: its package is named all the same.
-archive=$(ldconfig -p | awk '$1 ~ /^libarchive\.so\.[0-9]+$/ {print $NF; exit}')
+# awk reads to the end: leaving early could end ldconfig by SIGPIPE, which
+# pipefail and set -e would take for this script's failure, silently.
+archive=$(ldconfig -p | awk '$1 ~ /^libarchive\.so\.[0-9]+$/ && !found {print $NF; found = 1}')
 if [ -z "$archive" ]; then
   problem "no libarchive.so.N known to the dynamic loader"
 else
