@@ -33,6 +33,11 @@ bool MirrorFile::open(uint64_t appendAt) {
   file_ = File::open(temporary_, File::Mode::CreateTruncate);
   written_ = appendAt;
   pending_.clear();
+  // The piece's room is taken once, whole: grown a doubling at a time it
+  // would be copied some sixteen times on its way to a megabyte, each copy
+  // into memory never touched before. Room past what a piece fills is
+  // never touched, and costs nothing.
+  pending_.reserve(2 * kWriteChunk);
   renamed_ = false;
   created_ = file_ != nullptr;
   return created_;
