@@ -214,20 +214,11 @@ void convertDecoding(std::string_view hostName, std::string& name) {
   }
 }
 
-}  // namespace
-
-bool fileNameToCp437(std::string_view hostName, std::string& name) {
-  // Most names are printable ASCII, which code page 437 holds as it is: a
-  // look at the bytes instead of a decoding.
-  if (allPrintableAscii(hostName)) {
-    name.assign(hostName.data(), hostName.size());
-    return true;
-  }
-  convertDecoding(hostName, name);
-  return false;
-}
-
-bool fileNameToCp437(const std::string& hostName, std::string& name) {
+// Most names are printable ASCII, which code page 437 holds as it is: a
+// look at the bytes instead of a decoding. Given a string, the copy is
+// string to string, the cheaper one (a scan makes it for every name).
+template <typename HostName>
+bool nameToCp437(const HostName& hostName, std::string& name) {
   if (allPrintableAscii(hostName)) {
     name = hostName;
     return true;
@@ -235,3 +226,9 @@ bool fileNameToCp437(const std::string& hostName, std::string& name) {
   convertDecoding(hostName, name);
   return false;
 }
+
+}  // namespace
+
+bool fileNameToCp437(std::string_view hostName, std::string& name) { return nameToCp437(hostName, name); }
+
+bool fileNameToCp437(const std::string& hostName, std::string& name) { return nameToCp437(hostName, name); }

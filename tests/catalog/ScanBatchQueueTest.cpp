@@ -28,6 +28,15 @@ void fill(ScanBatch& batch, uint64_t first, int count) {
   }
 }
 
+// Hands over, one entry each, every batch the queue makes but the one the
+// scan still holds: the next hand-over has to wait for room.
+void handOverAllButOne(ScanBatchQueue& queue, std::unique_ptr<ScanBatch>& batch) {
+  for (size_t b = 0; b + 1 < kLimit; ++b) {
+    fill(*batch, b, 1);
+    ASSERT_TRUE(queue.handOver(batch));
+  }
+}
+
 }  // namespace
 
 TEST(ScanBatchQueue, ManyBatchesPassInOrderThroughAFewOfThem) {
@@ -67,10 +76,7 @@ TEST(ScanBatchQueue, ManyBatchesPassInOrderThroughAFewOfThem) {
 TEST(ScanBatchQueue, AStoppedRecorderNeverKeepsTheScanWaiting) {
   ScanBatchQueue queue(kLimit);
   std::unique_ptr<ScanBatch> batch = queue.firstBatch();
-  for (size_t b = 0; b + 1 < kLimit; ++b) {
-    fill(*batch, b, 1);
-    ASSERT_TRUE(queue.handOver(batch));
-  }
+  ASSERT_NO_FATAL_FAILURE(handOverAllButOne(queue, batch));
   // Every batch is made; the next hand-over would wait for the recorder.
   std::thread recorder([&] {
     std::unique_ptr<ScanBatch> taken = queue.next(nullptr);
@@ -92,10 +98,7 @@ TEST(ScanBatchQueue, AStoppedRecorderNeverKeepsTheScanWaiting) {
 TEST(ScanBatchQueue, TheLastBatchGoesOverWithoutWaitingForRoom) {
   ScanBatchQueue queue(kLimit);
   std::unique_ptr<ScanBatch> batch = queue.firstBatch();
-  for (size_t b = 0; b + 1 < kLimit; ++b) {
-    fill(*batch, b, 1);
-    ASSERT_TRUE(queue.handOver(batch));
-  }
+  ASSERT_NO_FATAL_FAILURE(handOverAllButOne(queue, batch));
   fill(*batch, kLimit - 1, 1);
   queue.close(std::move(batch));  // would wait here for the recorder before
   std::set<const ScanBatch*> seen;
