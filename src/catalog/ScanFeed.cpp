@@ -326,6 +326,16 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
           d.atEnd = d.finder->next();
           break;
         }
+        if (batch.size() == batch.room()) {
+          // The batch would grow for an entry that may not be there: it is
+          // read ahead into the finder first, as at a batch's end.
+          d.atEnd = d.finder->next();
+          if (d.atEnd) break;
+          item = &batch.append();
+          itemUnfinished = true;
+          item->entry = d.finder->entry();
+          continue;
+        }
         item = &batch.append();
         itemUnfinished = true;
         d.atEnd = d.finder->next(item->entry);

@@ -128,6 +128,12 @@ class ScanFeedTest : public ::testing::Test {
       if (d % 3 == 0) fs::create_directories(small / "EMPTY");
     }
     writeFile(disc_ / ".HIDDEN" / "SKIPPED.TXT", "s");
+    // Directories that end exactly where a batch's room does (a directory's
+    // first batch has room for 32 entries), and one entry after it.
+    for (int count : {32, 33, 64}) {
+      for (int i = 0; i < count; ++i)
+        writeFile(disc_ / ("EDGE" + std::to_string(count)) / ("E" + std::to_string(i) + ".TXT"));
+    }
   }
 
   // One catalogue written by the writer itself, observed.
