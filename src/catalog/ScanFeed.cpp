@@ -196,11 +196,17 @@ void ScanFeed::awaitEntries(Directory& directory, std::unique_lock<std::mutex>& 
     if (directory.reader == Directory::Reader::Worker) {
       // Caught up with the workers: wait until they are well ahead. The
       // flag is set for each wait, as a waker clears it when it wakes.
+      const auto giveUp = std::chrono::steady_clock::now() + options_.longestWait;
       while (!writerMayGoOn()) {
         writerWaiting_ = true;
-        writerWake_.wait(lock);
+        if (!writerWaitsForMark_) {
+          writerWake_.wait(lock);
+        } else if (writerWake_.wait_until(lock, giveUp) == std::cv_status::timeout) {
+          writerWaitsForMark_ = false;
+        }
       }
       writerWaiting_ = false;
+      writerWaitsForMark_ = true;
       continue;
     }
     // No worker has taken it yet: the writer reads it itself.
@@ -265,7 +271,7 @@ void ScanFeed::release(size_t entries) {
 
 bool ScanFeed::writerMayGoOn() const {
   if (!current_ || (current_->batches.empty() && !current_->finished)) return stopping_;
-  return pending_ >= options_.wakeEntries || workersBusy() <= 0 || stopping_;
+  return !writerWaitsForMark_ || pending_ >= options_.wakeEntries || workersBusy() <= 0 || stopping_;
 }
 
 void ScanFeed::wakeWriterIfDue() {

@@ -19,7 +19,10 @@
 // workers are a mark of entries ahead (half the window at most), or until no
 // worker is reading (the reading is done, or they wait for room or for
 // directories the writer has yet to read), and is woken only then, and only
-// when it waits; it then goes through those entries without stopping.
+// when it waits; it then goes through those entries without stopping. On a
+// slow drive the mark may be far off: after a while (a fraction of a
+// second) the writer takes its directory as soon as it is there, so that the
+// progress lines keep moving.
 //
 // Memory: the batches read but not yet handed over are bounded by a window
 // of entries. A worker past the window waits, unless it reads the directory
@@ -32,6 +35,7 @@
 // failure: the writer meets it after the entries read before it, as a
 // search that failed part-way.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -70,6 +74,9 @@ class ScanFeed {
     // Entries read ahead that wake a writer that caught up with the workers
     // (at most half the window).
     size_t wakeEntries = 1024;
+    // How long a writer waits for the mark before it takes its directory
+    // as soon as that is there.
+    std::chrono::milliseconds longestWait{50};
   };
 
   // How a directory's opening went (see FileFinder::entered, error), and
@@ -173,6 +180,7 @@ class ScanFeed {
   std::set<std::shared_ptr<Directory>, DepthFirst> unread_;  // found, not taken by a reader
   Directory* current_ = nullptr;                             // the directory the writer is on
   bool writerWaiting_ = false;
+  bool writerWaitsForMark_ = true;  // false once it waited its longest
   int workersIdle_ = 0;     // waiting for a directory to be found
   int workersStalled_ = 0;  // waiting for room in the window
   int workersRunning_ = 0;

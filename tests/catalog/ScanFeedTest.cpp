@@ -308,6 +308,7 @@ bool operationsHeld(int count) {
 struct WriterWake {
   const char* what;
   size_t wakeEntries;
+  std::chrono::milliseconds longestWait;
   bool alphaFails;
   // Whether ZULU's worker is still held when the writer has ALPHA's
   // entries: the writer went on at the mark rather than at the reading's end.
@@ -317,22 +318,23 @@ struct WriterWake {
 // A writer that caught up with the workers waits for ALPHA (its worker held
 // at the opening): it goes on once the workers are the mark ahead although
 // ZULU's worker is still reading, or, with a mark not reached, once no
-// worker reads any more; a directory whose worker failed still reaches it
-// as a failure, never a hang.
+// worker reads any more or once it waited its longest (a slow drive); a
+// directory whose worker failed still reaches it as a failure, never a hang.
 TEST_F(ScanFeedTest, ACaughtUpWriterGoesOnAtTheMarkOrAtTheReadingsEnd) {
   for (int i = 0; i < 4; ++i) writeFile(disc_ / "ALPHA" / ("F" + std::to_string(i) + ".TXT"));
   writeFile(disc_ / "ZULU" / "LAST.TXT");
   const WriterWake kWakes[] = {
-      {"the mark reached", 2, false, true},
-      {"a mark not reached", 1024, false, false},
-      {"the worker failing, a mark not reached", 1024, true, false},
+      {"the mark reached", 2, std::chrono::seconds(20), false, true},
+      {"a mark not reached", 1024, std::chrono::seconds(20), false, false},
+      {"the worker failing, a mark not reached", 1024, std::chrono::seconds(20), true, false},
+      {"a mark not reached for the writer's longest wait", 1024, std::chrono::milliseconds(10), false, true},
   };
   for (const WriterWake& wake : kWakes) {
     SCOPED_TRACE(wake.what);
     holdFileOperations(FileOperation::OpenDirectory, "/ALPHA");
     holdFileOperations(FileOperation::OpenDirectory, "/ZULU");
     if (wake.alphaFails) injectFileFault(FileOperation::OpenDirectory, 1, EIO, "/ALPHA");
-    ScanFeed feed(ScanFeed::Options{2, 4096, 256, wake.wakeEntries});
+    ScanFeed feed(ScanFeed::Options{2, 4096, 256, wake.wakeEntries, wake.longestWait});
     const std::shared_ptr<ScanFeed::Directory> root = feed.start(RWCString("E:\\*.*"));
     ASSERT_EQ(feed.workers(), 2);
     ASSERT_TRUE(feed.open(*root).entered);
