@@ -181,8 +181,8 @@ class ScanFeed {
   Directory* current_ = nullptr;                             // the directory the writer is on
   bool writerWaiting_ = false;
   bool writerWaitsForMark_ = true;  // false once it waited its longest
-  int workersIdle_ = 0;     // waiting for a directory to be found
-  int workersStalled_ = 0;  // waiting for room in the window
+  int workersIdle_ = 0;             // waiting for a directory to be found
+  int workersStalled_ = 0;          // waiting for room in the window
   int workersRunning_ = 0;
   size_t buffered_ = 0;    // entries read and not yet done with
   size_t pending_ = 0;     // entries read and not yet handed over
