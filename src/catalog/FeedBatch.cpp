@@ -16,7 +16,10 @@ void FeedBatch::dropLast() {
 }
 
 void FeedBatch::clear() {
-  for (size_t i = 0; i < used_; ++i) items_[i].below.reset();
+  // Most items are files, with no directory to let go of.
+  for (size_t i = 0; i < used_; ++i) {
+    if (items_[i].below) items_[i].below.reset();
+  }
   used_ = 0;
 }
 

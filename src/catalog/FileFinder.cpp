@@ -86,9 +86,9 @@ bool FileFinder::firstBelow(Below below) {
   return !search_.startBelow(below.parent, std::move(below.entry), "*.*", searchAttributes_);
 }
 
-FileFinder::Below FileFinder::below() const {
+FileFinder::Below FileFinder::below(const DirectoryEntry& entry) const {
   Below below;
-  below.entry = entry();
+  below.entry = entry;
   if (onDisc_) {
     below.disc = discSearch_.disc();
     below.node = discSearch_.currentNode();
@@ -99,6 +99,14 @@ FileFinder::Below FileFinder::below() const {
 }
 
 bool FileFinder::next() { return onDisc_ ? !discSearch_.next() : !search_.next(); }
+
+bool FileFinder::next(DirectoryEntry& into) {
+  if (!onDisc_) return !search_.next(into);
+  // A disc in memory gives its entries from its tree: copied as they are.
+  if (!discSearch_.next()) return true;
+  into = discSearch_.entry();
+  return false;
+}
 
 CalendarDate FileFinder::date() const {
   const uint16_t packed = packedDate();

@@ -69,7 +69,10 @@ class FileFinder {
   // directory already lies on the chain of searches above.
   bool firstBelow(Below below);
   // What firstBelow needs to search the current entry later.
-  Below below() const;
+  Below below() const { return below(entry()); }
+  // The same for `entry`, the entry the last next(into) gave (before any
+  // other call of this finder).
+  Below below(const DirectoryEntry& entry) const;
   // The directory the last firstBelow searched, as its entry, described in
   // full (see describeDirectoriesWhenOpened).
   const DirectoryEntry& entryBelow() const { return onDisc_ ? discBelow_ : search_.below(); }
@@ -83,6 +86,9 @@ class FileFinder {
   void describeDirectoriesWhenOpened(bool late) { search_.describeDirectoriesWhenOpened(late); }
   // Moves to the next entry; true when there is none.
   bool next();
+  // The same, the entry read into `into` rather than into entry(), which then
+  // holds nothing worth reading (see DirectorySearch::next).
+  bool next(DirectoryEntry& into);
 
   // Whether the search under way reads a disc held in memory (DiscTree.h)
   // rather than a directory of this machine.

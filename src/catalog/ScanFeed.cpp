@@ -324,26 +324,42 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
       opening.entered = d.finder->entered();
       opening.failure.errorNumber = d.finder->error();
     }
-    while (!d.atEnd && batch.size() < options_.batchEntries) {
-      // Made in its place in the batch; taken out again if it cannot be
-      // made whole.
-      Item& item = batch.append();
+    if (!d.atEnd) {
+      // The search reads one entry ahead, so that the batch with a
+      // directory's last entry says that it is the last. That entry waits in
+      // the finder: it is copied into the batch (once a batch); the others
+      // are read straight into their items, each filling the room an
+      // emptied item kept. An item is taken out again if it cannot be made
+      // whole.
+      Item* item = &batch.append();
       itemUnfinished = true;
-      if (entersDirectory(d.finder->entry())) {
-        auto below = std::make_shared<Directory>();
-        below->below = d.finder->below();
-        item.below = below;
-        if (sharing_) {
-          below->order.reserve(d.order.size() + 1);
-          below->order = d.order;
-          below->order.push_back(d.subdirectories++);
-          found.push_back(std::move(below));
+      item->entry = d.finder->entry();
+      for (;;) {
+        if (entersDirectory(item->entry)) {
+          auto below = std::make_shared<Directory>();
+          below->below = d.finder->below(item->entry);
+          item->below = below;
+          if (sharing_) {
+            below->order.reserve(d.order.size() + 1);
+            below->order = d.order;
+            below->order.push_back(d.subdirectories++);
+            found.push_back(std::move(below));
+          }
+        }
+        itemUnfinished = false;
+        if (batch.size() >= options_.batchEntries) {
+          d.atEnd = d.finder->next();
+          break;
+        }
+        item = &batch.append();
+        itemUnfinished = true;
+        d.atEnd = d.finder->next(item->entry);
+        if (d.atEnd) {
+          batch.dropLast();
+          itemUnfinished = false;
+          break;
         }
       }
-      // Copied into the item's own room (an emptied item keeps it).
-      item.entry = d.finder->entry();
-      itemUnfinished = false;
-      d.atEnd = d.finder->next();
     }
     if (d.atEnd) {
       finished = true;

@@ -126,6 +126,11 @@ class DirectorySearch {
   // Moves to the next matching entry; false when there is none (or a read
   // failed part-way: the search then ends).
   bool next();
+  // The same, the entry read straight into `into` (say, its place in a batch
+  // of entries) rather than into entry(), which then holds nothing worth
+  // reading: a scan saves a copy of every entry's names. `into` may be
+  // partly written when there is no next entry.
+  bool next(DirectoryEntry& into);
 
   // The current entry; valid after a true start / startBelow / next.
   const DirectoryEntry& entry() const { return entry_; }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "FileTimes.h"
 #include "TempFolder.h"
@@ -142,6 +143,63 @@ TEST_F(DirectorySearchTest, EachEntrySaysWhetherItsNameIsTheHostName) {
     }
   }
   EXPECT_EQ(seen, 6);
+}
+
+// An entry read into a place of the caller's (a scan's batch item, which
+// still holds an earlier entry) is described as next() describes it into the
+// search's own: no field keeps what the place held before. Directories both described when
+// listed and left for their opening; a link followed inside, names plain and
+// odd, a read-only file.
+TEST_F(DirectorySearchTest, AnEntryReadIntoAPlaceOfTheCallersIsWholeWhateverThePlaceHeld) {
+  dir("SUB");
+  file("SUB/INSIDE.TXT");
+  file("plain.txt", "12345");
+  file("odd\xFFname", "x");
+  file("READONLY.TXT");
+  ASSERT_EQ(chmod(path("READONLY.TXT").c_str(), 0444), 0);
+  ASSERT_EQ(symlink("plain.txt", path("LINK.TXT").c_str()), 0);
+  setLocalTime("plain.txt", 1999, 12, 31, 23, 59, 58);
+  const auto same = [](const DirectoryEntry& a, const DirectoryEntry& b) {
+    return a.name == b.name && a.hostName == b.hostName && a.size == b.size && a.attributes == b.attributes &&
+           a.date == b.date && a.time == b.time && a.mtime == b.mtime && a.id == b.id &&
+           a.linkTarget == b.linkTarget && a.described == b.described && a.nameIsHostName == b.nameIsHostName;
+  };
+  for (const bool late : {false, true}) {
+    std::vector<DirectoryEntry> expected;
+    DirectorySearch search;
+    search.describeDirectoriesWhenOpened(late);
+    for (bool more = search.start(root_, "*.*", kAttrDirectory | kAttrReadOnly); more; more = search.next())
+      expected.push_back(search.entry());
+    ASSERT_EQ(expected.size(), 5u);
+
+    // A stranger: every field set to what no entry here has.
+    DirectoryEntry stranger;
+    stranger.name = stranger.hostName = std::string(200, 'Q');
+    stranger.linkTarget = "/elsewhere";
+    stranger.size = 999;
+    stranger.attributes = 0xFF;
+    stranger.date = stranger.time = 7;
+    stranger.mtime = 7;
+    stranger.id = FileId{7, 7};
+    stranger.described = !late;
+    stranger.nameIsHostName = false;
+    // Each entry read into the stranger, or into the entry read before it
+    // (as the items of a batch filled again hold earlier entries).
+    for (const bool intoStranger : {true, false}) {
+      DirectorySearch into;
+      into.describeDirectoriesWhenOpened(late);
+      ASSERT_TRUE(into.start(root_, "*.*", kAttrDirectory | kAttrReadOnly));
+      std::vector<DirectoryEntry> got{into.entry()};
+      for (;;) {
+        DirectoryEntry place = intoStranger ? stranger : got.back();
+        if (!into.next(place)) break;
+        got.push_back(place);
+      }
+      ASSERT_EQ(got.size(), expected.size()) << "late " << late;
+      for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(same(got[i], expected[i])) << "late " << late << ", entry " << expected[i].hostName;
+    }
+  }
 }
 
 TEST_F(DirectorySearchTest, LinkCyclesEnd) {

@@ -356,7 +356,9 @@ bool DirectorySearch::open(int directoryFd, const DirectoryPlace* parent, const 
   return next();
 }
 
-bool DirectorySearch::next() {
+bool DirectorySearch::next() { return next(entry_); }
+
+bool DirectorySearch::next(DirectoryEntry& into) {
   if (!handle_) return false;
   Handle& h = *handle_;
   const uint8_t excluded = static_cast<uint8_t>((kAttrHidden | kAttrSystem | kAttrDirectory) & ~h.mask);
@@ -373,17 +375,17 @@ bool DirectorySearch::next() {
       return false;
     }
     if (isDotOrDotDot(raw->d_name)) continue;
-    entry_.hostName.assign(raw->d_name);
-    entry_.nameIsHostName = fileNameToCp437(entry_.hostName, entry_.name);
-    if (!h.matchAll && !wildcardMatch(h.pattern, entry_.name)) continue;
+    into.hostName.assign(raw->d_name);
+    into.nameIsHostName = fileNameToCp437(into.hostName, into.name);
+    if (!h.matchAll && !wildcardMatch(h.pattern, into.name)) continue;
     int errorNumber = 0;
     if (late_ && raw->d_type == DT_DIR) {
-      describeUnread(place, raw->d_name, entry_);
-    } else if (!describe(place, raw->d_name, entry_, errorNumber)) {
+      describeUnread(place, raw->d_name, into);
+    } else if (!describe(place, raw->d_name, into, errorNumber)) {
       if (errorNumber != 0 && !meansAbsent(errorNumber)) return fail(errorNumber);
       continue;
     }
-    if (entry_.attributes & excluded) continue;
+    if (into.attributes & excluded) continue;
     return true;
   }
 }

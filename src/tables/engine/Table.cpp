@@ -16,28 +16,28 @@ namespace {
 
 // Writes `value` in decimal digits with `decimals` zeros after a point,
 // right-aligned in the `width` bytes at `out` with blanks before it; all "*"
-// when it is wider. Digits go straight into place: this runs for every
-// record a catalogue gets, into the record itself.
+// when it is wider. Written from the right straight into place, with no
+// digits kept aside: this runs for every record a catalogue gets, into the
+// record itself.
 void writeInteger(long value, int width, int decimals, char* out) {
-  char digits[24];  // least significant first
-  size_t count = 0;
+  char* at = out + width;
+  const auto put = [&at, out](char c) {
+    if (at == out) return false;
+    *--at = c;
+    return true;
+  };
+  const auto tooWide = [out, width] { std::memset(out, '*', static_cast<size_t>(width)); };
+  for (int d = 0; d < decimals; ++d) {
+    if (!put('0')) return tooWide();
+  }
+  if (decimals > 0 && !put('.')) return tooWide();
   unsigned long magnitude =
       value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
   do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    if (!put(static_cast<char>('0' + magnitude % 10))) return tooWide();
     magnitude /= 10;
   } while (magnitude != 0);
-  const size_t fraction = decimals > 0 ? 1 + static_cast<size_t>(decimals) : 0;
-  const size_t length = (value < 0 ? 1 : 0) + count + fraction;
-  if (length > static_cast<size_t>(width)) {
-    std::memset(out, '*', static_cast<size_t>(width));
-    return;
-  }
-  char* at = out + width;  // filled from the right
-  for (int d = 0; d < decimals; ++d) *--at = '0';
-  if (decimals > 0) *--at = '.';
-  for (size_t i = 0; i < count; ++i) *--at = digits[i];
-  if (value < 0) *--at = '-';
+  if (value < 0 && !put('-')) return tooWide();
   std::memset(out, ' ', static_cast<size_t>(at - out));
 }
 

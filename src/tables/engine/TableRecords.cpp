@@ -140,7 +140,8 @@ int Table::appendStart(bool useMemo, EngineError& error) {
 int Table::append(EngineError& error) {
   // With memos kept by appendStart the new record points at the same blocks;
   // memo blocks are never rewritten in place, so sharing them is safe.
-  if (!writeMemos(error) || !dbf_->append(record_.data(), error)) return -1;
+  // A table without memo fields (a catalogue) skips the call for each record.
+  if ((!memoFields_.empty() && !writeMemos(error)) || !dbf_->append(record_.data(), error)) return -1;
   uint32_t recNo = dbf_->recordCount();
   if (index_ && (!markIndexChanging(error) || !index_->insert(record_.data(), recNo, error))) return -1;
   originalHeld_ = false;  // the record just written (see writeBack)
