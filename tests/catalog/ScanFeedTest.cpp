@@ -26,12 +26,12 @@ using catalog::ScanFeed;
 // came on the thread that started the scan.
 class RecordingObserver : public catalog::ScanObserver {
  public:
-  void fileFound(const DirectoryEntry& entry) override { note("file " + entry.hostName); }
+  void fileFound(const DirectoryEntry& entry) override { note("file " + entry.host()); }
   // A directory comes with its own time and identity (read when it is
   // opened, not in the listing of the directory above).
   void directoryEntered(const DirectoryEntry& entry) override {
-    note("enter " + entry.hostName + " " + std::to_string(entry.mtime) + " " +
-         std::to_string(entry.id.inode) + (entry.date != 0 && entry.described ? "" : " (no date)"));
+    note("enter " + entry.host() + " " + std::to_string(entry.mtime) + " " + std::to_string(entry.id.inode) +
+         (entry.date != 0 && entry.described ? "" : " (no date)"));
   }
   void directoryLeft() override { note("leave"); }
   void scanEnded() override { note("end"); }
@@ -283,7 +283,7 @@ TEST_F(ScanFeedTest, AWorkerThatFailsEndsItsDirectoryWithTheFailure) {
     ScanFeed::Batch batch;
     while (feed.next(*root, batch)) {
       for (const ScanFeed::Item& item : batch) {
-        if (item.entry.hostName == "DOCS") docs = item.below;
+        if (item.entry.host() == "DOCS") docs = item.below;
       }
     }
     EXPECT_FALSE(feed.failure(*root).failed());
@@ -390,7 +390,7 @@ TEST_F(ScanFeedTest, WorkersEndOnceEveryDirectoryIsRead) {
     ScanFeed::Batch batch;
     while (feed.next(directory, batch)) {
       for (const ScanFeed::Item& item : batch) {
-        names.push_back(item.entry.hostName);
+        names.push_back(item.entry.host());
         if (item.below) take(*item.below);
       }
     }
