@@ -341,7 +341,7 @@ TEST_F(ScanFeedTest, ACaughtUpWriterGoesOnAtTheMarkOrAtTheReadingsEnd) {
     std::shared_ptr<ScanFeed::Directory> alpha, zulu;
     ScanFeed::Batch batch;
     while (feed.next(*root, batch)) {
-      for (const ScanFeed::Item& item : batch) (item.entry.hostName == "ALPHA" ? alpha : zulu) = item.below;
+      for (const ScanFeed::Item& item : batch) (item.entry.host() == "ALPHA" ? alpha : zulu) = item.below;
     }
     ASSERT_TRUE(alpha && zulu);
     // Each worker holds one of the two.
