@@ -16,11 +16,15 @@ namespace {
 
 // More workers than this only queue on the one writer.
 constexpr int kMostWorkers = 4;
-// The workers for a process that may run on `processors` processors. On
-// one processor a worker could only take turns with the writer: every batch
+// The workers for a process that may run on `processors` processors. The
+// writer reads too, whenever it has caught up with the workers (see
+// readAhead), so it takes the place of one worker: on two processors one
+// worker and the writer read, which costs less processor time than two
+// workers and a writer that sleeps and wakes for each directory. On one
+// processor a worker could only take turns with the writer: every batch
 // handed over would cost a wake and a switch, and reading ahead would gain
 // nothing, so the writer reads each directory itself.
-int workersFor(int processors) { return processors <= 1 ? 0 : std::min(processors, kMostWorkers); }
+int workersFor(int processors) { return processors <= 1 ? 0 : std::min(processors - 1, kMostWorkers); }
 
 // Most directories are small: a batch grows from this room as it needs.
 constexpr size_t kFirstBatchCapacity = 32;
@@ -191,6 +195,7 @@ void ScanFeed::awaitEntries(Directory& directory, std::unique_lock<std::mutex>& 
   setCurrent(&directory);
   while (directory.batches.empty() && !directory.finished) {
     if (directory.reader == Directory::Reader::Worker) {
+      if (readAhead(directory, lock)) continue;
       writerWaiting_ = true;
       writerWake_.wait(lock);
       writerWaiting_ = false;
@@ -203,6 +208,21 @@ void ScanFeed::awaitEntries(Directory& directory, std::unique_lock<std::mutex>& 
     }
     readBatch(directory.shared_from_this(), lock);
   }
+}
+
+bool ScanFeed::readAhead(const Directory& awaited, std::unique_lock<std::mutex>& lock) {
+  if (unread_.empty() || pastWindow()) return false;
+  // The first directory no worker has taken: the one the workers would
+  // take next, and most often the next but one the writer needs.
+  const std::shared_ptr<Directory> ahead = *unread_.begin();
+  unread_.erase(unread_.begin());
+  ahead->reader = Directory::Reader::Writer;
+  // Read until the awaited directory has entries; what is left of this one
+  // is read when the writer comes to it (no worker takes it now).
+  do {
+    readBatch(ahead, lock);
+  } while (!ahead->finished && !pastWindow() && awaited.batches.empty() && !awaited.finished);
+  return true;
 }
 
 bool ScanFeed::handOver(Directory& directory, Batch& batch) {

@@ -2,20 +2,31 @@
 // ScanFeed: reads the directories of a disc ahead of the catalogue writer and
 // hands them to it in depth-first order, whatever order they were read in.
 //
-// Directory workers (threads, as many as the processors this process may run
-// on, up to four; none when it may run on one alone) each take the directory that comes first in depth-first
-// order among those found and not yet read, and read it whole: its entries,
-// described (stat) as the directory search describes them, in batches. The
-// writer (the thread that owns the feed) asks for one directory's batches at
-// a time, in the order it catalogues them; a directory that no worker has
-// taken yet when the writer needs it is read by the writer itself, so a
-// process confined to one processor, or a disc read into memory (no workers
-// at all), gives the same result.
+// Directory workers (threads, one fewer than the processors this process may
+// run on, up to four; none when it may run on one alone) each take the
+// directory that comes first in depth-first order among those found and not
+// yet read, and read it whole: its entries, described (stat) as the
+// directory search describes them, in batches. The writer (the thread that
+// owns the feed) asks for one directory's batches at a time, in the order it
+// catalogues them; a directory that no worker has taken yet when the writer
+// needs it is read by the writer itself, so a process confined to one
+// processor, or a disc read into memory (no workers at all), gives the same
+// result.
+//
+// The writer reads ahead as well: when the directory it needs is still
+// being read by a worker, it takes the first directory not yet taken (as a
+// worker would) and reads it until the one it needs has entries, rather than
+// sleep until a worker wakes it. It is faster than a worker, so it catches up
+// about once a directory; reading instead of waiting saves the sleep, the
+// wake and the switch each time, and makes it the second reader beside one
+// worker on two processors.
 //
 // Memory: the batches read but not yet handed over are bounded by a window
 // of entries. A worker past the window waits, unless it reads the directory
 // the writer is on, which the writer consumes (so the writer never waits for
-// a worker that waits for it).
+// a worker that waits for it). The writer reads ahead only within the
+// window; a directory it leaves part-read there it goes on with when it
+// comes to it.
 //
 // Failures: a directory that cannot be opened or read (for a reason other
 // than the ones the directory search counts as absent), and a worker that
@@ -131,6 +142,10 @@ class ScanFeed {
   // Under the lock, on the writer's thread: waits until `directory` has a
   // batch to hand over or has ended, reading it here when no worker has.
   void awaitEntries(Directory& directory, std::unique_lock<std::mutex>& lock);
+  // Under the lock, on the writer's thread, while `awaited` is read by a
+  // worker: reads the first directory no reader has taken, within the
+  // window; false when there is none to read (the writer waits instead).
+  bool readAhead(const Directory& awaited, std::unique_lock<std::mutex>& lock);
   // Under the lock: the front batch into `batch`; false when none is left.
   bool handOver(Directory& directory, Batch& batch);
   // Under the lock: the batches the writer is done with leave the window
