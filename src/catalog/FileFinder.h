@@ -104,7 +104,7 @@ class FileFinder {
 
   // The current entry (after first / next gave false).
   RWCString name() const { return RWCString(entry().name); }
-  const std::string& hostName() const { return entry().hostName; }
+  const std::string& hostName() const { return entry().host(); }
   const DirectoryEntry& entry() const { return onDisc_ ? discSearch_.entry() : search_.entry(); }
   bool isDirectory() const { return (entry().attributes & kAttrDirectory) != 0; }
   uint8_t attributes() const { return entry().attributes; }

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/Processors.h"
 #include "platform/ThreadSignals.h"
 
 namespace catalog {
@@ -30,7 +31,11 @@ class ScanPath {
 }  // namespace
 
 LibraryScanRecorder::LibraryScanRecorder(library::Library& library, std::string catalogue)
-    : library_(library), recorder_(library), catalogue_(std::move(catalogue)), filling_(queue_.firstBatch()) {
+    : library_(library),
+      recorder_(library),
+      catalogue_(std::move(catalogue)),
+      queue_(kBatches, processorsAvailable() <= 1 ? kWakeAtOnOneProcessor : 1),
+      filling_(queue_.firstBatch()) {
   // The stop and terminal signals stay with the main thread.
   startWithoutSignals([this] { thread_ = std::thread([this] { record(); }); });
 }

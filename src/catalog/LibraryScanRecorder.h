@@ -44,6 +44,12 @@ class LibraryScanRecorder : public ScanObserver {
   // thousands of entries, half a megabyte at most. Few enough that what is
   // left for the recorder when the scan ends takes it a few milliseconds.
   static constexpr size_t kBatches = 8;
+  // Batches that wake the recorder once it caught up with the scan, on a
+  // process confined to one processor: each wake there is a switch from the
+  // scan and back, so the recorder takes half the batches at a time. On
+  // more it takes each as it comes: it is the last to finish after the
+  // scan, and what it waited for would lengthen that end.
+  static constexpr size_t kWakeAtOnOneProcessor = kBatches / 2;
 
   // Starts recording disc `catalogue` ("CD000041.DBF") into `library`.
   LibraryScanRecorder(library::Library& library, std::string catalogue);
@@ -77,7 +83,7 @@ class LibraryScanRecorder : public ScanObserver {
   library::Library& library_;
   library::DiscRecorder recorder_;
   const std::string catalogue_;
-  ScanBatchQueue queue_{kBatches};
+  ScanBatchQueue queue_;
   std::unique_ptr<ScanBatch> filling_;  // the scan's; none after scanEnded()
   bool ended_ = false;                  // the last batch was handed over
   std::thread thread_;

@@ -14,7 +14,7 @@ ScanBatch::ScanBatch() {
 }
 
 void ScanBatch::add(ScanEvent::Kind kind, const DirectoryEntry& entry) {
-  const std::string& hostName = entry.nameIsHostName ? entry.name : entry.hostName;
+  const std::string& hostName = entry.host();
   ScanEvent event;
   event.kind = kind;
   event.nameIsPrintableAscii = entry.nameIsHostName;

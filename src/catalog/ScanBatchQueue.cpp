@@ -4,8 +4,10 @@
 
 namespace catalog {
 
-ScanBatchQueue::ScanBatchQueue(size_t batches)
-    : limit_(std::max<size_t>(batches, 2)), resumeAt_(std::max<size_t>(limit_ / 2, 1)) {}
+ScanBatchQueue::ScanBatchQueue(size_t batches, size_t wakeAt)
+    : limit_(std::max<size_t>(batches, 2)),
+      resumeAt_(std::max<size_t>(limit_ / 2, 1)),
+      wakeAt_(std::clamp<size_t>(wakeAt, 1, limit_ - 1)) {}
 
 std::unique_ptr<ScanBatch> ScanBatchQueue::emptyBatchLocked() {
   if (!spare_.empty()) {
@@ -29,12 +31,27 @@ bool ScanBatchQueue::handOver(std::unique_ptr<ScanBatch>& batch) {
     return false;
   }
   waiting_.push_back(std::move(batch));
-  filled_.notify_one();
-  emptied_.wait(lock, [this] { return stopped_ || made_ < limit_ || spare_.size() >= resumeAt_; });
+  if (!roomForScan()) {
+    // The recorder is to go on whatever it was waiting for.
+    scanWaiting_ = true;
+    if (recorderWaiting_) {
+      recorderWaiting_ = false;
+      lock.unlock();
+      filled_.notify_one();
+      lock.lock();
+    }
+    emptied_.wait(lock, [this] { return roomForScan(); });
+    scanWaiting_ = false;
+  }
+  const bool wakeRecorder = recorderWaiting_ && recorderMayGoOn();
+  if (wakeRecorder) recorderWaiting_ = false;
   // A recorder that stopped gives nothing back: the one batch made here
   // is the scan's to reuse from now on.
   batch = emptyBatchLocked();
-  return !stopped_;
+  const bool taken = !stopped_;
+  lock.unlock();
+  if (wakeRecorder) filled_.notify_one();
+  return taken;
 }
 
 void ScanBatchQueue::close(std::unique_ptr<ScanBatch> last) {
@@ -56,9 +73,21 @@ std::unique_ptr<ScanBatch> ScanBatchQueue::next(std::unique_ptr<ScanBatch> done)
   std::unique_lock<std::mutex> lock(mutex_);
   if (done) {
     spare_.push_back(std::move(done));
-    if (spare_.size() == resumeAt_) emptied_.notify_one();
+    if (scanWaiting_ && spare_.size() == resumeAt_) {
+      lock.unlock();
+      emptied_.notify_one();
+      lock.lock();
+    }
   }
-  filled_.wait(lock, [this] { return cancelled_ || closed_ || !waiting_.empty(); });
+  // Caught up with the scan: wait until a few batches are ready. The flag
+  // is set for each wait, as a waker clears it when it wakes.
+  if (waiting_.empty()) {
+    while (!recorderMayGoOn()) {
+      recorderWaiting_ = true;
+      filled_.wait(lock);
+    }
+    recorderWaiting_ = false;
+  }
   if (cancelled_ || waiting_.empty()) return nullptr;
   std::unique_ptr<ScanBatch> batch = std::move(waiting_.front());
   waiting_.pop_front();

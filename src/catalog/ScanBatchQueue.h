@@ -6,6 +6,12 @@
 // the scan waits for it.
 //
 // One thread fills and hands over (the scan), one takes (the recorder).
+//
+// Each side is woken only when it waits and has cause to go on, and outside
+// the lock, so that it does not wake only to wait for the lock. A recorder
+// that caught up with the scan may wait until several batches are waiting
+// (see the constructor): on a process confined to one processor every wake
+// is a switch from the scan to the recorder and back.
 
 #include <condition_variable>
 #include <deque>
@@ -19,8 +25,11 @@ namespace catalog {
 
 class ScanBatchQueue {
  public:
-  // `batches`: how many may exist at once, the scan's own included (at least 2).
-  explicit ScanBatchQueue(size_t batches);
+  // `batches`: how many may exist at once, the scan's own included (at least
+  // 2). `wakeAt`: the batches that wake a recorder waiting for one (at least
+  // 1, at most all but the scan's; the close, a cancel and a scan waiting
+  // for room wake it whatever waits).
+  explicit ScanBatchQueue(size_t batches, size_t wakeAt = 1);
 
   // The scan's side.
   // A batch to fill first.
@@ -55,6 +64,12 @@ class ScanBatchQueue {
 
  private:
   std::unique_ptr<ScanBatch> emptyBatchLocked();
+  // Under the lock: whether a hand-over may take a batch without waiting.
+  bool roomForScan() const { return stopped_ || made_ < limit_ || spare_.size() >= resumeAt_; }
+  // Under the lock: whether a recorder that waits may go on.
+  bool recorderMayGoOn() const {
+    return cancelled_ || closed_ || (!waiting_.empty() && (waiting_.size() >= wakeAt_ || scanWaiting_));
+  }
 
   std::mutex mutex_;
   std::condition_variable filled_;   // a batch waits, or the queue was closed or cancelled
@@ -63,10 +78,13 @@ class ScanBatchQueue {
   std::vector<std::unique_ptr<ScanBatch>> spare_;
   const size_t limit_;
   const size_t resumeAt_;  // spare batches that wake a waiting scan
+  const size_t wakeAt_;    // batches waiting that wake a waiting recorder
   size_t made_ = 0;
   bool closed_ = false;
   bool cancelled_ = false;
   bool stopped_ = false;
+  bool scanWaiting_ = false;      // for room
+  bool recorderWaiting_ = false;  // for batches; cleared by the one who wakes it
 };
 
 }  // namespace catalog

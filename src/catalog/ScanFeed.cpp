@@ -113,6 +113,9 @@ ScanFeed::ScanFeed(Options options)
       // A worker may read a batch past the window.
       shelves_(kFirstBatchCapacity, options.windowEntries + options.batchEntries) {
   options_.batchEntries = std::max<size_t>(options_.batchEntries, 1);
+  // A mark past half the window might be reached only by stalling the
+  // workers: the writer would then wake for each directory again.
+  options_.wakeEntries = std::min(options_.wakeEntries, options_.windowEntries / 2);
   returned_.reserve(kReturnedBeforeShelving);
   spareFinders_.reserve(kSpareFinders);
 }
@@ -196,9 +199,19 @@ void ScanFeed::awaitEntries(Directory& directory, std::unique_lock<std::mutex>& 
   while (directory.batches.empty() && !directory.finished) {
     if (directory.reader == Directory::Reader::Worker) {
       if (readAhead(directory, lock)) continue;
-      writerWaiting_ = true;
-      writerWake_.wait(lock);
+      // Caught up with the workers: wait until they are well ahead. The
+      // flag is set for each wait, as a waker clears it when it wakes.
+      const auto giveUp = std::chrono::steady_clock::now() + options_.longestWait;
+      while (!writerMayGoOn()) {
+        writerWaiting_ = true;
+        if (!writerWaitsForMark_) {
+          writerWake_.wait(lock);
+        } else if (writerWake_.wait_until(lock, giveUp) == std::cv_status::timeout) {
+          writerWaitsForMark_ = false;
+        }
+      }
       writerWaiting_ = false;
+      writerWaitsForMark_ = true;
       continue;
     }
     // No worker has taken it yet: the writer reads it itself.
@@ -232,6 +245,7 @@ bool ScanFeed::handOver(Directory& directory, Batch& batch) {
     return false;
   }
   batch = directory.batches.take();
+  pending_ -= batch.size();
   if (directory.batches.empty() && directory.finished) directory.ended = true;
   return true;
 }
@@ -273,6 +287,17 @@ void ScanFeed::release(size_t entries) {
   // at every batch: they are woken when the count falls below that mark.
   const size_t mark = options_.windowEntries - options_.windowEntries / 4;
   if (workersStalled_ > 0 && before >= mark && buffered_ < mark) workerWake_.notify_all();
+}
+
+bool ScanFeed::writerMayGoOn() const {
+  if (!current_ || (current_->batches.empty() && !current_->finished)) return stopping_;
+  return !writerWaitsForMark_ || pending_ >= options_.wakeEntries || workersBusy() <= 0 || stopping_;
+}
+
+void ScanFeed::wakeWriterIfDue() {
+  if (!writerWaiting_ || !writerMayGoOn()) return;
+  writerWaiting_ = false;
+  writerWake_.notify_one();
 }
 
 void ScanFeed::setCurrent(Directory* directory) {
@@ -378,6 +403,7 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
   }
   if (!batch.empty()) {
     buffered_ += batch.size();
+    pending_ += batch.size();
     d.batches.push(std::move(batch));
   } else {
     shelves_.keep(std::move(batch));
@@ -391,8 +417,15 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
     // the room of its entry, goes to the next directory read.
     if (d.atEnd) keepFinder(std::move(d.finder));
   }
-  if (writerWaiting_ && current_ == &d) writerWake_.notify_one();
   if (!found.empty() && workersIdle_ > 0) workerWake_.notify_all();
+  // Woken outside the lock, so that the writer does not wake only to wait
+  // for it.
+  if (writerWaiting_ && writerMayGoOn()) {
+    writerWaiting_ = false;
+    lock.unlock();
+    writerWake_.notify_one();
+    lock.lock();
+  }
 }
 
 void ScanFeed::markFinished(Directory& directory) {
@@ -433,9 +466,14 @@ void ScanFeed::work() {
   std::unique_lock<std::mutex> lock(lock_);
   ++workersRunning_;
   struct Ended {
-    int& running;
-    ~Ended() { --running; }  // under the lock, which is held on every way out
-  } ended{workersRunning_};
+    ScanFeed& feed;
+    // Under the lock, which is held on every way out. A worker fewer may
+    // be what the waiting writer waits for.
+    ~Ended() {
+      --feed.workersRunning_;
+      feed.wakeWriterIfDue();
+    }
+  } ended{*this};
   while (!stopping_) {
     std::shared_ptr<Directory> directory = takeable();
     if (!directory) {
@@ -446,6 +484,7 @@ void ScanFeed::work() {
       if (readingDone()) break;
       int& waiting = unread_.empty() ? workersIdle_ : workersStalled_;
       ++waiting;
+      wakeWriterIfDue();
       workerWake_.wait(lock);
       --waiting;
       continue;
@@ -453,6 +492,7 @@ void ScanFeed::work() {
     while (!stopping_ && !directory->finished) {
       if (pastWindow() && current_ != directory.get()) {
         ++workersStalled_;
+        wakeWriterIfDue();
         workerWake_.wait(lock);
         --workersStalled_;
         continue;
@@ -469,7 +509,7 @@ void ScanFeed::work() {
         }
         markFinished(*directory);
         directory->failure.errorNumber = ENOMEM;
-        if (writerWaiting_ && current_ == directory.get()) writerWake_.notify_one();
+        wakeWriterIfDue();
       }
     }
   }

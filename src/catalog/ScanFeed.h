@@ -13,13 +13,21 @@
 // processor, or a disc read into memory (no workers at all), gives the same
 // result.
 //
-// The writer reads ahead as well: when the directory it needs is still
-// being read by a worker, it takes the first directory not yet taken (as a
-// worker would) and reads it until the one it needs has entries, rather than
-// sleep until a worker wakes it. It is faster than a worker, so it catches up
-// about once a directory; reading instead of waiting saves the sleep, the
-// wake and the switch each time, and makes it the second reader beside one
-// worker on two processors.
+// Waking the writer: the writer is faster than the workers, so it keeps
+// catching up with them. Woken for each directory as it comes, it would sleep
+// and wake about once a directory, each time costing both sides a system call
+// and a switch. So once it has caught up it reads ahead itself: it takes the
+// first directory not yet taken (as a worker would) and reads it, within the
+// window, until the one it needs has entries; that makes it the second reader
+// beside one worker on two processors. Only when there is nothing to read ahead
+// (every directory found is taken, or the window is full) does it wait, and
+// then until the workers are a mark of entries ahead (half the window at most),
+// or until no worker is reading (the reading is done, or they wait for room or
+// for directories the writer has yet to read), and is woken only then, and only
+// when it waits; it then goes through those entries without stopping. On a slow
+// drive the mark may be far off: after a while (a fraction of a second) the
+// writer takes its directory as soon as it is there, so that the progress lines
+// keep moving.
 //
 // Memory: the batches read but not yet handed over are bounded by a window
 // of entries. A worker past the window waits, unless it reads the directory
@@ -34,6 +42,7 @@
 // failure: the writer meets it after the entries read before it, as a
 // search that failed part-way.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -69,6 +78,12 @@ class ScanFeed {
     int workers = -1;             // -1: from the processors available
     size_t windowEntries = 4096;  // entries read ahead, at most (a batch may cross it)
     size_t batchEntries = 256;    // entries a worker hands over at once, at most
+    // Entries read ahead that wake a writer that caught up with the workers
+    // (at most half the window).
+    size_t wakeEntries = 1024;
+    // How long a writer waits for the mark before it takes its directory
+    // as soon as that is there.
+    std::chrono::milliseconds longestWait{50};
   };
 
   // How a directory's opening went (see FileFinder::entered, error), and
@@ -152,6 +167,13 @@ class ScanFeed {
   // and go on the shelves.
   void releaseDone();
   bool pastWindow() const { return buffered_ >= options_.windowEntries; }
+  // Under the lock: the waiting writer may go on with its directory (see
+  // the top of this file).
+  bool writerMayGoOn() const;
+  // Under the lock: wakes the writer if it waits and may go on.
+  void wakeWriterIfDue();
+  // Workers reading, neither waiting for a directory nor for room.
+  int workersBusy() const { return workersRunning_ - workersIdle_ - workersStalled_; }
   void release(size_t entries);
   void setCurrent(Directory* directory);
   // The writer's, no lock needed: `batch` is done with; it is kept for
@@ -169,10 +191,12 @@ class ScanFeed {
   std::set<std::shared_ptr<Directory>, DepthFirst> unread_;  // found, not taken by a reader
   Directory* current_ = nullptr;                             // the directory the writer is on
   bool writerWaiting_ = false;
-  int workersIdle_ = 0;     // waiting for a directory to be found
-  int workersStalled_ = 0;  // waiting for room in the window
+  bool writerWaitsForMark_ = true;  // false once it waited its longest
+  int workersIdle_ = 0;             // waiting for a directory to be found
+  int workersStalled_ = 0;          // waiting for room in the window
   int workersRunning_ = 0;
   size_t buffered_ = 0;    // entries read and not yet done with
+  size_t pending_ = 0;     // entries read and not yet handed over
   size_t unfinished_ = 0;  // directories found and not yet read to their end
   size_t done_ = 0;        // the writer's own: entries done with, not yet counted off
   bool stopping_ = false;

@@ -61,8 +61,11 @@ struct DirectoryPlace {
 };
 
 struct DirectoryEntry {
-  std::string name;      // code page 437 (see fileNameToCp437)
-  std::string hostName;  // the name's own bytes, to reach the entry on this machine
+  std::string name;  // code page 437 (see fileNameToCp437)
+  // The name's own bytes, to reach the entry on this machine, when they are
+  // not those of `name`; empty when they are (nameIsHostName): a scan then
+  // copies each name once. Read them through host().
+  std::string hostName;
   uint64_t size = 0;
   uint8_t attributes = 0;
   uint16_t date = 0;  // packed, see DosDateTime.h
@@ -74,11 +77,13 @@ struct DirectoryEntry {
   // describeDirectoriesWhenOpened): read-only bit, date, time and identity
   // not read yet.
   bool described = true;
-  // The host name is printable ASCII: `name` holds the same bytes. Whoever
-  // wants the host bytes of an entry just read by name may take them there.
-  // (Here, beside `described`, it takes no room of its own: a scan keeps
-  // thousands of entries.)
+  // The host name is printable ASCII: `name` holds the same bytes, and
+  // `hostName` none. (Here, beside `described`, it takes no room of its own:
+  // a scan keeps thousands of entries.)
   bool nameIsHostName = false;
+
+  // The name's own bytes on this machine.
+  const std::string& host() const { return nameIsHostName ? name : hostName; }
 };
 
 class DirectorySearch {

@@ -75,7 +75,11 @@ bool DiscSearch::next() {
     entry_.nameIsHostName = fileNameToCp437(node.name, entry_.name);
     if (!matchAll_ && !wildcardMatch(pattern_, entry_.name)) continue;
     current_ = &node;
-    entry_.hostName = node.name;
+    if (entry_.nameIsHostName) {
+      entry_.hostName.clear();
+    } else {
+      entry_.hostName = node.name;
+    }
     entry_.size = node.size;
     entry_.attributes = node.attributes;
     entry_.date = node.date;

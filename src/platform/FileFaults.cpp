@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -23,6 +25,23 @@ std::vector<WaitingFault>& waitingFaults() {
   return faults;
 }
 
+struct Hold {
+  FileOperation operation;
+  std::string pathPart;
+};
+std::vector<Hold> holds;
+std::condition_variable holdsReleased;
+int held = 0;  // operations waiting on a hold
+
+// Under the lock: what the fast path's count is to say.
+void countWaiting() { file_faults::waiting = static_cast<int>(waitingFaults().size() + holds.size()); }
+
+bool isHeld(FileOperation operation, const std::string& hostPath) {
+  return std::any_of(holds.begin(), holds.end(), [&](const Hold& hold) {
+    return hold.operation == operation && hostPath.find(hold.pathPart) != std::string::npos;
+  });
+}
+
 }  // namespace
 
 std::atomic<int> file_faults::waiting{0};
@@ -30,19 +49,49 @@ std::atomic<int> file_faults::waiting{0};
 void injectFileFault(FileOperation operation, int nth, int errorNumber, const std::string& pathPart) {
   const std::lock_guard<std::mutex> guard(faultsLock);
   waitingFaults().push_back({operation, nth < 1 ? 1 : nth, errorNumber, pathPart});
-  file_faults::waiting = static_cast<int>(waitingFaults().size());
+  countWaiting();
+}
+
+void holdFileOperations(FileOperation operation, const std::string& pathPart) {
+  const std::lock_guard<std::mutex> guard(faultsLock);
+  holds.push_back({operation, pathPart});
+  countWaiting();
+}
+
+void releaseFileOperations(const std::string& pathPart) {
+  const std::lock_guard<std::mutex> guard(faultsLock);
+  holds.erase(std::remove_if(holds.begin(), holds.end(),
+                             [&](const Hold& hold) { return pathPart.empty() || hold.pathPart == pathPart; }),
+              holds.end());
+  countWaiting();
+  holdsReleased.notify_all();
+}
+
+int heldFileOperations() {
+  const std::lock_guard<std::mutex> guard(faultsLock);
+  return held;
 }
 
 void clearFileFaults() {
   const std::lock_guard<std::mutex> guard(faultsLock);
   waitingFaults().clear();
-  file_faults::waiting = 0;
+  holds.clear();
+  countWaiting();
+  holdsReleased.notify_all();
 }
 
-int waitingFileFaults() { return file_faults::waiting; }
+int waitingFileFaults() {
+  const std::lock_guard<std::mutex> guard(faultsLock);
+  return static_cast<int>(waitingFaults().size());
+}
 
 int file_faults::take(FileOperation operation, const std::string& hostPath) {
-  const std::lock_guard<std::mutex> guard(faultsLock);
+  std::unique_lock<std::mutex> lock(faultsLock);
+  if (isHeld(operation, hostPath)) {
+    ++held;
+    holdsReleased.wait_for(lock, std::chrono::seconds(10), [&] { return !isHeld(operation, hostPath); });
+    --held;
+  }
   std::vector<WaitingFault>& faults = waitingFaults();
   int errorNumber = 0;
   for (WaitingFault& fault : faults) {
@@ -52,6 +101,6 @@ int file_faults::take(FileOperation operation, const std::string& hostPath) {
   faults.erase(
       std::remove_if(faults.begin(), faults.end(), [](const WaitingFault& f) { return f.remaining <= 0; }),
       faults.end());
-  file_faults::waiting = static_cast<int>(faults.size());
+  countWaiting();
   return errorNumber;
 }

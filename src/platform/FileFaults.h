@@ -26,15 +26,26 @@ enum class FileOperation {
 // fires once.
 void injectFileFault(FileOperation operation, int nth, int errorNumber, const std::string& pathPart = "");
 
-// Forgets every fault still waiting.
+// Makes every coming operation of kind `operation` on a path containing
+// `pathPart` wait, on the thread that asked for it, until
+// releaseFileOperations() or, so that a test that goes wrong ends, ten
+// seconds: a test can so hold a thread in the middle of its work.
+void holdFileOperations(FileOperation operation, const std::string& pathPart);
+// Lets the operations held for `pathPart` (for any path part when empty) go
+// on, and those to come run as they are.
+void releaseFileOperations(const std::string& pathPart = "");
+// How many operations wait on a hold now.
+int heldFileOperations();
+
+// Forgets every fault still waiting, and lets held operations go on.
 void clearFileFaults();
 
-// How many faults are still waiting (have not fired).
+// How many faults are still waiting (have not fired); holds aside.
 int waitingFileFaults();
 
 namespace file_faults {
-// How many faults wait, read without a lock; and the look at the list when
-// some do.
+// How many faults and holds wait, read without a lock; and the look at the
+// list when some do.
 extern std::atomic<int> waiting;
 int take(FileOperation operation, const std::string& hostPath);
 }  // namespace file_faults

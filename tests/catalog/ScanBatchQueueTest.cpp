@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -39,36 +40,46 @@ void handOverAllButOne(ScanBatchQueue& queue, std::unique_ptr<ScanBatch>& batch)
 
 }  // namespace
 
+// However many batches wake a waiting recorder: with fewer waiting, the
+// close wakes it, and so does a scan that waits for room (with 8 batches
+// and 7 to wake it, the scan waits while 5 or 6 wait).
 TEST(ScanBatchQueue, ManyBatchesPassInOrderThroughAFewOfThem) {
-  ScanBatchQueue queue(kLimit);
-  constexpr int kBatchesPassed = 200;
-  constexpr int kPerBatch = 7;
-  std::thread scan([&] {
-    std::unique_ptr<ScanBatch> batch = queue.firstBatch();
-    for (int b = 0; b < kBatchesPassed; ++b) {
-      fill(*batch, static_cast<uint64_t>(b) * kPerBatch, kPerBatch);
-      EXPECT_TRUE(queue.handOver(batch));
-      ASSERT_TRUE(batch && batch->empty());
+  struct Case {
+    size_t limit;
+    size_t wakeAt;
+  };
+  for (const Case& c : {Case{kLimit, 1}, Case{kLimit, kLimit - 1}, Case{8, 4}, Case{8, 7}, Case{8, 100}}) {
+    SCOPED_TRACE("batches " + std::to_string(c.limit) + ", woken at " + std::to_string(c.wakeAt));
+    ScanBatchQueue queue(c.limit, c.wakeAt);
+    constexpr int kBatchesPassed = 200;
+    constexpr int kPerBatch = 7;
+    std::thread scan([&] {
+      std::unique_ptr<ScanBatch> batch = queue.firstBatch();
+      for (int b = 0; b < kBatchesPassed; ++b) {
+        fill(*batch, static_cast<uint64_t>(b) * kPerBatch, kPerBatch);
+        EXPECT_TRUE(queue.handOver(batch));
+        ASSERT_TRUE(batch && batch->empty());
+      }
+      // The last batch, only partly filled, goes over with the close.
+      fill(*batch, uint64_t{kBatchesPassed} * kPerBatch, 3);
+      queue.close(std::move(batch));
+    });
+    std::set<const ScanBatch*> seen;
+    uint64_t expected = 0;
+    std::unique_ptr<ScanBatch> batch;
+    while ((batch = queue.next(std::move(batch)))) {
+      seen.insert(batch.get());
+      for (const ScanEvent& event : batch->events()) {
+        ASSERT_EQ(event.size, expected);
+        EXPECT_EQ(batch->nameOf(event), "name " + std::to_string(expected));
+        ++expected;
+      }
     }
-    // The last batch, only partly filled, goes over with the close.
-    fill(*batch, uint64_t{kBatchesPassed} * kPerBatch, 3);
-    queue.close(std::move(batch));
-  });
-  std::set<const ScanBatch*> seen;
-  uint64_t expected = 0;
-  std::unique_ptr<ScanBatch> batch;
-  while ((batch = queue.next(std::move(batch)))) {
-    seen.insert(batch.get());
-    for (const ScanEvent& event : batch->events()) {
-      ASSERT_EQ(event.size, expected);
-      EXPECT_EQ(batch->nameOf(event), "name " + std::to_string(expected));
-      ++expected;
-    }
+    scan.join();
+    EXPECT_EQ(expected, uint64_t{kBatchesPassed} * kPerBatch + 3);
+    // The scan holds one while the others wait or are being recorded.
+    EXPECT_LE(seen.size(), c.limit);
   }
-  scan.join();
-  EXPECT_EQ(expected, uint64_t{kBatchesPassed} * kPerBatch + 3);
-  // The scan holds one while the others wait or are being recorded.
-  EXPECT_LE(seen.size(), kLimit);
 }
 
 // A recorder that failed stops: the batches waiting are dropped, and the

@@ -26,12 +26,12 @@ using catalog::ScanFeed;
 // came on the thread that started the scan.
 class RecordingObserver : public catalog::ScanObserver {
  public:
-  void fileFound(const DirectoryEntry& entry) override { note("file " + entry.hostName); }
+  void fileFound(const DirectoryEntry& entry) override { note("file " + entry.host()); }
   // A directory comes with its own time and identity (read when it is
   // opened, not in the listing of the directory above).
   void directoryEntered(const DirectoryEntry& entry) override {
-    note("enter " + entry.hostName + " " + std::to_string(entry.mtime) + " " +
-         std::to_string(entry.id.inode) + (entry.date != 0 && entry.described ? "" : " (no date)"));
+    note("enter " + entry.host() + " " + std::to_string(entry.mtime) + " " + std::to_string(entry.id.inode) +
+         (entry.date != 0 && entry.described ? "" : " (no date)"));
   }
   void directoryLeft() override { note("leave"); }
   void scanEnded() override { note("end"); }
@@ -314,7 +314,7 @@ TEST_F(ScanFeedTest, AWorkerThatFailsEndsItsDirectoryWithTheFailure) {
     ScanFeed::Batch batch;
     while (feed.next(*root, batch)) {
       for (const ScanFeed::Item& item : batch) {
-        if (item.entry.hostName == "DOCS") docs = item.below;
+        if (item.entry.host() == "DOCS") docs = item.below;
       }
     }
     EXPECT_FALSE(feed.failure(*root).failed());
@@ -325,6 +325,82 @@ TEST_F(ScanFeedTest, AWorkerThatFailsEndsItsDirectoryWithTheFailure) {
     while (feed.next(*docs, batch)) entries += batch.size();
     EXPECT_LT(entries, 6u);
     EXPECT_EQ(feed.failure(*docs).errorNumber, fault.errorNumber);
+  }
+}
+
+// Waits until `count` operations wait on a hold; false after ten seconds.
+bool operationsHeld(int count) {
+  for (int i = 0; i < 10000 && heldFileOperations() < count; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return heldFileOperations() == count;
+}
+
+struct WriterWake {
+  const char* what;
+  size_t wakeEntries;
+  std::chrono::milliseconds longestWait;
+  bool alphaFails;
+  // Whether ZULU's worker is still held when the writer has ALPHA's
+  // entries: the writer went on at the mark rather than at the reading's end.
+  bool zuluStillHeld;
+};
+
+// A writer that caught up with the workers waits for ALPHA (its worker held
+// at the opening): it goes on once the workers are the mark ahead although
+// ZULU's worker is still reading, or, with a mark not reached, once no
+// worker reads any more or once it waited its longest (a slow drive); a
+// directory whose worker failed still reaches it as a failure, never a hang.
+TEST_F(ScanFeedTest, ACaughtUpWriterGoesOnAtTheMarkOrAtTheReadingsEnd) {
+  for (int i = 0; i < 4; ++i) writeFile(disc_ / "ALPHA" / ("F" + std::to_string(i) + ".TXT"));
+  writeFile(disc_ / "ZULU" / "LAST.TXT");
+  const WriterWake kWakes[] = {
+      {"the mark reached", 2, std::chrono::seconds(20), false, true},
+      {"a mark not reached", 1024, std::chrono::seconds(20), false, false},
+      {"the worker failing, a mark not reached", 1024, std::chrono::seconds(20), true, false},
+      {"a mark not reached for the writer's longest wait", 1024, std::chrono::milliseconds(10), false, true},
+  };
+  for (const WriterWake& wake : kWakes) {
+    SCOPED_TRACE(wake.what);
+    holdFileOperations(FileOperation::OpenDirectory, "/ALPHA");
+    holdFileOperations(FileOperation::OpenDirectory, "/ZULU");
+    if (wake.alphaFails) injectFileFault(FileOperation::OpenDirectory, 1, EIO, "/ALPHA");
+    ScanFeed feed(ScanFeed::Options{2, 4096, 256, wake.wakeEntries, wake.longestWait});
+    const std::shared_ptr<ScanFeed::Directory> root = feed.start(RWCString("E:\\*.*"));
+    ASSERT_EQ(feed.workers(), 2);
+    ASSERT_TRUE(feed.open(*root).entered);
+    std::shared_ptr<ScanFeed::Directory> alpha, zulu;
+    ScanFeed::Batch batch;
+    while (feed.next(*root, batch)) {
+      for (const ScanFeed::Item& item : batch) (item.entry.host() == "ALPHA" ? alpha : zulu) = item.below;
+    }
+    ASSERT_TRUE(alpha && zulu);
+    // Each worker holds one of the two.
+    ASSERT_TRUE(operationsHeld(2));
+    // ALPHA goes on once the writer waits for it; ZULU only after it, when
+    // the writer cannot go on without it.
+    std::thread releaser([&wake] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      releaseFileOperations("/ALPHA");
+      if (wake.zuluStillHeld) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      releaseFileOperations("/ZULU");
+    });
+    const ScanFeed::Opening opening = feed.open(*alpha);
+    size_t entries = 0;
+    while (feed.next(*alpha, batch)) entries += batch.size();
+    const int heldAfterAlpha = heldFileOperations();
+    releaser.join();
+    releaseFileOperations();
+    EXPECT_EQ(heldAfterAlpha, wake.zuluStillHeld ? 1 : 0);
+    EXPECT_EQ(opening.entered, !wake.alphaFails);
+    EXPECT_EQ(entries, wake.alphaFails ? 0u : 4u);
+    EXPECT_EQ(feed.failure(*alpha).errorNumber, wake.alphaFails ? EIO : 0);
+    ASSERT_TRUE(feed.open(*zulu).entered);
+    entries = 0;
+    while (feed.next(*zulu, batch)) entries += batch.size();
+    EXPECT_EQ(entries, 1u);
+    EXPECT_FALSE(feed.failure(*zulu).failed());
   }
 }
 
@@ -345,7 +421,7 @@ TEST_F(ScanFeedTest, WorkersEndOnceEveryDirectoryIsRead) {
     ScanFeed::Batch batch;
     while (feed.next(directory, batch)) {
       for (const ScanFeed::Item& item : batch) {
-        names.push_back(item.entry.hostName);
+        names.push_back(item.entry.host());
         if (item.below) take(*item.below);
       }
     }

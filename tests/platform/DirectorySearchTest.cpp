@@ -119,7 +119,7 @@ TEST_F(DirectorySearchTest, OddNamesShowAsCodePage437AndStillLeadBelow) {
   DirectorySearch search;
   ASSERT_TRUE(search.start(root_, "*.*", kAttrDirectory));
   EXPECT_EQ(search.entry().name, "odd_name");
-  EXPECT_EQ(search.entry().hostName, "odd\xFFname");
+  EXPECT_EQ(search.entry().host(), "odd\xFFname");
   DirectorySearch below;
   ASSERT_TRUE(below.startBelow(search, "*.*", kAttrDirectory));
   EXPECT_EQ(below.entry().name, "INSIDE.TXT");
@@ -136,10 +136,14 @@ TEST_F(DirectorySearchTest, EachEntrySaysWhetherItsNameIsTheHostName) {
   int seen = 0;
   for (bool more = search.start(root_, "*.*", 0); more; more = search.next(), ++seen) {
     const DirectoryEntry& entry = search.entry();
-    const bool plain = entry.hostName.find_first_of("\t\xFF\xC3\x7F") == std::string::npos;
-    EXPECT_EQ(entry.nameIsHostName, plain) << entry.hostName;
+    const bool plain = entry.host().find_first_of("\t\xFF\xC3\x7F") == std::string::npos;
+    EXPECT_EQ(entry.nameIsHostName, plain) << entry.host();
+    // A plain name's bytes are held once.
     if (plain) {
-      EXPECT_EQ(entry.name, entry.hostName);
+      EXPECT_EQ(entry.name, entry.host());
+      EXPECT_TRUE(entry.hostName.empty());
+    } else {
+      EXPECT_EQ(&entry.host(), &entry.hostName);
     }
   }
   EXPECT_EQ(seen, 6);
@@ -197,7 +201,7 @@ TEST_F(DirectorySearchTest, AnEntryReadIntoAPlaceOfTheCallersIsWholeWhateverTheP
       }
       ASSERT_EQ(got.size(), expected.size()) << "late " << late;
       for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_TRUE(same(got[i], expected[i])) << "late " << late << ", entry " << expected[i].hostName;
+        EXPECT_TRUE(same(got[i], expected[i])) << "late " << late << ", entry " << expected[i].host();
     }
   }
 }

@@ -100,7 +100,7 @@ TEST(DiscSearchTest, DescribesEntriesAndGoesBelow) {
   EXPECT_EQ(below.entry().time, 0x645C);
   EXPECT_EQ(below.entry().mtime, 763734896);
   ASSERT_TRUE(top.next());
-  EXPECT_EQ(top.entry().hostName,
+  EXPECT_EQ(top.entry().host(),
             "\xc3\xbc"
             "ber.txt");
   EXPECT_FALSE(top.entry().nameIsHostName);

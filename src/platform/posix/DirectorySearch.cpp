@@ -298,13 +298,14 @@ bool DirectorySearch::enterBelow(const DirectoryPlace& above, const std::string&
   if (realPath.empty()) {
     // Made in one piece: every directory of a scan asks for it.
     const std::string& path = above.node->realPath;
-    realPath.reserve(path.size() + 1 + below_.hostName.size());
-    realPath.append(path).append(1, '/').append(below_.hostName);
+    const std::string& host = below_.host();
+    realPath.reserve(path.size() + 1 + host.size());
+    realPath.append(path).append(1, '/').append(host);
   }
   int fd = -1;
   int openError = takeFileFault(FileOperation::OpenDirectory, realPath);
   if (openError == 0) {
-    fd = openat(above.directory->fd, below_.hostName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = openat(above.directory->fd, below_.host().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) openError = errno;
   }
   if (openError != 0) {
@@ -312,7 +313,7 @@ bool DirectorySearch::enterBelow(const DirectoryPlace& above, const std::string&
     // as the listing would have described it.
     struct stat info;
     if (!below_.described &&
-        fstatat(above.directory->fd, below_.hostName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        fstatat(above.directory->fd, below_.host().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
       describeFromStat(info, below_);
     return fail(openError);
   }
@@ -375,8 +376,14 @@ bool DirectorySearch::next(DirectoryEntry& into) {
       return false;
     }
     if (isDotOrDotDot(raw->d_name)) continue;
-    into.hostName.assign(raw->d_name);
-    into.nameIsHostName = fileNameToCp437(into.hostName, into.name);
+    // A name of printable ASCII is copied once, into `name`.
+    const std::string_view hostBytes(raw->d_name);
+    into.nameIsHostName = fileNameToCp437(hostBytes, into.name);
+    if (into.nameIsHostName) {
+      into.hostName.clear();
+    } else {
+      into.hostName.assign(hostBytes);
+    }
     if (!h.matchAll && !wildcardMatch(h.pattern, into.name)) continue;
     int errorNumber = 0;
     if (late_ && raw->d_type == DT_DIR) {
