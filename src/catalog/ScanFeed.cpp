@@ -16,15 +16,11 @@ namespace {
 
 // More workers than this only queue on the one writer.
 constexpr int kMostWorkers = 4;
-// The workers for a process that may run on `processors` processors. The
-// writer reads too, whenever it has caught up with the workers (see
-// readAhead), so it takes the place of one worker: on two processors one
-// worker and the writer read, which costs less processor time than two
-// workers and a writer that sleeps and wakes for each directory. On one
-// processor a worker could only take turns with the writer: every batch
+// The workers for a process that may run on `processors` processors. On
+// one processor a worker could only take turns with the writer: every batch
 // handed over would cost a wake and a switch, and reading ahead would gain
 // nothing, so the writer reads each directory itself.
-int workersFor(int processors) { return processors <= 1 ? 0 : std::min(processors - 1, kMostWorkers); }
+int workersFor(int processors) { return processors <= 1 ? 0 : std::min(processors, kMostWorkers); }
 
 // Most directories are small: a batch grows from this room as it needs.
 constexpr size_t kFirstBatchCapacity = 32;
@@ -198,7 +194,6 @@ void ScanFeed::awaitEntries(Directory& directory, std::unique_lock<std::mutex>& 
   setCurrent(&directory);
   while (directory.batches.empty() && !directory.finished) {
     if (directory.reader == Directory::Reader::Worker) {
-      if (readAhead(directory, lock)) continue;
       // Caught up with the workers: wait until they are well ahead. The
       // flag is set for each wait, as a waker clears it when it wakes.
       const auto giveUp = std::chrono::steady_clock::now() + options_.longestWait;
@@ -221,21 +216,6 @@ void ScanFeed::awaitEntries(Directory& directory, std::unique_lock<std::mutex>& 
     }
     readBatch(directory.shared_from_this(), lock);
   }
-}
-
-bool ScanFeed::readAhead(const Directory& awaited, std::unique_lock<std::mutex>& lock) {
-  if (unread_.empty() || pastWindow()) return false;
-  // The first directory no worker has taken: the one the workers would
-  // take next, and most often the next but one the writer needs.
-  const std::shared_ptr<Directory> ahead = *unread_.begin();
-  unread_.erase(unread_.begin());
-  ahead->reader = Directory::Reader::Writer;
-  // Read until the awaited directory has entries; what is left of this one
-  // is read when the writer comes to it (no worker takes it now).
-  do {
-    readBatch(ahead, lock);
-  } while (!ahead->finished && !pastWindow() && awaited.batches.empty() && !awaited.finished);
-  return true;
 }
 
 bool ScanFeed::handOver(Directory& directory, Batch& batch) {
@@ -370,6 +350,16 @@ void ScanFeed::readBatch(const std::shared_ptr<Directory>& directory, std::uniqu
         if (batch.size() >= options_.batchEntries) {
           d.atEnd = d.finder->next();
           break;
+        }
+        if (batch.size() == batch.room()) {
+          // The batch would grow for an entry that may not be there: it is
+          // read ahead into the finder first, as at a batch's end.
+          d.atEnd = d.finder->next();
+          if (d.atEnd) break;
+          item = &batch.append();
+          itemUnfinished = true;
+          item->entry = d.finder->entry();
+          continue;
         }
         item = &batch.append();
         itemUnfinished = true;

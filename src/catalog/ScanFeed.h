@@ -2,39 +2,32 @@
 // ScanFeed: reads the directories of a disc ahead of the catalogue writer and
 // hands them to it in depth-first order, whatever order they were read in.
 //
-// Directory workers (threads, one fewer than the processors this process may
-// run on, up to four; none when it may run on one alone) each take the
-// directory that comes first in depth-first order among those found and not
-// yet read, and read it whole: its entries, described (stat) as the
-// directory search describes them, in batches. The writer (the thread that
-// owns the feed) asks for one directory's batches at a time, in the order it
-// catalogues them; a directory that no worker has taken yet when the writer
-// needs it is read by the writer itself, so a process confined to one
-// processor, or a disc read into memory (no workers at all), gives the same
-// result.
+// Directory workers (threads, as many as the processors this process may run
+// on, up to four; none when it may run on one alone) each take the directory that comes first in depth-first
+// order among those found and not yet read, and read it whole: its entries,
+// described (stat) as the directory search describes them, in batches. The
+// writer (the thread that owns the feed) asks for one directory's batches at
+// a time, in the order it catalogues them; a directory that no worker has
+// taken yet when the writer needs it is read by the writer itself, so a
+// process confined to one processor, or a disc read into memory (no workers
+// at all), gives the same result.
 //
 // Waking the writer: the writer is faster than the workers, so it keeps
-// catching up with them. Woken for each directory as it comes, it would sleep
-// and wake about once a directory, each time costing both sides a system call
-// and a switch. So once it has caught up it reads ahead itself: it takes the
-// first directory not yet taken (as a worker would) and reads it, within the
-// window, until the one it needs has entries; that makes it the second reader
-// beside one worker on two processors. Only when there is nothing to read ahead
-// (every directory found is taken, or the window is full) does it wait, and
-// then until the workers are a mark of entries ahead (half the window at most),
-// or until no worker is reading (the reading is done, or they wait for room or
-// for directories the writer has yet to read), and is woken only then, and only
-// when it waits; it then goes through those entries without stopping. On a slow
-// drive the mark may be far off: after a while (a fraction of a second) the
-// writer takes its directory as soon as it is there, so that the progress lines
-// keep moving.
+// catching up with them. Woken for each directory as it comes, it would
+// sleep and wake about once a directory, each time costing both sides a
+// system call and a switch. Once it has caught up it waits instead until the
+// workers are a mark of entries ahead (half the window at most), or until no
+// worker is reading (the reading is done, or they wait for room or for
+// directories the writer has yet to read), and is woken only then, and only
+// when it waits; it then goes through those entries without stopping. On a
+// slow drive the mark may be far off: after a while (a fraction of a
+// second) the writer takes its directory as soon as it is there, so that the
+// progress lines keep moving.
 //
 // Memory: the batches read but not yet handed over are bounded by a window
 // of entries. A worker past the window waits, unless it reads the directory
 // the writer is on, which the writer consumes (so the writer never waits for
-// a worker that waits for it). The writer reads ahead only within the
-// window; a directory it leaves part-read there it goes on with when it
-// comes to it.
+// a worker that waits for it).
 //
 // Failures: a directory that cannot be opened or read (for a reason other
 // than the ones the directory search counts as absent), and a worker that
@@ -157,10 +150,6 @@ class ScanFeed {
   // Under the lock, on the writer's thread: waits until `directory` has a
   // batch to hand over or has ended, reading it here when no worker has.
   void awaitEntries(Directory& directory, std::unique_lock<std::mutex>& lock);
-  // Under the lock, on the writer's thread, while `awaited` is read by a
-  // worker: reads the first directory no reader has taken, within the
-  // window; false when there is none to read (the writer waits instead).
-  bool readAhead(const Directory& awaited, std::unique_lock<std::mutex>& lock);
   // Under the lock: the front batch into `batch`; false when none is left.
   bool handOver(Directory& directory, Batch& batch);
   // Under the lock: the batches the writer is done with leave the window

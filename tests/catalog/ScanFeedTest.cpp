@@ -128,6 +128,12 @@ class ScanFeedTest : public ::testing::Test {
       if (d % 3 == 0) fs::create_directories(small / "EMPTY");
     }
     writeFile(disc_ / ".HIDDEN" / "SKIPPED.TXT", "s");
+    // Directories that end exactly where a batch's room does (a directory's
+    // first batch has room for 32 entries), and one entry after it.
+    for (int count : {32, 33, 64}) {
+      for (int i = 0; i < count; ++i)
+        writeFile(disc_ / ("EDGE" + std::to_string(count)) / ("E" + std::to_string(i) + ".TXT"));
+    }
   }
 
   // One catalogue written by the writer itself, observed.
@@ -168,8 +174,6 @@ struct FeedCase {
 const FeedCase kFeeds[] = {
     {"the writer alone", {0, 4096, 256}},
     {"one worker", {1, 4096, 256}},
-    // The writer reads ahead of the worker until the window is full.
-    {"one worker, a window of a few entries", {1, 6, 2}},
     {"two workers", {2, 4096, 256}},
     {"four workers, a batch an entry", {4, 1 << 20, 1}},
     {"four workers, a window of one entry", {4, 1, 1}},
@@ -243,35 +247,6 @@ TEST_F(ScanFeedTest, BatchesFilledAgainCarryEachEntryWhole) {
     EXPECT_EQ(got.transcript, want.transcript);
     EXPECT_EQ(got.rows, want.rows);
     EXPECT_EQ(got.calls, want.calls);
-  }
-}
-
-// A writer that has caught up with its one worker reads the directories
-// ahead of it itself: in a tree of many directories of the same size the
-// worker is seldom ahead, so the two keep taking directories from each other.
-// Each directory is still read once, whole, by one of them, and catalogued
-// in its place.
-TEST_F(ScanFeedTest, AWriterReadingAheadOfItsWorkerLosesNothing) {
-  for (int d = 0; d < 16; ++d) {
-    const fs::path directory = disc_ / ("D" + std::to_string(d));
-    for (int f = 0; f < 150; ++f) writeFile(directory / ("F" + std::to_string(f) + ".DAT"));
-    writeFile(directory / "SUB" / "S.TXT");
-  }
-  ScanResult want;
-  walk(disc_, "E:\\", want);
-  want.calls.push_back("end");
-  const FeedCase kReadAhead[] = {
-      {"one worker, small batches", {1, 1 << 20, 16}},
-      {"one worker, a window of two batches", {1, 32, 16}},
-  };
-  for (const FeedCase& feed : kReadAhead) {
-    for (int round = 0; round < 3; ++round) {
-      SCOPED_TRACE(std::string(feed.what) + ", round " + std::to_string(round));
-      ScanFeed::setDefaultOptions(feed.options);
-      const ScanResult got = scan();
-      EXPECT_EQ(got.transcript, want.transcript);
-      EXPECT_EQ(got.calls, want.calls);
-    }
   }
 }
 
