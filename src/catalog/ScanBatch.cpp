@@ -1,5 +1,8 @@
 #include "catalog/ScanBatch.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace catalog {
 
 namespace {
@@ -8,34 +11,45 @@ namespace {
 constexpr size_t kLongestName = 4096;
 }  // namespace
 
-ScanBatch::ScanBatch() {
+ScanBatch::ScanBatch()
+    : names_(std::make_unique<char[]>(kNameBytes + kLongestName)), namesRoom_(kNameBytes + kLongestName) {
   events_.reserve(kEvents);
-  names_.reserve(kNameBytes + kLongestName);
 }
 
 void ScanBatch::add(ScanEvent::Kind kind, const DirectoryEntry& entry) {
   const std::string& hostName = entry.host();
+  const size_t length = hostName.size();
+  if (length > namesRoom_ - namesUsed_) growNames(length);
   ScanEvent event;
   event.kind = kind;
   event.nameIsPrintableAscii = entry.nameIsHostName;
-  event.nameOffset = static_cast<uint32_t>(names_.size());
-  event.nameLength = static_cast<uint32_t>(hostName.size());
+  event.nameOffset = static_cast<uint32_t>(namesUsed_);
+  event.nameLength = static_cast<uint32_t>(length);
   event.size = entry.size;
   event.mtime = entry.mtime;
-  names_ += hostName;
+  std::memcpy(names_.get() + namesUsed_, hostName.data(), length);
+  namesUsed_ += length;
   events_.push_back(event);
 }
 
 void ScanBatch::addDirectoryLeft() {
   ScanEvent event;
   event.kind = ScanEvent::Kind::DirectoryLeft;
-  event.nameOffset = static_cast<uint32_t>(names_.size());
+  event.nameOffset = static_cast<uint32_t>(namesUsed_);
   events_.push_back(event);
+}
+
+void ScanBatch::growNames(size_t length) {
+  const size_t room = std::max(namesRoom_ * 2, namesUsed_ + length);
+  std::unique_ptr<char[]> grown(new char[room]);
+  std::memcpy(grown.get(), names_.get(), namesUsed_);
+  names_ = std::move(grown);
+  namesRoom_ = room;
 }
 
 void ScanBatch::clear() {
   events_.clear();
-  names_.clear();
+  namesUsed_ = 0;
 }
 
 }  // namespace catalog

@@ -9,10 +9,12 @@
 // another processor, is then not read at all. A batch is filled to
 // about kEvents events or kNameBytes bytes of names and is then handed
 // over whole, so the scan pays one copy of each name and one hand-over per
-// batch, not a lock per entry.
+// batch, not a lock per entry. The names' buffer is a plain block: the copy
+// of each name, on the scan's thread for every entry, is then the copy of
+// its bytes and little more.
 
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -43,19 +45,25 @@ class ScanBatch {
   void add(ScanEvent::Kind kind, const DirectoryEntry& entry);
   void addDirectoryLeft();
   // Holds as much as one hand-over should carry.
-  bool full() const { return events_.size() >= kEvents || names_.size() >= kNameBytes; }
+  bool full() const { return events_.size() >= kEvents || namesUsed_ >= kNameBytes; }
   bool empty() const { return events_.empty(); }
   // Empties the batch, keeping its room for the next use.
   void clear();
 
   const std::vector<ScanEvent>& events() const { return events_; }
   std::string_view nameOf(const ScanEvent& event) const {
-    return std::string_view(names_).substr(event.nameOffset, event.nameLength);
+    return std::string_view(names_.get() + event.nameOffset, event.nameLength);
   }
 
  private:
+  // Makes room for `length` more bytes of names: a name longer than the room
+  // kept for the longest one, when the batch is nearly full.
+  void growNames(size_t length);
+
   std::vector<ScanEvent> events_;
-  std::string names_;
+  std::unique_ptr<char[]> names_;
+  size_t namesUsed_ = 0;
+  size_t namesRoom_ = 0;
 };
 
 }  // namespace catalog
