@@ -16,22 +16,6 @@ ScanBatch::ScanBatch()
   events_.reserve(kEvents);
 }
 
-void ScanBatch::add(ScanEvent::Kind kind, const DirectoryEntry& entry) {
-  const std::string& hostName = entry.host();
-  const size_t length = hostName.size();
-  if (length > namesRoom_ - namesUsed_) growNames(length);
-  ScanEvent event;
-  event.kind = kind;
-  event.nameIsPrintableAscii = entry.nameIsHostName;
-  event.nameOffset = static_cast<uint32_t>(namesUsed_);
-  event.nameLength = static_cast<uint32_t>(length);
-  event.size = entry.size;
-  event.mtime = entry.mtime;
-  std::memcpy(names_.get() + namesUsed_, hostName.data(), length);
-  namesUsed_ += length;
-  events_.push_back(event);
-}
-
 void ScanBatch::addDirectoryLeft() {
   ScanEvent event;
   event.kind = ScanEvent::Kind::DirectoryLeft;

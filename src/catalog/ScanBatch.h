@@ -14,7 +14,9 @@
 // its bytes and little more.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,7 +44,22 @@ class ScanBatch {
   ScanBatch();
 
   // Appends a file or an entered directory (with its entry) or a left one.
-  void add(ScanEvent::Kind kind, const DirectoryEntry& entry);
+  // Inline: the scan calls it for every entry.
+  void add(ScanEvent::Kind kind, const DirectoryEntry& entry) {
+    const std::string& hostName = entry.host();
+    const size_t length = hostName.size();
+    if (length > namesRoom_ - namesUsed_) growNames(length);
+    ScanEvent event;
+    event.kind = kind;
+    event.nameIsPrintableAscii = entry.nameIsHostName;
+    event.nameOffset = static_cast<uint32_t>(namesUsed_);
+    event.nameLength = static_cast<uint32_t>(length);
+    event.size = entry.size;
+    event.mtime = entry.mtime;
+    std::memcpy(names_.get() + namesUsed_, hostName.data(), length);
+    namesUsed_ += length;
+    events_.push_back(event);
+  }
   void addDirectoryLeft();
   // Holds as much as one hand-over should carry.
   bool full() const { return events_.size() >= kEvents || namesUsed_ >= kNameBytes; }
